@@ -1,0 +1,166 @@
+#include "cli/commands.h"
+
+#include <charconv>
+
+#include "core/alphabet.h"
+#include "core/format.h"
+#include "core/layouts.h"
+#include "core/translation.h"
+#include "primer/tm.h"
+#include "search/matching.h"
+
+namespace strandly::cli {
+
+std::string LoadSequence(const InputOptions& in) {
+  std::string text = ReadInput(in.file);
+  if (!in.raw) {
+    core::ExtractInPlace(text, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
+    text.shrink_to_fit();
+  }
+  return text;
+}
+
+int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  if (begin != end && *begin == '+') ++begin;
+  long long value = 0;
+  const auto [ptr, ec] = std::from_chars(begin, end, value);
+  if (ec == std::errc::result_out_of_range) {
+    throw CliError(kUsageError, name + " " + text + " is out of range");
+  }
+  if (ec != std::errc() || ptr != end || begin == end) {
+    throw CliError(kInputError, name + ": '" + text + "' is not a number");
+  }
+  if (value < lo || value > hi || (value - lo) % step != 0) {
+    std::string range = std::to_string(lo) + ".." + std::to_string(hi);
+    if (step != 1) range += " in steps of " + std::to_string(step);
+    throw CliError(kUsageError, name + " " + text + " is out of range (" + range + ")");
+  }
+  return static_cast<int>(value);
+}
+
+int RunExtract(const InputOptions& in, Output& out) {
+  std::string text = ReadInput(in.file);
+  // --raw here means the bare extraction, in the case of the input.
+  const core::LetterCase letterCase = in.raw     ? core::LetterCase::Keep
+                                      : in.lower ? core::LetterCase::Lower
+                                                 : core::LetterCase::Upper;
+  core::ExtractInPlace(text, letterCase);
+  out.line(text);
+  return kSuccess;
+}
+
+int RunComposition(const InputOptions& in, Output& out) {
+  std::string text = ReadInput(in.file);
+  core::BaseCounts counts;
+  core::ExtractInPlace(text, core::LetterCase::Keep, &counts);
+  out.line(core::CompositionSummary(counts));
+  return kSuccess;
+}
+
+int RunRevcomp(const InputOptions& in, Output& out) {
+  std::string text = LoadSequence(in);
+  core::ReverseComplementInPlace(text);
+  out.line(text);
+  return kSuccess;
+}
+
+int RunReverse(const InputOptions& in, Output& out) {
+  std::string text = LoadSequence(in);
+  core::ReverseInPlace(text);
+  out.line(text);
+  return kSuccess;
+}
+
+int RunTranslate(const InputOptions& in, Output& out) {
+  const std::string text = LoadSequence(in);
+  out.line(core::Translate(text));
+  return kSuccess;
+}
+
+int RunNumber(const InputOptions& in, const std::string& perLine, bool aminoAcids, Output& out) {
+  const int p = ParseIntOption("--per-line", perLine, 10, 200, 10);
+  std::string text = LoadSequence(in);
+  if (aminoAcids) {
+    std::string protein = core::Translate(text);
+    text = std::string();
+    text.swap(protein);
+  }
+  core::WriteNumberedLayout(text, p, core::kNumberGroup,
+                            [&out](std::string_view piece) { out.write(piece); });
+  out.endReport();
+  return kSuccess;
+}
+
+int RunCodons(const InputOptions& in, const std::string& perLine, Output& out) {
+  const int c = ParseIntOption("--per-line", perLine, 1, 100);
+  const std::string text = LoadSequence(in);
+  const std::string protein = core::Translate(text);
+  core::WriteCodonLayout(text, protein, c, [&out](std::string_view piece) { out.write(piece); });
+  out.endReport();
+  return kSuccess;
+}
+
+int RunFind(const InputOptions& in, const FindOptions& options, Output& out) {
+  const std::string pattern = ReadArgument(options.pattern);
+  if (pattern.empty()) throw CliError(kInputError, "the pattern is empty");
+  const std::string text = LoadSequence(in);
+  const auto mode = search::ModeFor(options.ambiguous, options.caseSensitive);
+  const auto length = static_cast<std::int32_t>(text.size());
+  if (!options.before.empty()) {
+    const int pos = ParseIntOption("--before", options.before, 1,
+                                   std::max<std::int32_t>(length, 1));
+    if (length == 0) return kNothingFound;
+    const std::int32_t found = search::FindPrev(mode, text, pattern, pos - 1);
+    if (found < 0) return kNothingFound;
+    out.line(std::to_string(found + 1));
+    return kSuccess;
+  }
+  int status = kNothingFound;
+  std::int32_t found = search::FindNext(mode, text, pattern, 0);
+  while (found >= 0) {
+    out.line(std::to_string(found + 1));
+    status = kSuccess;
+    if (found >= length) break;
+    found = search::FindNext(mode, text, pattern, found + 1);
+  }
+  return status;
+}
+
+int RunTm(const TmCommandOptions& options, Output& out) {
+  primer::TmOptions tmOptions;
+  tmOptions.saltConc = options.salt;
+  tmOptions.formamideConc = options.formamide;
+  const auto salt = core::ParseNumber(options.salt);
+  if (!salt) {
+    throw CliError(kInputError, "--salt: '" + options.salt + "' is not a number");
+  }
+  if (!(*salt > 0)) throw CliError(kUsageError, primer::kSaltMessage);
+  if (!core::ParseNumber(options.formamide)) {
+    throw CliError(kInputError, "--formamide: '" + options.formamide + "' is not a number");
+  }
+  const primer::TmMethod method = options.method == "wallace" ? primer::TmMethod::tmWallace
+                                  : options.method == "gc"    ? primer::TmMethod::tmGC
+                                                              : primer::TmMethod::tmAuto;
+  std::vector<std::string> oligos;
+  oligos.reserve(options.oligos.size());
+  for (const std::string& argument : options.oligos) {
+    oligos.push_back(ReadArgument(argument));
+    if (oligos.back().empty()) throw CliError(kInputError, "an oligo is empty");
+  }
+  // Every value is computed before the first is printed: an error leaves no partial output.
+  std::vector<std::string> lines;
+  lines.reserve(oligos.size());
+  for (const std::string& oligo : oligos) {
+    const primer::TmResult tm = primer::CalcTm(oligo, method, tmOptions);
+    if (const auto* error = std::get_if<primer::TmError>(&tm)) {
+      throw CliError(kInputError, error->message());
+    }
+    lines.push_back(core::FormatFloat(std::get<float>(tm), 1));
+  }
+  for (const std::string& text : lines) out.line(text);
+  return kSuccess;
+}
+
+}  // namespace strandly::cli

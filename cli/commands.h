@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/io.h"
+
+namespace strandly::cli {
+
+// How the input reaches a command.
+struct InputOptions {
+  std::string file;    // "" or "-" for standard input
+  bool raw = false;    // hand the bytes to the command unchanged
+  bool lower = false;  // extract in lower case instead of upper case
+};
+
+// Reads the input and, unless raw, applies the main window's base extraction.
+std::string LoadSequence(const InputOptions& in);
+
+// Parses an integer option; CliError 3 when the text is not a whole number, 2 when it lies
+// outside [lo, hi] or is not a multiple of `step` counted from lo.
+int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step = 1);
+
+int RunExtract(const InputOptions& in, Output& out);
+int RunComposition(const InputOptions& in, Output& out);
+int RunRevcomp(const InputOptions& in, Output& out);
+int RunReverse(const InputOptions& in, Output& out);
+int RunTranslate(const InputOptions& in, Output& out);
+int RunNumber(const InputOptions& in, const std::string& perLine, bool aminoAcids, Output& out);
+int RunCodons(const InputOptions& in, const std::string& perLine, Output& out);
+
+struct FindOptions {
+  std::string pattern;
+  bool ambiguous = false;
+  bool caseSensitive = false;
+  std::string before;  // empty: every match
+};
+int RunFind(const InputOptions& in, const FindOptions& options, Output& out);
+
+struct TmCommandOptions {
+  std::vector<std::string> oligos;
+  std::string method = "auto";
+  std::string salt = "0.05";
+  std::string formamide = "0";
+};
+int RunTm(const TmCommandOptions& options, Output& out);
+
+}  // namespace strandly::cli

@@ -1,0 +1,138 @@
+// strandly-cli: the analyses of the desktop program for scripts and pipelines.
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/io.h"
+
+namespace {
+
+using namespace strandly::cli;
+
+constexpr const char* kVersion = "strandly-cli 2.7 (Strandly ver.2.7)";
+
+void printError(const std::string& message) {
+  std::string line = message;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::fprintf(stderr, "strandly-cli: %s\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Strandly: DNA sequence analyses from the command line.\n"
+               "Input is read from FILE, or from standard input when FILE is absent or '-'.",
+               "strandly-cli"};
+  app.set_version_flag("--version", kVersion);
+  app.require_subcommand(1);
+  app.fallthrough();
+
+  InputOptions in;
+  bool crlf = false;
+  auto* rawFlag = app.add_flag("--raw", in.raw, "Use the input bytes as they are (no base extraction)");
+  auto* lowerFlag = app.add_flag("--lower", in.lower, "Extract in lower case instead of upper case");
+  rawFlag->excludes(lowerFlag);
+  app.add_flag("--crlf", crlf, "Write CR LF line ends, exactly as the program's boxes hold them");
+
+  auto addFile = [&in](CLI::App* cmd) {
+    cmd->add_option("FILE", in.file, "Sequence file ('-' or absent: standard input)");
+  };
+
+  auto* extract = app.add_subcommand("extract", "The extracted bases on one line");
+  addFile(extract);
+  auto* composition = app.add_subcommand("composition", "The composition summary of the raw input");
+  addFile(composition);
+  auto* revcomp = app.add_subcommand("revcomp", "The reverse complement");
+  addFile(revcomp);
+  auto* reverse = app.add_subcommand("reverse", "The reverse");
+  addFile(reverse);
+  auto* translate = app.add_subcommand("translate", "The frame-1 translation");
+  addFile(translate);
+
+  std::string numberPerLine = "50";
+  bool numberAa = false;
+  auto* number = app.add_subcommand("number", "The numbered layout in groups of 10");
+  number->add_option("--per-line", numberPerLine, "Letters per line, 10..200 in steps of 10 (default 50)");
+  number->add_flag("--aa", numberAa, "Lay out the translation instead of the DNA");
+  addFile(number);
+
+  std::string codonsPerLine = "14";
+  auto* codons = app.add_subcommand("codons", "The codon layout with the translation under the DNA");
+  codons->add_option("--per-line", codonsPerLine, "Codons per line, 1..100 (default 14)");
+  addFile(codons);
+
+  FindOptions findOptions;
+  auto* find = app.add_subcommand("find", "The 1-based start of every match of PATTERN");
+  find->add_option("PATTERN", findOptions.pattern, "The pattern, as typed (@PATH reads it from a file)")
+      ->required();
+  find->add_flag("--ambiguous", findOptions.ambiguous, "Compare by IUPAC ambiguity codes");
+  find->add_flag("--case-sensitive", findOptions.caseSensitive, "Tell upper from lower case");
+  find->add_option("--before", findOptions.before,
+                   "Only the rightmost match that ends at or before POS (1-based)");
+  addFile(find);
+
+  TmCommandOptions tmOptions;
+  auto* tm = app.add_subcommand("tm", "The melting temperature of each oligo (%.1f)");
+  tm->add_option("OLIGO", tmOptions.oligos, "Oligos, 5' end first, as typed (@PATH reads one from a file)")
+      ->required();
+  tm->add_option("--method", tmOptions.method, "auto, wallace (GC=4, AT=2) or gc (GC%)")
+      ->check(CLI::IsMember({"auto", "wallace", "gc"}));
+  tm->add_option("--salt", tmOptions.salt, "Monovalent cation concentration [mol/L] (default 0.05)");
+  tm->add_option("--formamide", tmOptions.formamide, "Formamide concentration [mol/L] (default 0)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return kSuccess;
+  } catch (const CLI::CallForAllHelp&) {
+    std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
+    return kSuccess;
+  } catch (const CLI::CallForVersion&) {
+    std::printf("%s\n", kVersion);
+    return kSuccess;
+  } catch (const CLI::ParseError& e) {
+    printError(e.what());
+    return kUsageError;
+  }
+
+  try {
+    Output out(crlf);
+    int status = kSuccess;
+    if (*extract) {
+      status = RunExtract(in, out);
+    } else if (*composition) {
+      status = RunComposition(in, out);
+    } else if (*revcomp) {
+      status = RunRevcomp(in, out);
+    } else if (*reverse) {
+      status = RunReverse(in, out);
+    } else if (*translate) {
+      status = RunTranslate(in, out);
+    } else if (*number) {
+      status = RunNumber(in, numberPerLine, numberAa, out);
+    } else if (*codons) {
+      status = RunCodons(in, codonsPerLine, out);
+    } else if (*find) {
+      status = RunFind(in, findOptions, out);
+    } else if (*tm) {
+      status = RunTm(tmOptions, out);
+    }
+    out.finish();
+    return status;
+  } catch (const CliError& e) {
+    printError(e.what());
+    return e.code();
+  } catch (const std::bad_alloc&) {
+    printError("not enough memory for this input");
+    return kInputError;
+  } catch (const std::exception& e) {
+    printError(e.what());
+    return kInputError;
+  }
+}
