@@ -32,7 +32,8 @@ using strandly::ProgressSink;
 
 constexpr std::size_t kBases = 100'000'000;
 constexpr std::size_t kFastaColumns = 70;
-constexpr int kIterations = 3;
+constexpr double kMinSeconds = 0.5;
+constexpr double kWarmUpSeconds = 0.3;
 
 // splitmix64: the same numbers on every platform and library, unlike the std distributions.
 class SplitMix64 {
@@ -257,7 +258,10 @@ void RegisterAll() {
   const auto add = [](const std::string& name, auto function) {
     benchmark::RegisterBenchmark(name.c_str(), function)
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(kIterations);
+        ->MinTime(kMinSeconds)
+        // Untimed calls first: the first large allocations of a run pay for the kernel
+        // gathering huge pages, which later calls (and a long-running program) do not.
+        ->MinWarmUpTime(kWarmUpSeconds);
   };
 
   // Each core benchmark is followed at once by its literal twin (same name + "/literal").

@@ -15,7 +15,6 @@ std::string LoadSequence(const InputOptions& in) {
   std::string text = ReadInput(in.file);
   if (!in.raw) {
     core::ExtractInPlace(text, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
-    text.shrink_to_fit();
   }
   return text;
 }
@@ -23,7 +22,8 @@ std::string LoadSequence(const InputOptions& in) {
 int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step) {
   const char* begin = text.data();
   const char* end = begin + text.size();
-  if (begin != end && *begin == '+') ++begin;
+  if (begin != end && *begin == '+')
+    ++begin;
   long long value = 0;
   const auto [ptr, ec] = std::from_chars(begin, end, value);
   if (ec == std::errc::result_out_of_range) {
@@ -34,7 +34,8 @@ int ParseIntOption(const std::string& name, const std::string& text, int lo, int
   }
   if (value < lo || value > hi || (value - lo) % step != 0) {
     std::string range = std::to_string(lo) + ".." + std::to_string(hi);
-    if (step != 1) range += " in steps of " + std::to_string(step);
+    if (step != 1)
+      range += " in steps of " + std::to_string(step);
     throw CliError(kUsageError, name + " " + text + " is out of range (" + range + ")");
   }
   return static_cast<int>(value);
@@ -104,16 +105,19 @@ int RunCodons(const InputOptions& in, const std::string& perLine, Output& out) {
 
 int RunFind(const InputOptions& in, const FindOptions& options, Output& out) {
   const std::string pattern = ReadArgument(options.pattern);
-  if (pattern.empty()) throw CliError(kInputError, "the pattern is empty");
+  if (pattern.empty())
+    throw CliError(kInputError, "the pattern is empty");
   const std::string text = LoadSequence(in);
   const auto mode = search::ModeFor(options.ambiguous, options.caseSensitive);
   const auto length = static_cast<std::int32_t>(text.size());
   if (!options.before.empty()) {
-    const int pos = ParseIntOption("--before", options.before, 1,
-                                   std::max<std::int32_t>(length, 1));
-    if (length == 0) return kNothingFound;
+    const int pos =
+        ParseIntOption("--before", options.before, 1, std::max<std::int32_t>(length, 1));
+    if (length == 0)
+      return kNothingFound;
     const std::int32_t found = search::FindPrev(mode, text, pattern, pos - 1);
-    if (found < 0) return kNothingFound;
+    if (found < 0)
+      return kNothingFound;
     out.line(std::to_string(found + 1));
     return kSuccess;
   }
@@ -122,7 +126,8 @@ int RunFind(const InputOptions& in, const FindOptions& options, Output& out) {
   while (found >= 0) {
     out.line(std::to_string(found + 1));
     status = kSuccess;
-    if (found >= length) break;
+    if (found >= length)
+      break;
     found = search::FindNext(mode, text, pattern, found + 1);
   }
   return status;
@@ -136,7 +141,8 @@ int RunTm(const TmCommandOptions& options, Output& out) {
   if (!salt) {
     throw CliError(kInputError, "--salt: '" + options.salt + "' is not a number");
   }
-  if (!(*salt > 0)) throw CliError(kUsageError, primer::kSaltMessage);
+  if (!(*salt > 0))
+    throw CliError(kUsageError, primer::kSaltMessage);
   if (!core::ParseNumber(options.formamide)) {
     throw CliError(kInputError, "--formamide: '" + options.formamide + "' is not a number");
   }
@@ -147,7 +153,8 @@ int RunTm(const TmCommandOptions& options, Output& out) {
   oligos.reserve(options.oligos.size());
   for (const std::string& argument : options.oligos) {
     oligos.push_back(ReadArgument(argument));
-    if (oligos.back().empty()) throw CliError(kInputError, "an oligo is empty");
+    if (oligos.back().empty())
+      throw CliError(kInputError, "an oligo is empty");
   }
   // Every value is computed before the first is printed: an error leaves no partial output.
   std::vector<std::string> lines;
@@ -159,7 +166,8 @@ int RunTm(const TmCommandOptions& options, Output& out) {
     }
     lines.push_back(core::FormatFloat(std::get<float>(tm), 1));
   }
-  for (const std::string& text : lines) out.line(text);
+  for (const std::string& text : lines)
+    out.line(text);
   return kSuccess;
 }
 

@@ -1,11 +1,16 @@
 #include "cli/io.h"
 
-#include <cerrno>
-#include <cstring>
+#include <algorithm>
+#include <cstdint>
+
+#include "core/buffer.h"
+
 #include <fcntl.h>
-#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <limits>
 
 namespace strandly::cli {
 namespace {
@@ -13,7 +18,9 @@ namespace {
 constexpr std::size_t kMaxText = std::numeric_limits<std::int32_t>::max();
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
-std::string describe(const std::string& path) { return path.empty() || path == "-" ? "standard input" : "'" + path + "'"; }
+std::string describe(const std::string& path) {
+  return path.empty() || path == "-" ? "standard input" : "'" + path + "'";
+}
 
 [[noreturn]] void readFailed(const std::string& path, int err) {
   throw CliError(kInputError, "cannot read " + describe(path) + ": " + std::strerror(err));
@@ -28,76 +35,125 @@ std::string describe(const std::string& path) { return path.empty() || path == "
 std::string ReadInput(const std::string& path) {
   const bool stdinInput = path.empty() || path == "-";
   const int fd = stdinInput ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) readFailed(path, errno);
-  std::string data;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxText) {
-      if (!stdinInput) ::close(fd);
-      tooLong(path);
+  if (fd < 0)
+    readFailed(path, errno);
+  struct Closer {
+    int fd;
+    bool own;
+    ~Closer() {
+      if (own)
+        ::close(fd);
     }
-    // Sized once, so a large file is held exactly once.
-    data.reserve(static_cast<std::size_t>(st.st_size));
-  } else if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (!stdinInput) ::close(fd);
-    readFailed(path, EISDIR);
+  } closer{fd, !stdinInput};
+
+  struct stat st {};
+  std::size_t expected = 0;
+  if (::fstat(fd, &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      readFailed(path, EISDIR);
+    if (S_ISREG(st.st_mode)) {
+      if (static_cast<std::uint64_t>(st.st_size) > kMaxText)
+        tooLong(path);
+      expected = static_cast<std::size_t>(st.st_size);
+    }
   }
+  // A regular file is read into a buffer of its own size, so a large file is held once;
+  // a pipe grows the buffer as data arrives.
+  std::string data = core::AllocateText(std::max<std::size_t>(expected, 1 << 16));
   std::size_t used = 0;
   for (;;) {
-    if (data.capacity() - used < 65536) data.reserve(std::max<std::size_t>(data.capacity() * 3 / 2, used + (1 << 20)));
-    data.resize(data.capacity());
+    if (used == data.size()) {
+      // Full: look for more before growing, so a file read to its end is held only once.
+      char probe[4096];
+      const ssize_t more = ::read(fd, probe, sizeof probe);
+      if (more < 0) {
+        if (errno == EINTR)
+          continue;
+        readFailed(path, errno);
+      }
+      if (more == 0)
+        break;
+      if (used >= kMaxText)
+        tooLong(path);
+      std::string bigger;
+      bigger.reserve(std::min(kMaxText + 1, used + std::max<std::size_t>(used / 2, 1 << 20)));
+      core::AdviseLargeBuffer(bigger);
+      bigger.assign(data, 0, used);
+      data = std::string();
+      bigger.resize(bigger.capacity());
+      data.swap(bigger);
+      std::memcpy(data.data() + used, probe, static_cast<std::size_t>(more));
+      used += static_cast<std::size_t>(more);
+      continue;
+    }
     const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
     if (got < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      if (!stdinInput) ::close(fd);
-      readFailed(path, err);
+      if (errno == EINTR)
+        continue;
+      readFailed(path, errno);
     }
-    if (got == 0) break;
+    if (got == 0)
+      break;
     used += static_cast<std::size_t>(got);
-    if (used > kMaxText) {
-      if (!stdinInput) ::close(fd);
-      tooLong(path);
-    }
   }
-  if (!stdinInput) ::close(fd);
+  if (used > kMaxText)
+    tooLong(path);
   data.resize(used);
   return data;
 }
 
 std::string ReadArgument(const std::string& argument) {
-  if (argument.size() < 2 || argument[0] != '@') return argument;
+  if (argument.size() < 2 || argument[0] != '@')
+    return argument;
   std::string text = ReadInput(argument.substr(1));
   // A file written by an editor ends with a line end that is not part of the sequence.
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+    text.pop_back();
   return text;
 }
 
-Output::Output(bool crlf) : m_crlf(crlf) { m_buffer.reserve(kOutputBuffer); }
+Output::Output(bool crlf) : m_crlf(crlf) {
+  m_buffer.reserve(kOutputBuffer);
+}
 
 // Whatever is still buffered when a run fails is dropped: no partial report after an error.
 Output::~Output() = default;
 
 void Output::put(const char* data, std::size_t n) {
-  if (n == 0) return;
-  if (m_buffer.size() + n > kOutputBuffer) flushBuffer();
+  if (n == 0)
+    return;
+  if (m_buffer.size() + n > kOutputBuffer)
+    flushBuffer();
   if (n > kOutputBuffer) {
-    if (!m_failed && std::fwrite(data, 1, n, stdout) != n) m_failed = true;
+    writeAll(data, n);
     return;
   }
   m_buffer.append(data, n);
 }
 
-void Output::flushBuffer() {
-  if (m_buffer.empty()) return;
-  if (!m_failed && std::fwrite(m_buffer.data(), 1, m_buffer.size(), stdout) != m_buffer.size()) {
-    m_failed = true;
+void Output::writeAll(const char* data, std::size_t n) {
+  while (n > 0 && !m_failed) {
+    const ssize_t done = ::write(STDOUT_FILENO, data, n);
+    if (done < 0) {
+      if (errno == EINTR)
+        continue;
+      m_error = errno;
+      m_failed = true;
+      return;
+    }
+    data += done;
+    n -= static_cast<std::size_t>(done);
   }
+}
+
+void Output::flushBuffer() {
+  writeAll(m_buffer.data(), m_buffer.size());
   m_buffer.clear();
 }
 
 void Output::write(std::string_view text) {
-  if (text.empty()) return;
+  if (text.empty())
+    return;
   m_endsWithLineEnd = text.back() == '\n';
   if (m_crlf) {
     put(text.data(), text.size());
@@ -106,7 +162,8 @@ void Output::write(std::string_view text) {
   std::size_t from = 0;
   if (m_pendingCr) {
     m_pendingCr = false;
-    if (text[0] != '\n') put("\r", 1);
+    if (text[0] != '\n')
+      put("\r", 1);
   }
   for (;;) {
     const std::size_t cr = text.find('\r', from);
@@ -119,7 +176,8 @@ void Output::write(std::string_view text) {
       m_pendingCr = true;  // decide with the next piece
       break;
     }
-    if (text[cr + 1] != '\n') put("\r", 1);
+    if (text[cr + 1] != '\n')
+      put("\r", 1);
     from = cr + 1;
   }
 }
@@ -149,7 +207,8 @@ void Output::report(std::string_view text) {
 }
 
 void Output::endReport() {
-  if (!m_endsWithLineEnd) lineEnd();
+  if (!m_endsWithLineEnd)
+    lineEnd();
 }
 
 void Output::finish() {
@@ -158,8 +217,8 @@ void Output::finish() {
     put("\r", 1);
   }
   flushBuffer();
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || m_failed) {
-    throw CliError(kInputError, std::string("cannot write the output: ") + std::strerror(errno));
+  if (m_failed) {
+    throw CliError(kInputError, std::string("cannot write the output: ") + std::strerror(m_error));
   }
 }
 

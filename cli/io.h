@@ -12,11 +12,11 @@ enum ExitCode : int { kSuccess = 0, kNothingFound = 1, kUsageError = 2, kInputEr
 
 // A refusal that ends the run with one line on standard error and nothing on standard output.
 class CliError : public std::runtime_error {
-public:
+ public:
   CliError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
   int code() const { return m_code; }
 
-private:
+ private:
   int m_code;
 };
 
@@ -27,10 +27,10 @@ std::string ReadInput(const std::string& path);
 // final line end), anything else is the text itself.
 std::string ReadArgument(const std::string& argument);
 
-// Writes program text to standard output, turning the program's CR LF line ends into LF
-// unless CR LF output was asked for. Output is buffered; finish() reports a failed write.
+// Writes program text straight to standard output (no stdio), turning the program's CR LF line ends
+// into LF unless CR LF output was asked for. Output is buffered; finish() reports a failed write.
 class Output {
-public:
+ public:
   explicit Output(bool crlf);
   ~Output();
   Output(const Output&) = delete;
@@ -46,14 +46,16 @@ public:
   void endReport();
   void finish();
 
-private:
+ private:
   void put(const char* data, std::size_t n);
+  void writeAll(const char* data, std::size_t n);
   void flushBuffer();
 
   bool m_crlf;
   bool m_pendingCr = false;  // a CR held back until we know whether LF follows
   bool m_endsWithLineEnd = false;
   bool m_failed = false;
+  int m_error = 0;
   std::string m_buffer;
 };
 

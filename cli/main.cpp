@@ -17,7 +17,8 @@ constexpr const char* kVersion = "strandly-cli 2.7 (Strandly ver.2.7)";
 void printError(const std::string& message) {
   std::string line = message;
   for (char& c : line) {
-    if (c == '\n' || c == '\r') c = ' ';
+    if (c == '\n' || c == '\r')
+      c = ' ';
   }
   std::fprintf(stderr, "strandly-cli: %s\n", line.c_str());
 }
@@ -25,17 +26,20 @@ void printError(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"Strandly: DNA sequence analyses from the command line.\n"
-               "Input is read from FILE, or from standard input when FILE is absent or '-'.",
-               "strandly-cli"};
+  CLI::App app{
+      "Strandly: DNA sequence analyses from the command line.\n"
+      "Input is read from FILE, or from standard input when FILE is absent or '-'.",
+      "strandly-cli"};
   app.set_version_flag("--version", kVersion);
   app.require_subcommand(1);
   app.fallthrough();
 
   InputOptions in;
   bool crlf = false;
-  auto* rawFlag = app.add_flag("--raw", in.raw, "Use the input bytes as they are (no base extraction)");
-  auto* lowerFlag = app.add_flag("--lower", in.lower, "Extract in lower case instead of upper case");
+  auto* rawFlag =
+      app.add_flag("--raw", in.raw, "Use the input bytes as they are (no base extraction)");
+  auto* lowerFlag =
+      app.add_flag("--lower", in.lower, "Extract in lower case instead of upper case");
   rawFlag->excludes(lowerFlag);
   app.add_flag("--crlf", crlf, "Write CR LF line ends, exactly as the program's boxes hold them");
 
@@ -57,18 +61,21 @@ int main(int argc, char** argv) {
   std::string numberPerLine = "50";
   bool numberAa = false;
   auto* number = app.add_subcommand("number", "The numbered layout in groups of 10");
-  number->add_option("--per-line", numberPerLine, "Letters per line, 10..200 in steps of 10 (default 50)");
+  number->add_option("--per-line", numberPerLine,
+                     "Letters per line, 10..200 in steps of 10 (default 50)");
   number->add_flag("--aa", numberAa, "Lay out the translation instead of the DNA");
   addFile(number);
 
   std::string codonsPerLine = "14";
-  auto* codons = app.add_subcommand("codons", "The codon layout with the translation under the DNA");
+  auto* codons =
+      app.add_subcommand("codons", "The codon layout with the translation under the DNA");
   codons->add_option("--per-line", codonsPerLine, "Codons per line, 1..100 (default 14)");
   addFile(codons);
 
   FindOptions findOptions;
   auto* find = app.add_subcommand("find", "The 1-based start of every match of PATTERN");
-  find->add_option("PATTERN", findOptions.pattern, "The pattern, as typed (@PATH reads it from a file)")
+  find->add_option("PATTERN", findOptions.pattern,
+                   "The pattern, as typed (@PATH reads it from a file)")
       ->required();
   find->add_flag("--ambiguous", findOptions.ambiguous, "Compare by IUPAC ambiguity codes");
   find->add_flag("--case-sensitive", findOptions.caseSensitive, "Tell upper from lower case");
@@ -78,11 +85,13 @@ int main(int argc, char** argv) {
 
   TmCommandOptions tmOptions;
   auto* tm = app.add_subcommand("tm", "The melting temperature of each oligo (%.1f)");
-  tm->add_option("OLIGO", tmOptions.oligos, "Oligos, 5' end first, as typed (@PATH reads one from a file)")
+  tm->add_option("OLIGO", tmOptions.oligos,
+                 "Oligos, 5' end first, as typed (@PATH reads one from a file)")
       ->required();
   tm->add_option("--method", tmOptions.method, "auto, wallace (GC=4, AT=2) or gc (GC%)")
       ->check(CLI::IsMember({"auto", "wallace", "gc"}));
-  tm->add_option("--salt", tmOptions.salt, "Monovalent cation concentration [mol/L] (default 0.05)");
+  tm->add_option("--salt", tmOptions.salt,
+                 "Monovalent cation concentration [mol/L] (default 0.05)");
   tm->add_option("--formamide", tmOptions.formamide, "Formamide concentration [mol/L] (default 0)");
 
   try {

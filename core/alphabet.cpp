@@ -1,5 +1,7 @@
 #include "core/alphabet.h"
 
+#include "core/buffer.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -101,9 +103,13 @@ void reverseComplementRange(const char* in, std::size_t n, char* outEnd) {
 
 }  // namespace
 
-bool IsSequenceLetter(unsigned char c) { return tables().kind[c] != 0; }
+bool IsSequenceLetter(unsigned char c) {
+  return tables().kind[c] != 0;
+}
 
-char ComplementLetter(char c) { return tables().complement[static_cast<unsigned char>(c)]; }
+char ComplementLetter(char c) {
+  return tables().complement[static_cast<unsigned char>(c)];
+}
 
 std::string CompositionSummary(const BaseCounts& n) {
   return std::to_string(n.total()) + " bases (A:" + std::to_string(n.a) +
@@ -113,7 +119,7 @@ std::string CompositionSummary(const BaseCounts& n) {
 
 ExtractionResult ExtractWithComposition(std::string_view text, const ProgressSink& progress) {
   ExtractionResult result;
-  result.Bases.resize(text.size() + 1);  // one spare byte: the loop stores before it decides
+  result.Bases = AllocateText(text.size());
   const auto total = static_cast<std::int64_t>(text.size());
   // Progress after the 1-based index i is i * 100 / L.
   ProgressTracker tracker(progress, total, [total](std::int64_t i) {
@@ -125,7 +131,8 @@ ExtractionResult ExtractWithComposition(std::string_view text, const ProgressSin
   while (done < total) {
     // Run to just before the next index whose report differs, then report at it.
     std::int64_t until = std::min<std::int64_t>(total, tracker.nextBoundary());
-    if (until <= done) until = done + 1;
+    if (until <= done)
+      until = done + 1;
     kept += extractRange(text.data() + done, static_cast<std::size_t>(until - done),
                          result.Bases.data() + kept, nullptr, &h);
     done = until;
@@ -137,7 +144,7 @@ ExtractionResult ExtractWithComposition(std::string_view text, const ProgressSin
 }
 
 std::string ExtractBases(std::string_view text) {
-  std::string out(text.size() + 1, '\0');
+  std::string out = AllocateText(text.size());
   out.resize(extractRange(text.data(), text.size(), out.data(), nullptr, nullptr));
   return out;
 }
@@ -152,18 +159,20 @@ void ExtractInPlace(std::string& text, LetterCase letterCase, BaseCounts* counts
   const std::size_t kept =
       extractRange(text.data(), text.size(), text.data(), map, counts ? &h : nullptr);
   text.resize(kept);
-  if (counts != nullptr) *counts = toCounts(h);
+  if (counts != nullptr)
+    *counts = toCounts(h);
 }
 
 std::string ReverseComplement(std::string_view text) {
-  std::string out(text.size(), '\0');
+  std::string out = AllocateText(text.size());
   reverseComplementRange(text.data(), text.size(), out.data() + out.size());
   return out;
 }
 
 std::string ReverseComplement(std::string_view text, const ProgressSink& progress) {
-  if (!progress) return ReverseComplement(text);
-  std::string out(text.size(), '\0');
+  if (!progress)
+    return ReverseComplement(text);
+  std::string out = AllocateText(text.size());
   const auto total = static_cast<std::int64_t>(text.size());
   // After writing source index i (0-based) the destination index is d = L - 1 - i and the
   // bar shows (L - d) * 100 / L = (i + 1) * 100 / L.
@@ -173,7 +182,8 @@ std::string ReverseComplement(std::string_view text, const ProgressSink& progres
   std::int64_t done = 0;
   while (done < total) {
     std::int64_t until = std::min<std::int64_t>(total, tracker.nextBoundary());
-    if (until <= done) until = done + 1;
+    if (until <= done)
+      until = done + 1;
     reverseComplementRange(text.data() + done, static_cast<std::size_t>(until - done),
                            out.data() + (total - done));
     done = until;
@@ -183,13 +193,23 @@ std::string ReverseComplement(std::string_view text, const ProgressSink& progres
 }
 
 void ReverseComplementInPlace(std::string& text) {
+  // One pass from both ends: each pair is complemented and swapped.
   const auto& comp = tables().complement;
-  std::reverse(text.begin(), text.end());
-  for (char& c : text) c = comp[static_cast<unsigned char>(c)];
+  char* lo = text.data();
+  char* hi = text.data() + text.size();
+  while (hi - lo >= 2) {
+    --hi;
+    const char a = comp[static_cast<unsigned char>(*lo)];
+    *lo = comp[static_cast<unsigned char>(*hi)];
+    *hi = a;
+    ++lo;
+  }
+  if (hi - lo == 1)
+    *lo = comp[static_cast<unsigned char>(*lo)];
 }
 
 std::string ReverseText(std::string_view text, const ProgressSink& progress) {
-  std::string out(text.size(), ' ');
+  std::string out = AllocateText(text.size());
   const auto total = static_cast<std::int64_t>(text.size());
   ProgressTracker tracker(progress, total, [total](std::int64_t i) {
     return total == 0 ? 0 : static_cast<int>(i * 100 / total);
@@ -197,7 +217,8 @@ std::string ReverseText(std::string_view text, const ProgressSink& progress) {
   std::int64_t done = 0;
   while (done < total) {
     std::int64_t until = std::min<std::int64_t>(total, tracker.nextBoundary());
-    if (until <= done) until = done + 1;
+    if (until <= done)
+      until = done + 1;
     std::reverse_copy(text.data() + done, text.data() + until, out.data() + (total - until));
     done = until;
     tracker.report(done);
@@ -205,16 +226,20 @@ std::string ReverseText(std::string_view text, const ProgressSink& progress) {
   return out;
 }
 
-void ReverseInPlace(std::string& text) { std::reverse(text.begin(), text.end()); }
+void ReverseInPlace(std::string& text) {
+  std::reverse(text.begin(), text.end());
+}
 
 void ToUpperAscii(std::string& text) {
   const auto& up = tables().upper;
-  for (char& c : text) c = up[static_cast<unsigned char>(c)];
+  for (char& c : text)
+    c = up[static_cast<unsigned char>(c)];
 }
 
 void ToLowerAscii(std::string& text) {
   const auto& low = tables().lower;
-  for (char& c : text) c = low[static_cast<unsigned char>(c)];
+  for (char& c : text)
+    c = low[static_cast<unsigned char>(c)];
 }
 
 }  // namespace strandly::core

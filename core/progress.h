@@ -17,7 +17,7 @@ using ProgressSink = std::function<void(int)>;
 // the value changes is found by binary search, so a loop needs no division per step.
 template <typename ValueFn>
 class ProgressTracker {
-public:
+ public:
   ProgressTracker(const ProgressSink& sink, std::int64_t total, ValueFn value)
       : m_sink(sink), m_total(total), m_value(value) {
     if (m_sink) {
@@ -32,7 +32,8 @@ public:
 
   // Reports value(i) if it differs from the last value reported.
   void report(std::int64_t i) {
-    if (!m_sink) return;
+    if (!m_sink)
+      return;
     const int v = m_value(i);
     if (v != m_last) {
       m_last = v;
@@ -41,10 +42,11 @@ public:
     m_next = nextChange(i);
   }
 
-private:
+ private:
   std::int64_t nextChange(std::int64_t from) const {
     const int v = m_value(from);
-    if (from >= m_total || m_value(m_total) == v) return INT64_MAX;
+    if (from >= m_total || m_value(m_total) == v)
+      return INT64_MAX;
     std::int64_t lo = from, hi = m_total;  // value(lo) == v, value(hi) != v
     while (hi - lo > 1) {
       const std::int64_t mid = lo + (hi - lo) / 2;

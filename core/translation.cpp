@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/buffer.h"
+
 namespace strandly::core {
 namespace {
 
@@ -80,7 +82,7 @@ char TranslateCodon(char b1, char b2, char b3) {
 std::string Translate(std::string_view dna, const ProgressSink& progress) {
   const CodonTable& t = table();
   const std::size_t codons = dna.size() / 3;
-  std::string out(codons, '\0');
+  std::string out = AllocateText(codons);
   const auto total = static_cast<std::int64_t>(dna.size());
   // After n codons the bar shows ((n * 300 / L) / 5) * 3; 64-bit so a long genome cannot
   // overflow the product.
@@ -93,8 +95,10 @@ std::string Translate(std::string_view dna, const ProgressSink& progress) {
     std::size_t until = codons;
     if (progress) {
       const std::int64_t b = tracker.nextBoundary();
-      if (b < static_cast<std::int64_t>(codons)) until = static_cast<std::size_t>(b);
-      if (until <= n) until = n + 1;
+      if (b < static_cast<std::int64_t>(codons))
+        until = static_cast<std::size_t>(b);
+      if (until <= n)
+        until = n + 1;
     }
     for (; n < until; ++n, p += 3) {
       out[n] = t.residue[t.index(p[0], p[1], p[2])];

@@ -26,10 +26,9 @@ struct Tables {
       char pattern;
       const char* accepted;
     } rows[] = {
-        {'A', "AN"},   {'C', "CN"},   {'G', "GN"},  {'T', "TN"},
-        {'B', "CGTN"}, {'D', "AGTN"}, {'H', "ACTN"}, {'K', "GTN"},
-        {'M', "ACN"},  {'N', "ABCDGHKMNRSTVWY"},     {'R', "AGN"},
-        {'S', "CGN"},  {'V', "ACGN"}, {'W', "ATN"},  {'Y', "CTN"},
+        {'A', "AN"},   {'C', "CN"},   {'G', "GN"},   {'T', "TN"},  {'B', "CGTN"},
+        {'D', "AGTN"}, {'H', "ACTN"}, {'K', "GTN"},  {'M', "ACN"}, {'N', "ABCDGHKMNRSTVWY"},
+        {'R', "AGN"},  {'S', "CGN"},  {'V', "ACGN"}, {'W', "ATN"}, {'Y', "CTN"},
     };
     for (const auto& row : rows) {
       const auto up = static_cast<unsigned char>(row.pattern);
@@ -86,24 +85,30 @@ bool matchAt(const AcceptTable& acc, std::string_view text, std::string_view pat
     return matchWith(acc, text.data() + i, pattern.data(), pattern.size());
   }
   for (std::size_t j = 0; j < pattern.size(); ++j) {
-    if (!acc[static_cast<unsigned char>(pattern[j])][at(text, i + j)]) return false;
+    if (!acc[static_cast<unsigned char>(pattern[j])][at(text, i + j)])
+      return false;
   }
   return true;
 }
 
 std::int32_t findNext(const AcceptTable& acc, std::string_view text, std::string_view pattern,
                       std::int32_t start) {
-  if (start < 0) start = 0;
+  if (start < 0)
+    start = 0;
   auto i = static_cast<std::size_t>(start);
   // The first position is always tried, even at the end of the text.
-  if (matchAt(acc, text, pattern, i)) return static_cast<std::int32_t>(i);
-  if (pattern.empty()) return static_cast<std::int32_t>(i);
+  if (matchAt(acc, text, pattern, i))
+    return static_cast<std::int32_t>(i);
+  if (pattern.empty())
+    return static_cast<std::int32_t>(i);
   const auto& first = acc[static_cast<unsigned char>(pattern[0])];
   // Advancing stops at the first NUL, the end of the text as the scan knows it.
   for (++i; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0) return -1;
-    if (first[c] && matchAt(acc, text, pattern, i)) return static_cast<std::int32_t>(i);
+    if (c == 0)
+      return -1;
+    if (first[c] && matchAt(acc, text, pattern, i))
+      return static_cast<std::int32_t>(i);
   }
   return -1;
 }
@@ -114,8 +119,10 @@ std::int32_t findPrev(const AcceptTable& acc, std::string_view text, std::string
   const std::int64_t l = static_cast<std::int64_t>(pattern.size());
   for (std::size_t i = 0; static_cast<std::int64_t>(i) + l <= static_cast<std::int64_t>(limit) + 1;
        ++i) {
-    if (at(text, i) == 0) break;
-    if (matchAt(acc, text, pattern, i)) last = static_cast<std::int32_t>(i);
+    if (at(text, i) == 0)
+      break;
+    if (matchAt(acc, text, pattern, i))
+      last = static_cast<std::int32_t>(i);
   }
   return last;
 }
@@ -136,7 +143,8 @@ bool MatchAmbiguousNoCase(const char* text, const char* pattern, std::size_t cou
 }
 
 MatchMode ModeFor(bool ambiguous, bool caseSensitive) {
-  if (ambiguous) return caseSensitive ? MatchMode::Ambiguous : MatchMode::AmbiguousNoCase;
+  if (ambiguous)
+    return caseSensitive ? MatchMode::Ambiguous : MatchMode::AmbiguousNoCase;
   return caseSensitive ? MatchMode::Exact : MatchMode::ExactNoCase;
 }
 
@@ -149,14 +157,14 @@ std::int32_t FindPrev(MatchMode mode, std::string_view text, std::string_view pa
   return findPrev(tableFor(mode), text, pattern, limit);
 }
 
-#define STRANDLY_SEARCH_PAIR(Suffix, Mode)                                                   \
-  std::int32_t FindNext##Suffix(std::string_view text, std::string_view pattern,           \
-                                std::int32_t start) {                                      \
-    return FindNext(MatchMode::Mode, text, pattern, start);                                \
-  }                                                                                        \
-  std::int32_t FindPrev##Suffix(std::string_view text, std::string_view pattern,           \
-                                std::int32_t limit) {                                      \
-    return FindPrev(MatchMode::Mode, text, pattern, limit);                                \
+#define STRANDLY_SEARCH_PAIR(Suffix, Mode)                                       \
+  std::int32_t FindNext##Suffix(std::string_view text, std::string_view pattern, \
+                                std::int32_t start) {                            \
+    return FindNext(MatchMode::Mode, text, pattern, start);                      \
+  }                                                                              \
+  std::int32_t FindPrev##Suffix(std::string_view text, std::string_view pattern, \
+                                std::int32_t limit) {                            \
+    return FindPrev(MatchMode::Mode, text, pattern, limit);                      \
   }
 STRANDLY_SEARCH_PAIR(Exact, Exact)
 STRANDLY_SEARCH_PAIR(ExactNoCase, ExactNoCase)

@@ -16,7 +16,8 @@ bool MatchAmbiguousNoCase(const char* text, const char* pattern, std::size_t cou
 // The text behaves as if followed by NUL characters, and a NUL reached while advancing
 // ends the scan. An empty pattern matches at `start`.
 std::int32_t FindNextExact(std::string_view text, std::string_view pattern, std::int32_t start);
-std::int32_t FindNextExactNoCase(std::string_view text, std::string_view pattern, std::int32_t start);
+std::int32_t FindNextExactNoCase(std::string_view text, std::string_view pattern,
+                                 std::int32_t start);
 std::int32_t FindNextAmbiguous(std::string_view text, std::string_view pattern, std::int32_t start);
 std::int32_t FindNextAmbiguousNoCase(std::string_view text, std::string_view pattern,
                                      std::int32_t start);
@@ -24,7 +25,8 @@ std::int32_t FindNextAmbiguousNoCase(std::string_view text, std::string_view pat
 // Backward searches: the rightmost match whose last character lies at index `limit` or
 // before, or -1. An empty pattern gives the last position considered.
 std::int32_t FindPrevExact(std::string_view text, std::string_view pattern, std::int32_t limit);
-std::int32_t FindPrevExactNoCase(std::string_view text, std::string_view pattern, std::int32_t limit);
+std::int32_t FindPrevExactNoCase(std::string_view text, std::string_view pattern,
+                                 std::int32_t limit);
 std::int32_t FindPrevAmbiguous(std::string_view text, std::string_view pattern, std::int32_t limit);
 std::int32_t FindPrevAmbiguousNoCase(std::string_view text, std::string_view pattern,
                                      std::int32_t limit);

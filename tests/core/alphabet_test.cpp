@@ -13,7 +13,8 @@ const std::string kLetters = "ABCDGHKMNRSTVWYabcdghkmnrstvwy";
 
 std::string allBytes() {
   std::string s;
-  for (int c = 0; c < 256; ++c) s.push_back(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c)
+    s.push_back(static_cast<char>(c));
   return s;
 }
 
@@ -79,7 +80,8 @@ TEST(Extraction, InPlaceAgreesWithCopyingFormOnRandomText) {
   std::mt19937 rng(7);
   for (int round = 0; round < 200; ++round) {
     std::string text(rng() % 300, '\0');
-    for (char& c : text) c = static_cast<char>(rng() % 256);
+    for (char& c : text)
+      c = static_cast<char>(rng() % 256);
     const ExtractionResult r = ExtractWithComposition(text);
     std::string copy = text;
     BaseCounts counts;
@@ -95,14 +97,16 @@ TEST(Progress, ExtractionReportsEachPercentOnceUpTo100) {
   ExtractWithComposition(text, [&seen](int p) { seen.push_back(p); });
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 100);
-  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GT(seen[i], seen[i - 1]);
   EXPECT_EQ(seen.size(), 100u);  // 1 up to 100, each once
 }
 
 TEST(Progress, ReverseFormsReachHundredAndMatchTheirPlainForms) {
   const std::string text = "AACGTN-1 ryMK\r\n";
   std::vector<int> seen;
-  EXPECT_EQ(ReverseComplement(text, [&seen](int p) { seen.push_back(p); }), ReverseComplement(text));
+  EXPECT_EQ(ReverseComplement(text, [&seen](int p) { seen.push_back(p); }),
+            ReverseComplement(text));
   EXPECT_EQ(seen.back(), 100);
   seen.clear();
   EXPECT_EQ(ReverseText(text, [&seen](int p) { seen.push_back(p); }), ReverseText(text));

@@ -14,7 +14,8 @@ std::vector<std::string> lines(const std::string& layout) {
   while (from < layout.size()) {
     const std::size_t end = layout.find("\r\n", from);
     EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
-    if (end == std::string::npos) break;
+    if (end == std::string::npos)
+      break;
     out.push_back(layout.substr(from, end - from));
     from = end + 2;
   }
@@ -25,7 +26,8 @@ TEST(NumberedLayout, TwentyFiveLettersTwentyPerLine) {
   const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXY";
   EXPECT_EQ(NumberedLayout(text, 20),
             " 1   ABCDEFGHIJ KLMNOPQRST   20\r\n"
-            "21   UVWXY" + std::string(5, ' ') + " " + std::string(10, ' ') + "   25\r\n");
+            "21   UVWXY" +
+                std::string(5, ' ') + " " + std::string(10, ' ') + "   25\r\n");
 }
 
 TEST(NumberedLayout, LineShapes) {
@@ -34,22 +36,25 @@ TEST(NumberedLayout, LineShapes) {
     int perLine;
     std::size_t lineCount, lineLength;  // without CR LF
   } cases[] = {
-      {10, 10, 1, 4 + 6 + 10},           // no group separator at P = 10
-      {100000, 50, 2000, 12 + 6 + 54},   // W = 6
+      {10, 10, 1, 4 + 6 + 10},          // no group separator at P = 10
+      {100000, 50, 2000, 12 + 6 + 54},  // W = 6
       {101, 200, 1, 6 + 6 + 219},
       {1, 10, 1, 2 + 6 + 10},
   };
   for (const Case& c : cases) {
     const auto ls = lines(NumberedLayout(std::string(c.length, 'A'), c.perLine));
     ASSERT_EQ(ls.size(), c.lineCount) << c.length;
-    for (const auto& l : ls) ASSERT_EQ(l.size(), c.lineLength) << c.length;
+    for (const auto& l : ls)
+      ASSERT_EQ(l.size(), c.lineLength) << c.length;
   }
   EXPECT_EQ(NumberedLayout(std::string(10, 'A'), 10), " 1   AAAAAAAAAA   10\r\n");
   EXPECT_EQ(lines(NumberedLayout(std::string(100000, 'A'), 50))[0].substr(0, 9), "     1   ");
   EXPECT_EQ(lines(NumberedLayout(std::string(100000, 'A'), 50)).back().substr(0, 9), " 99951   ");
 }
 
-TEST(NumberedLayout, EmptyTextGivesEmptyLayout) { EXPECT_EQ(NumberedLayout("", 50), ""); }
+TEST(NumberedLayout, EmptyTextGivesEmptyLayout) {
+  EXPECT_EQ(NumberedLayout("", 50), "");
+}
 
 TEST(CodonLayout, NineBasesFourteenCodons) {
   std::string dna = "1   ACG TAC GTA";
@@ -88,7 +93,8 @@ TEST(CodonLayout, EveryLineHasTheSameLength) {
 
 TEST(Layouts, WritersDeliverTheSameTextInPieces) {
   std::string text;
-  for (int i = 0; i < 300000; ++i) text.push_back("ACGT"[(i * 7 + i / 3) % 4]);
+  for (int i = 0; i < 300000; ++i)
+    text.push_back("ACGT"[(i * 7 + i / 3) % 4]);
   std::string pieces;
   WriteNumberedLayout(text, 60, 10, [&pieces](std::string_view p) { pieces.append(p); });
   EXPECT_EQ(pieces, NumberedLayout(text, 60));
@@ -100,12 +106,13 @@ TEST(Layouts, WritersDeliverTheSameTextInPieces) {
 
 TEST(Layouts, ProgressAddsAFifthToTheStartValue) {
   std::vector<int> seen;
-  NumberedLayout(std::string(1000, 'A'), 50, 10, [&seen](int p) { seen.push_back(p); }, 60);
+  NumberedLayout(
+      std::string(1000, 'A'), 50, 10, [&seen](int p) { seen.push_back(p); }, 60);
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 80);
   seen.clear();
-  CodonLayout(std::string(999, 'A'), std::string(333, 'K'), 14,
-              [&seen](int p) { seen.push_back(p); }, 80);
+  CodonLayout(
+      std::string(999, 'A'), std::string(333, 'K'), 14, [&seen](int p) { seen.push_back(p); }, 80);
   EXPECT_EQ(seen.back(), 100);
 }
 

@@ -12,18 +12,29 @@ TEST(Translation, WorkedExamples) {
   struct Case {
     std::string dna, protein;
   } cases[] = {
-      {"ATGGCCTAA", "MA*"}, {"atggcctaa", "MA*"}, {"AtG", "X"},     {"ATGNNN", "MX"},
-      {"GCNTAR", "A*"},     {"MGRTTY", "RF"},     {"A", ""},        {"AT", ""},
-      {"ATGA", "M"},        {"ATGAC", "M"},       {"", ""},         {"ATHATMYTR", "XXX"},
-      {"ATY", "I"},         {"mgrcgn", "RR"},     {"ATG\r\nTAA", "MX"},
+      {"ATGGCCTAA", "MA*"},
+      {"atggcctaa", "MA*"},
+      {"AtG", "X"},
+      {"ATGNNN", "MX"},
+      {"GCNTAR", "A*"},
+      {"MGRTTY", "RF"},
+      {"A", ""},
+      {"AT", ""},
+      {"ATGA", "M"},
+      {"ATGAC", "M"},
+      {"", ""},
+      {"ATHATMYTR", "XXX"},
+      {"ATY", "I"},
+      {"mgrcgn", "RR"},
+      {"ATG\r\nTAA", "MX"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Translate(c.dna), c.protein) << c.dna;
+  for (const Case& c : cases)
+    EXPECT_EQ(Translate(c.dna), c.protein) << c.dna;
 }
 
 TEST(Translation, All64PlainCodonsFollowTheStandardCode) {
   const std::string bases = "TCAG";
-  const std::string code =
-      "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
+  const std::string code = "FFLLSSSSYY**CC*WLLLLPPPPHHQQRRRRIIIMTTTTNNKKSSRRVVVVAAAADDEEGGGG";
   int k = 0;
   for (char b1 : bases) {
     for (char b2 : bases) {
@@ -45,13 +56,15 @@ TEST(Translation, EveryByteTripletIsSafeAndOnlyTableCodonsTranslate) {
   for (char b1 : letters) {
     for (char b2 : letters) {
       for (char b3 : letters) {
-        if (TranslateCodon(b1, b2, b3) != 'X') ++listed;
+        if (TranslateCodon(b1, b2, b3) != 'X')
+          ++listed;
       }
     }
   }
   EXPECT_EQ(listed, 206);
   std::string all;
-  for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c)
+    all.push_back(static_cast<char>(c));
   EXPECT_EQ(Translate(all + all + all).size(), 256u);
 }
 
@@ -60,7 +73,8 @@ TEST(Translation, ProgressRisesToAboutSixty) {
   Translate(std::string(3000, 'A'), [&seen](int p) { seen.push_back(p); });
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.back(), 60);
-  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_GT(seen[i], seen[i - 1]);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GT(seen[i], seen[i - 1]);
 }
 
 }  // namespace

@@ -44,14 +44,22 @@ TEST(Matching, AmbiguityAndCase) {
     const char *text, *pattern;
     bool exact, exactNoCase, ambiguous, ambiguousNoCase;
   } cases[] = {
-      {"a", "R", false, false, false, true},  {"G", "R", false, false, true, true},
-      {"n", "R", false, false, false, true},  {"C", "R", false, false, false, false},
-      {"N", "A", false, false, true, true},   {"R", "A", false, false, false, false},
-      {"U", "U", true, true, false, false},   {"a", "a", true, true, true, true},
-      {"n", "a", false, false, true, true},   {"A", "a", false, true, false, true},
-      {"N", "a", false, false, false, true},  {"a", "A", false, true, false, true},
-      {"R", "N", false, false, true, true},   {"r", "N", false, false, false, true},
-      {"y", "n", false, false, true, true},   {"U", "N", false, false, false, false},
+      {"a", "R", false, false, false, true},
+      {"G", "R", false, false, true, true},
+      {"n", "R", false, false, false, true},
+      {"C", "R", false, false, false, false},
+      {"N", "A", false, false, true, true},
+      {"R", "A", false, false, false, false},
+      {"U", "U", true, true, false, false},
+      {"a", "a", true, true, true, true},
+      {"n", "a", false, false, true, true},
+      {"A", "a", false, true, false, true},
+      {"N", "a", false, false, false, true},
+      {"a", "A", false, true, false, true},
+      {"R", "N", false, false, true, true},
+      {"r", "N", false, false, false, true},
+      {"y", "n", false, false, true, true},
+      {"U", "N", false, false, false, false},
       {"GAATTC", "gaattc", false, true, false, true},
       {"GNATTC", "GAATTC", false, false, true, true},
       {"GAATTC", "GRWTYC", false, false, true, true},
@@ -89,7 +97,8 @@ TEST(Matching, NulEndsTheForwardScan) {
 
 TEST(Matching, EveryByteValueInTextAndPattern) {
   std::string all;
-  for (int c = 0; c < 256; ++c) all.push_back(static_cast<char>(c));
+  for (int c = 0; c < 256; ++c)
+    all.push_back(static_cast<char>(c));
   std::string text = all.substr(1) + all.substr(1);  // no NUL: it would end the scan
   for (int c = 0; c < 256; ++c) {
     const std::string pattern(1, static_cast<char>(c));
@@ -132,7 +141,8 @@ std::int32_t literalNext(const std::string& text, const std::string& pattern, st
   const std::string copy = text + std::string(pattern.size() + 1, '\0');
   std::size_t i = static_cast<std::size_t>(start);
   do {
-    if (literalMatch(copy, i, pattern, mode)) return static_cast<std::int32_t>(i);
+    if (literalMatch(copy, i, pattern, mode))
+      return static_cast<std::int32_t>(i);
     ++i;
   } while (copy[i] != '\0');
   return -1;
@@ -144,7 +154,8 @@ std::int32_t literalPrev(const std::string& text, const std::string& pattern, st
   std::int32_t last = -1;
   for (std::int32_t i = 0;
        i + static_cast<std::int32_t>(pattern.size()) <= limit + 1 && copy[i] != '\0'; ++i) {
-    if (literalMatch(copy, static_cast<std::size_t>(i), pattern, mode)) last = i;
+    if (literalMatch(copy, static_cast<std::size_t>(i), pattern, mode))
+      last = i;
   }
   return last;
 }
@@ -154,16 +165,19 @@ TEST(Matching, RandomTextsAgreeWithTheLiteralScan) {
   const std::string alphabet = "ACGTNRYacgtnry";
   for (int round = 0; round < 3000; ++round) {
     std::string text(rng() % 40, 'A');
-    for (char& c : text) c = alphabet[rng() % alphabet.size()];
+    for (char& c : text)
+      c = alphabet[rng() % alphabet.size()];
     std::string pattern(1 + rng() % 4, 'A');
-    for (char& c : pattern) c = alphabet[rng() % alphabet.size()];
+    for (char& c : pattern)
+      c = alphabet[rng() % alphabet.size()];
     const auto start = static_cast<std::int32_t>(rng() % (text.size() + 1));
     for (MatchMode mode : {MatchMode::Exact, MatchMode::ExactNoCase, MatchMode::Ambiguous,
                            MatchMode::AmbiguousNoCase}) {
       ASSERT_EQ(FindNext(mode, text, pattern, start), literalNext(text, pattern, start, mode))
           << text << " / " << pattern << " from " << start;
       if (!text.empty()) {
-        const std::int32_t limit = start == static_cast<std::int32_t>(text.size()) ? start - 1 : start;
+        const std::int32_t limit =
+            start == static_cast<std::int32_t>(text.size()) ? start - 1 : start;
         ASSERT_EQ(FindPrev(mode, text, pattern, limit), literalPrev(text, pattern, limit, mode))
             << text << " / " << pattern << " limit " << limit;
       }
