@@ -95,6 +95,10 @@ std::int32_t findNext(const AcceptTable& acc, std::string_view text, std::string
                       std::int32_t start) {
   if (start < 0)
     start = 0;
+  // Past the end nothing matches, not even an empty pattern: callers that step on from a
+  // match always come to an end.
+  if (static_cast<std::size_t>(start) > text.size())
+    return -1;
   auto i = static_cast<std::size_t>(start);
   // The first position is always tried, even at the end of the text.
   if (matchAt(acc, text, pattern, i))

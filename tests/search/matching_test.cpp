@@ -80,6 +80,7 @@ TEST(Matching, EmptyPatternTerminates) {
   for (Finder f : kNext) {
     EXPECT_EQ(f("ACGT", "", 0), 0);
     EXPECT_EQ(f("ACGT", "", 4), 4);
+    EXPECT_EQ(f("ACGT", "", 5), -1);  // stepping on from the end stops
   }
   for (Finder f : kPrev) {
     EXPECT_EQ(f("ACGT", "", 1), 2);
