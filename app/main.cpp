@@ -1,0 +1,30 @@
+// Strandly: the desktop program.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+
+#include "mainwindow/settings.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/opening_window.h"
+#include "mainwindow/ui/settings_store.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(strandly::mainwindow::kAppTitle);
+
+  strandly::mainwindow::SettingsStore store;
+  QString programDir = QCoreApplication::applicationDirPath();
+  if (!programDir.endsWith('/')) programDir += '/';
+  strandly::mainwindow::AppSettings settings = store.load(programDir);
+
+  strandly::mainwindow::TFmStrandly window(settings, &store);
+  // The splash closes itself after two seconds.
+  auto* splash = new strandly::mainwindow::TFmOpening;
+  splash->show();
+
+  // A file named on the command line is opened at once.
+  window.show();
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() > 1) window.openFile(args.at(1));
+  return QApplication::exec();
+}

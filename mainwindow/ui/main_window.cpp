@@ -1,0 +1,999 @@
+#include "mainwindow/ui/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/alphabet.h"
+#include "core/layouts.h"
+#include "core/translation.h"
+#include "mainwindow/ui/about_box.h"
+#include "mainwindow/ui/option_dialog.h"
+#include "mainwindow/ui/reference_window.h"
+#include "mainwindow/ui/settings_store.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/message_box.h"
+#include "widgets/progress_sink.h"
+#include "widgets/sequence_edit.h"
+
+namespace strandly::mainwindow {
+
+using widgets::BusyCursor;
+using widgets::MessageBox;
+using widgets::SequenceEdit;
+
+namespace {
+
+// The boxes hold at most this many characters, as the program has always allowed.
+constexpr qint64 kMaxBoxText = 1000000000;
+
+struct PageInfo {
+  const char* tabName;
+  const char* caption;
+  const char* boxName;
+};
+
+constexpr PageInfo kPages[TFmStrandly::PageCount] = {
+    {"DNA", "DNA", "REDNA"},
+    {"AminoAcid", "AminoAcid", "REAA"},
+    {"RestrictionMap", "RestrictionMap", "RERESMAP"},
+    {"Complement", "Complement", "RECOMP"},
+    {"Reverse", "Reverse", "REReverse"},
+    {"DNAA", "DNA/AminoAcid", "REDNAA"},
+    {"DNAN", "DNA/Number", "REDNAN"},
+    {"AAN", "AA/Number", "REAAN"},
+};
+
+QString folderOf(const QString& path) {
+  QString dir = QFileInfo(path).absolutePath();
+  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  return dir;
+}
+
+// Blanks and line breaks around pasted text are not part of the sequence.
+std::string trimmedForPaste(const QString& clip) {
+  QByteArray bytes = clip.toLatin1();
+  qsizetype b = 0;
+  qsizetype e = bytes.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (b < e && blank(bytes[b])) ++b;
+  while (e > b && blank(bytes[e - 1])) --e;
+  return std::string(bytes.constData() + b, static_cast<std::size_t>(e - b));
+}
+
+QIcon toolIcon(const char* name) { return QIcon(QStringLiteral(":/icons/%1").arg(name)); }
+
+}  // namespace
+
+TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* parent)
+    : QMainWindow(parent), m_settings(settings), m_store(store) {
+  setObjectName("FmStrandly");
+  setWindowTitle(kAppTitle);
+  setWindowIcon(toolIcon("strandly"));
+  m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+
+  createPages();
+  createActions();
+  createMenus();
+  createToolBar();
+  createStatusBar();
+
+  m_displayFont = m_settings.font ? ToQFont(*m_settings.font) : DefaultDisplayFont();
+
+  m_optionDlg = new TOptionDlg(m_settings, this);
+  m_ambi = new TFmAmbi(this);
+  m_codon = new TFmCodon(this);
+  m_about = new TAboutBox(this);
+
+  applyInitialBounds();
+  emptyDocumentState();
+}
+
+TFmStrandly::~TFmStrandly() = default;
+
+void TFmStrandly::setToolHooks(ToolWindowHooks* hooks) { m_hooks = hooks ? hooks : &m_noHooks; }
+
+// ---------------------------------------------------------------- construction
+
+void TFmStrandly::createPages() {
+  m_pages = new QTabWidget(this);
+  m_pages->setObjectName("PCStrandly");
+  QFont tabFont(QStringLiteral("Arial"));
+  m_pages->tabBar()->setFont(tabFont);
+  // All eight tabs stay in view at the designed width: no scroll arrows, tight tabs.
+  m_pages->setUsesScrollButtons(false);
+  m_pages->tabBar()->setExpanding(false);
+  m_pages->setStyleSheet(QStringLiteral(
+      "QTabBar::tab { padding: 3px 6px; margin-right: 1px; border: 1px solid #a8a8a8;"
+      " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px;"
+      " background: #e4e4e4; }"
+      "QTabBar::tab:selected { background: palette(base); }"
+      "QTabBar::tab:hover:!selected { background: #f0f0f0; }"));
+  m_pages->tabBar()->installEventFilter(this);
+  m_pages->installEventFilter(this);
+
+  for (int i = 0; i < PageCount; ++i) {
+    auto* page = new QWidget;
+    page->setObjectName(kPages[i].tabName);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* box = new SequenceEdit;
+    box->setObjectName(kPages[i].boxName);
+    box->setReadOnly(i != DNA);
+    box->setFont(QFont(i == DNA ? QStringLiteral("Courier New") : QStringLiteral("Monospace")));
+    box->setContextMenuProvider([this] { return makePopupMenu(); });
+    m_boxes[static_cast<std::size_t>(i)] = box;
+    if (i == RestrictionMap) {
+      auto* split = new QSplitter(Qt::Vertical, page);
+      m_mapScroll = new QScrollArea;
+      m_mapScroll->setObjectName("ScrBx_REMap");
+      m_mapScroll->setBackgroundRole(QPalette::Base);
+      m_mapPicture = new QLabel;
+      m_mapPicture->setObjectName("Img_REMap");
+      m_mapPicture->setFixedSize(25, 25);
+      m_mapPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+      m_mapScroll->setWidget(m_mapPicture);
+      split->addWidget(m_mapScroll);
+      split->addWidget(box);
+      split->setStretchFactor(0, 3);
+      split->setStretchFactor(1, 1);
+      layout->addWidget(split);
+    } else {
+      layout->addWidget(box);
+    }
+    m_pages->addTab(page, QString::fromLatin1(kPages[i].caption));
+    const Page p = static_cast<Page>(i);
+    connect(box, &SequenceEdit::selectionChanged, this, [this, p] { boxSelectionChanged(p); });
+  }
+  // Complement and Reverse do not take the Enter key; the other derived boxes are read-only
+  // anyway, and Enter in the DNA box is an ordinary line break.
+  m_boxes[DNA]->setKeyPressHook([this](QKeyEvent* event) {
+    m_hooks->echoKey(event);
+    return false;
+  });
+  connect(m_boxes[DNA], &SequenceEdit::textChanged, this, [this] { REDNAChange(); });
+  connect(m_pages, &QTabWidget::currentChanged, this, [this](int index) { pageArrived(index); });
+  setCentralWidget(m_pages);
+}
+
+void TFmStrandly::createActions() {
+  auto make = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
+    auto* a = new QAction(text, this);
+    a->setObjectName(name);
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  MnuOpen = make("MnuOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
+  mnuSave = make("mnuSave", "Save", QKeySequence(Qt::CTRL | Qt::Key_S));
+  mnuSaveAs = make("mnuSaveAs", "Save As");
+  PrintSetup1 = make("PrintSetup1", "Print Setup");
+  Print1 = make("Print1", "Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuExit = make("mnuExit", "Exit(&X)");
+  Font1 = make("Font1", "Font(&F)");
+  Copy1 = make("Copy1", "Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+  Cut1 = make("Cut1", "Cut", QKeySequence(Qt::CTRL | Qt::Key_X));
+  Paste1 = make("Paste1", "Paste", QKeySequence(Qt::CTRL | Qt::Key_V));
+  SelectAll1 = make("SelectAll1", "Select All", QKeySequence(Qt::CTRL | Qt::Key_A));
+  Selecter1 = make("Selecter1", "Selector", QKeySequence(Qt::Key_F2));
+  MnuWordWrap = make("MnuWordWrap", "Word Wrap");
+  MnuWordWrap->setCheckable(true);
+  MnuWordWrap->setChecked(true);
+  MnuWordWrap->setVisible(false);
+  Find1 = make("Find1", "Search", QKeySequence(Qt::CTRL | Qt::Key_F));
+  FindNext1 = make("FindNext1", "Search Next", QKeySequence(Qt::Key_F3));
+  PrimerSearch1 = make("PrimerSearch1", "Primer Search", QKeySequence(Qt::Key_F4));
+  PrimerEvaluation1 = make("PrimerEvaluation1", "Primer Check", QKeySequence(Qt::Key_F5));
+  LocalBlast1 = make("LocalBlast1", "Similarity Search with Gap", QKeySequence(Qt::Key_F6));
+  MnuFormat = make("MnuFormat", "View(&V)");
+  Tm1 = make("Tm1", "Tm(&T)");
+  Help1 = make("Help1", "Help", QKeySequence(QKeySequence::HelpContents));
+  MnuAmbi = make("MnuAmbi", "Ambiguous Code");
+  MnuCodon = make("MnuCodon", "Codon Table");
+  AboutA1 = make("AboutA1", "About(&A)");
+  // The context menu's twins show the same keys; the main menu's actions carry them.
+  Copy2 = make("Copy2", "Copy");
+  Cut2 = make("Cut2", "Cut");
+  Paste2 = make("Paste2", "Paste");
+  SelectAll2 = make("SelectAll2", "Select All");
+  Selector1 = make("Selector1", "Selector");
+  for (QAction* twin : {Copy2, Cut2, Paste2, SelectAll2, Selector1}) {
+    twin->setShortcutVisibleInContextMenu(true);
+  }
+  Copy2->setShortcut(Copy1->shortcut());
+  Cut2->setShortcut(Cut1->shortcut());
+  Paste2->setShortcut(Paste1->shortcut());
+  SelectAll2->setShortcut(SelectAll1->shortcut());
+  Selector1->setShortcut(Selecter1->shortcut());
+  for (QAction* twin : {Copy2, Cut2, Paste2, SelectAll2, Selector1}) {
+    twin->setShortcutContext(Qt::WidgetShortcut);  // shown only; the main menu's key acts
+  }
+
+  SBReset = make("SBReset", "Reset");
+  SBBASE = make("SBBASE", "Base extraction (upper case)");
+  SBbaseL = make("SBbaseL", "Base extraction (lower case)");
+  SBComp = make("SBComp", "Complement");
+  SBReverse = make("SBReverse", "Reverse");
+  SBTranslation = make("SBTranslation", "Translation");
+  SBReMap = make("SBReMap", "Restriction map");
+  SBRead = make("SBRead", "Read Out");
+  const std::pair<QAction*, const char*> icons[] = {
+      {SBReset, "reset"},           {SBBASE, "base_upper"},
+      {SBbaseL, "base_lower"},      {SBComp, "complement"},
+      {SBReverse, "reverse"},       {SBTranslation, "translation"},
+      {SBReMap, "restriction_map"}, {SBRead, "read_out"},
+  };
+  for (const auto& [action, icon] : icons) {
+    action->setIcon(toolIcon(icon));
+    action->setToolTip(action->text());
+  }
+
+  connect(MnuOpen, &QAction::triggered, this, [this] { MnuOpenClick(); });
+  connect(mnuSave, &QAction::triggered, this, [this] { mnuSaveClick(); });
+  connect(mnuSaveAs, &QAction::triggered, this, [this] { mnuSaveAsClick(); });
+  connect(PrintSetup1, &QAction::triggered, this, [this] { PrintSetup1Click(); });
+  connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
+  connect(mnuExit, &QAction::triggered, this, [this] { close(); });
+  connect(Font1, &QAction::triggered, this, [this] { Font1Click(); });
+  for (QAction* a : {Copy1, Copy2}) {
+    connect(a, &QAction::triggered, this, [this] { Copy1Click(); });
+  }
+  for (QAction* a : {Cut1, Cut2}) connect(a, &QAction::triggered, this, [this] { Cut1Click(); });
+  for (QAction* a : {Paste1, Paste2}) {
+    connect(a, &QAction::triggered, this, [this] { Paste1Click(); });
+  }
+  for (QAction* a : {SelectAll1, SelectAll2}) {
+    connect(a, &QAction::triggered, this, [this] { SelectAll1Click(); });
+  }
+  connect(MnuFormat, &QAction::triggered, this, [this] { MnuFormatClick(); });
+  connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+  connect(MnuAmbi, &QAction::triggered, this, [this] { MnuAmbiClick(); });
+  connect(MnuCodon, &QAction::triggered, this, [this] { MnuCodonClick(); });
+  connect(AboutA1, &QAction::triggered, this, [this] { AboutA1Click(); });
+  connect(SBReset, &QAction::triggered, this, [this] { SBResetClick(); });
+  connect(SBBASE, &QAction::triggered, this, [this] { SBBASEClick(); });
+  connect(SBbaseL, &QAction::triggered, this, [this] { SBbaseLClick(); });
+  connect(SBComp, &QAction::triggered, this, [this] { SBCompClick(); });
+  connect(SBReverse, &QAction::triggered, this, [this] { SBReverseClick(); });
+  connect(SBTranslation, &QAction::triggered, this, [this] { SBTranslationClick(); });
+  // Selector, search, primer, similarity, Tm, restriction map and read-out commands are
+  // connected by their windows (setToolHooks and the tool windows' own wiring).
+}
+
+void TFmStrandly::createMenus() {
+  QMenu* file = menuBar()->addMenu("File(&F)");
+  file->addActions({MnuOpen, mnuSave, mnuSaveAs});
+  file->addSeparator();
+  file->addActions({PrintSetup1, Print1});
+  file->addSeparator();
+  file->addAction(mnuExit);
+
+  QMenu* edit = menuBar()->addMenu("Edit(&E)");
+  edit->addAction(Font1);
+  edit->addSeparator();
+  edit->addActions({Copy1, Cut1, Paste1, SelectAll1});
+  edit->addSeparator();
+  edit->addAction(Selecter1);
+  QAction* hiddenSeparator = edit->addSeparator();
+  hiddenSeparator->setVisible(false);
+  edit->addAction(MnuWordWrap);
+
+  QMenu* search = menuBar()->addMenu("Search(&S)");
+  search->addActions({Find1, FindNext1});
+  search->addSeparator();
+  search->addActions({PrimerSearch1, PrimerEvaluation1});
+  search->addSeparator();
+  search->addAction(LocalBlast1);
+
+  QMenu* option = menuBar()->addMenu("Option(&O)");
+  option->addActions({MnuFormat, Tm1});
+
+  QMenu* help = menuBar()->addMenu("Help(&H)");
+  help->addAction(Help1);
+  help->addSeparator();
+  help->addActions({MnuAmbi, MnuCodon});
+  help->addSeparator();
+  help->addAction(AboutA1);
+}
+
+void TFmStrandly::createToolBar() {
+  m_toolBar = addToolBar("Tools");
+  m_toolBar->setObjectName("ToolBar");
+  m_toolBar->setMovable(false);
+  m_toolBar->setIconSize(QSize(24, 24));
+  m_toolBar->addActions({SBReset, SBBASE, SBbaseL, SBComp, SBReverse, SBTranslation, SBReMap});
+  m_toolBar->addSeparator();
+  m_toolBar->addAction(SBRead);
+  // The buttons carry the commands' names too, for tests and accessibility.
+  for (QAction* a : m_toolBar->actions()) {
+    if (QWidget* w = m_toolBar->widgetForAction(a); w && !a->isSeparator()) {
+      w->setObjectName(a->objectName() + "Button");
+    }
+  }
+}
+
+void TFmStrandly::createStatusBar() {
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName("SBStrandly");
+  bar->setSizeGripEnabled(false);
+  auto* area = new QWidget(bar);
+  area->setObjectName("SBStrandlyPanels");
+  area->setMinimumHeight(QFontMetrics(area->font()).height() + 8);
+  for (std::size_t i = 0; i < m_panels.size(); ++i) {
+    auto* label = new QLabel(area);
+    label->setObjectName(QStringLiteral("Panel%1").arg(i));
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setTextFormat(Qt::PlainText);
+    m_panels[i] = label;
+  }
+  m_progress = new QProgressBar(area);
+  m_progress->setObjectName("PBmain");
+  m_progress->setRange(0, 100);
+  m_progress->setValue(0);
+  m_progress->setTextVisible(false);
+  bar->addWidget(area, 1);
+  setStatusBar(bar);
+  area->installEventFilter(this);
+}
+
+void TFmStrandly::placeStatusPanels() {
+  QWidget* area = m_panels[0]->parentWidget();
+  const std::array<int, 4> w = StatusPanelWidths(width());
+  const int h = area->height();
+  int x = 0;
+  for (std::size_t i = 0; i < m_panels.size(); ++i) {
+    m_panels[i]->setGeometry(x, 0, w[i], h);
+    x += w[i];
+  }
+  // The progress bar lies over panel 2.
+  m_progress->setGeometry(w[0] + w[1] + 2, 2, std::max(0, w[2] - 2), std::max(0, h - 2));
+}
+
+void TFmStrandly::applyInitialBounds() {
+  if (m_settings.mainBounds) {
+    const Rect& r = *m_settings.mainBounds;
+    move(r.left, r.top);
+    resize(r.width, r.height);
+    return;
+  }
+  resize(kMainWidth, kMainHeight);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    move(avail.center() - QPoint(kMainWidth / 2, kMainHeight / 2));
+  }
+}
+
+// ---------------------------------------------------------------- access
+
+const std::string& TFmStrandly::dnaText() const { return m_boxes[DNA]->text(); }
+
+TFmStrandly::Page TFmStrandly::activePage() const {
+  return static_cast<Page>(std::max(0, m_pages->currentIndex()));
+}
+
+SequenceEdit* TFmStrandly::activeBox() const { return m_boxes[activePage()]; }
+
+ProgressSink TFmStrandly::progressSink() const { return widgets::BarSink(m_progress); }
+
+int TFmStrandly::progressValue() const { return m_progress->value(); }
+
+void TFmStrandly::setStatus(int panel, const QString& text) {
+  QLabel* label = m_panels[static_cast<std::size_t>(panel)];
+  label->setText(text);
+  // A text too long for its panel can still be read in the tooltip.
+  label->setToolTip(panel <= 1 ? text : QString());
+}
+
+// ---------------------------------------------------------------- document state
+
+void TFmStrandly::setToolButtons(bool base, bool comp, bool reverse, bool translation,
+                                 bool reMap) {
+  SBBASE->setEnabled(base);
+  SBbaseL->setEnabled(base);
+  SBComp->setEnabled(comp);
+  SBReverse->setEnabled(reverse);
+  SBTranslation->setEnabled(translation);
+  SBReMap->setEnabled(reMap);
+}
+
+void TFmStrandly::setFileCommandsEnabled(bool enabled) {
+  mnuSave->setEnabled(enabled);
+  mnuSaveAs->setEnabled(enabled);
+}
+
+void TFmStrandly::setPasteEnabled(bool main, bool popup) {
+  Paste1->setEnabled(main);
+  Paste2->setEnabled(popup);
+}
+
+void TFmStrandly::closeToolWindowsOnChange() {
+  PrimerSearch1->setEnabled(false);
+  LocalBlast1->setEnabled(false);
+  m_hooks->closePrimerSearch();
+  m_hooks->closeSimilarity();
+}
+
+void TFmStrandly::resetDerivedState() {
+  m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
+  setStatus(0, {});
+  setStatus(1, {});
+  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1}) a->setEnabled(true);
+  for (int i = AminoAcid; i < PageCount; ++i) {
+    if (m_boxes[static_cast<std::size_t>(i)]->length() != 0) {
+      m_boxes[static_cast<std::size_t>(i)]->clear();
+    }
+  }
+  m_mapPicture->clear();
+  m_mapPicture->setFixedSize(25, 25);
+  m_hooks->clearRestrictionMap();
+  SequenceEdit* dna = m_boxes[DNA];
+  if (dna->selectionLength() != 0) dna->setSelection(dna->cursorPosition(), 0);
+  m_hooks->clearPrimerResults();
+  m_hooks->resetSimilarity();
+}
+
+void TFmStrandly::emptyDocumentState() {
+  setFileCommandsEnabled(false);
+  m_pages->setCurrentIndex(DNA);
+  setPasteEnabled(true, false);
+  setWindowTitle(kAppTitle);
+  for (SequenceEdit* box : m_boxes) {
+    if (box->length() != 0) box->clear();
+  }
+  // The derived pages are gone with the text; their flags go with them.
+  m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
+  m_compositionText.clear();
+  m_mapPicture->clear();
+  m_mapPicture->setFixedSize(25, 25);
+  m_hooks->clearRestrictionMap();
+  setToolButtons(false, false, false, false, false);
+  setStatus(0, {});
+  setStatus(1, {});
+  PrimerSearch1->setEnabled(false);
+  LocalBlast1->setEnabled(false);
+  m_hooks->closePrimerSearch();
+  m_hooks->closeSimilarity();
+  Find1->setEnabled(false);
+  m_hooks->closeSearch();
+  for (QAction* a : {FindNext1, SelectAll1, Selecter1}) a->setEnabled(false);
+  m_hooks->resetSelector();
+}
+
+void TFmStrandly::REDNAChange() {
+  const std::string& text = dnaText();
+  if (!text.empty()) {
+    if (!m_basesExtracted) {
+      resetDerivedState();
+      setFileCommandsEnabled(true);
+      setToolButtons(true, false, false, false, false);
+    } else if (!m_fontChanging) {
+      resetDerivedState();
+      setFileCommandsEnabled(true);
+      setToolButtons(true, false, false, false, false);
+      closeToolWindowsOnChange();
+    }
+    setStatus(1, QString::number(m_boxes[DNA]->cursorPosition() + 1));
+  } else {
+    emptyDocumentState();
+  }
+  emit dnaTextChanged();
+}
+
+bool TFmStrandly::requestPage(Page page) {
+  if (page == activePage()) return true;
+  if (dnaText().empty() || !m_basesExtracted) return false;
+  SequenceEdit* leaving = activeBox();
+  leaving->setSelection(leaving->selectionStart(), 0);
+  m_pages->setCurrentIndex(page);
+  return true;
+}
+
+bool TFmStrandly::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pages->tabBar() || watched == m_pages) {
+    // Leaving a page: only after base extraction, and the selection left behind collapses.
+    int target = -1;
+    if (event->type() == QEvent::MouseButtonPress && watched == m_pages->tabBar()) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      target = m_pages->tabBar()->tabAt(me->position().toPoint());
+    } else if (event->type() == QEvent::Wheel && watched == m_pages->tabBar()) {
+      return true;  // no page switching by the wheel
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int count = m_pages->count();
+      const int current = m_pages->currentIndex();
+      const bool ctrl = ke->modifiers() & Qt::ControlModifier;
+      if (ctrl && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_PageDown)) {
+        target = (current + 1) % count;
+      } else if (ctrl && (ke->key() == Qt::Key_Backtab || ke->key() == Qt::Key_PageUp)) {
+        target = (current + count - 1) % count;
+      } else if (watched == m_pages->tabBar() &&
+                 (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right ||
+                  ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End)) {
+        if (dnaText().empty() || !m_basesExtracted) return true;
+      }
+    }
+    if (target >= 0 && target != m_pages->currentIndex()) {
+      requestPage(static_cast<Page>(target));
+      return true;
+    }
+  } else if (event->type() == QEvent::Resize && m_panels[0] &&
+             watched == m_panels[0]->parentWidget()) {
+    placeStatusPanels();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmStrandly::pageArrived(int index) {
+  if (index < 0) return;
+  const Page page = static_cast<Page>(index);
+  m_hooks->stopReadOut();
+  m_hooks->clearReadOutDisplay();
+  setStatus(1, {});
+  BusyCursor busy;
+  if (page == DNA) {
+    m_hooks->setSearchAmbiguousEnabled(true);
+    m_hooks->setPrimerFindEnabledOnDnaPage(true);
+    setFileCommandsEnabled(true);
+    setPasteEnabled(true, true);
+    SBBASE->setEnabled(false);
+    SBbaseL->setEnabled(false);
+    LocalBlast1->setEnabled(m_basesExtracted);
+    PrimerSearch1->setEnabled(true);
+    setStatus(0, m_compositionText);
+    SBTranslation->setEnabled(!m_translated);
+    SBReMap->setEnabled(!m_restrictionMapped);
+    SBComp->setEnabled(!m_complemented);
+    SBReverse->setEnabled(!m_reversed);
+  } else {
+    m_hooks->setSearchAmbiguousEnabled(page == Complement || page == Reverse);
+    m_hooks->setPrimerFindEnabledOnDnaPage(false);
+    setFileCommandsEnabled(false);
+    setPasteEnabled(false, false);
+    setToolButtons(false, false, false, false, false);
+    LocalBlast1->setEnabled(false);
+    PrimerSearch1->setEnabled(false);
+    setStatus(0, {});
+  }
+  showPosition(page);
+}
+
+void TFmStrandly::showPosition(Page page) {
+  const SequenceEdit* box = m_boxes[page];
+  setStatus(1, QString::fromStdString(
+                   PositionText(box->selectionStart(), box->selectionLength(), box->length())));
+}
+
+void TFmStrandly::boxSelectionChanged(Page page) {
+  if (page == RestrictionMap) return;  // the report box has a handler of its own
+  if (page != activePage()) return;
+  showPosition(page);
+  if (!m_hooks->readOutRunning()) m_hooks->clearReadOutDisplay();
+  if (m_boxes[page]->selectionStart() > 0) m_hooks->selectionMovedFromTop();
+}
+
+void TFmStrandly::fillPage(Page page, std::string&& text) {
+  SequenceEdit* box = m_boxes[page];
+  box->setFont(m_displayFont);
+  box->setText(std::move(text));
+  box->setSelection(0, 0);
+}
+
+// ---------------------------------------------------------------- tool buttons
+
+void TFmStrandly::extract(bool upper) {
+  BusyCursor busy;
+  core::ExtractionResult result = core::ExtractWithComposition(dnaText(), progressSink());
+  if (upper) {
+    core::ToUpperAscii(result.Bases);
+  } else {
+    core::ToLowerAscii(result.Bases);
+  }
+  m_boxes[DNA]->setText(std::move(result.Bases));
+  m_compositionText = QString::fromStdString(result.Composition);
+  setStatus(0, m_compositionText);
+  m_progress->setValue(0);
+  m_basesExtracted = true;
+  SBBASE->setEnabled(false);
+  SBbaseL->setEnabled(false);
+  for (QAction* a : {SBComp, SBReverse, SBTranslation, SBReMap, PrimerSearch1, LocalBlast1}) {
+    a->setEnabled(true);
+  }
+  fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
+}
+
+void TFmStrandly::SBBASEClick() { extract(true); }
+void TFmStrandly::SBbaseLClick() { extract(false); }
+
+void TFmStrandly::SBCompClick() {
+  BusyCursor busy;
+  m_pages->setCurrentIndex(Complement);
+  setStatus(0, {});
+  setStatus(1, {});
+  PrimerSearch1->setEnabled(false);
+  setPasteEnabled(false, false);
+  setFileCommandsEnabled(false);
+  setToolButtons(false, false, false, false, false);
+  fillPage(Complement, core::ReverseComplement(dnaText(), progressSink()));
+  m_progress->setValue(0);
+  m_complemented = true;
+}
+
+void TFmStrandly::SBReverseClick() {
+  BusyCursor busy;
+  m_pages->setCurrentIndex(Reverse);
+  setStatus(0, {});
+  setStatus(1, {});
+  PrimerSearch1->setEnabled(false);
+  setPasteEnabled(false, false);
+  setFileCommandsEnabled(false);
+  setToolButtons(false, false, false, false, false);
+  fillPage(Reverse, core::ReverseText(dnaText(), progressSink()));
+  m_progress->setValue(0);
+  m_reversed = true;
+}
+
+void TFmStrandly::SBTranslationClick() {
+  BusyCursor busy;
+  m_progress->setValue(0);
+  m_translated = true;
+  m_pages->setCurrentIndex(DNAA);
+  setStatus(0, {});
+  setStatus(1, {});
+  m_hooks->setSearchAmbiguousEnabled(false);
+  PrimerSearch1->setEnabled(false);
+  setPasteEnabled(false, false);
+  setFileCommandsEnabled(false);
+  setToolButtons(false, false, false, false, false);
+
+  const ProgressSink sink = progressSink();
+  std::string protein = core::Translate(dnaText(), sink);
+  fillPage(AAN, core::NumberedLayout(protein, m_settings.aaPerLine, core::kNumberGroup, sink,
+                                     m_progress->value()));
+  fillPage(DNAA, core::CodonLayout(dnaText(), protein, m_settings.codonsPerLine, sink,
+                                   m_progress->value()));
+  fillPage(AminoAcid, std::move(protein));
+  m_progress->setValue(0);
+}
+
+void TFmStrandly::SBResetClick() {
+  if (!MessageBox::confirm(this, "Do you really want to reset?")) return;
+  // Emptying the DNA box runs the empty-document handling; run it anyway for a box that
+  // was empty already, so the window ends in the same state either way.
+  if (m_boxes[DNA]->length() != 0) m_boxes[DNA]->clear();
+  emptyDocumentState();
+  m_hooks->closeSelector();
+}
+
+// ---------------------------------------------------------------- edit commands
+
+void TFmStrandly::SelectAll1Click() { activeBox()->selectAll(); }
+
+void TFmStrandly::Copy1Click() {
+  BusyCursor busy;
+  if (activePage() == RestrictionMap) {
+    // The map picture goes first; selected report text then takes its place.
+    const QPixmap map = m_mapPicture->pixmap();
+    if (!map.isNull()) QApplication::clipboard()->setPixmap(map);
+    if (m_boxes[RestrictionMap]->selectionLength() == 0) return;
+  }
+  activeBox()->copy();
+}
+
+void TFmStrandly::Cut1Click() {
+  BusyCursor busy;
+  SequenceEdit* box = activeBox();
+  if (box->isReadOnly()) {
+    box->copy();  // text never leaves a derived page
+    return;
+  }
+  box->cut();
+}
+
+void TFmStrandly::Paste1Click() {
+  if (activePage() != DNA || !isActiveWindow()) return;
+  BusyCursor busy;
+  const QString clip = QApplication::clipboard()->text();
+  m_boxes[DNA]->replaceSelection(trimmedForPaste(clip));
+}
+
+QMenu* TFmStrandly::makePopupMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName("PopupMenu1");
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  // Cut (and then Paste) only while the DNA box can take the input focus.
+  const bool dnaFocusable = activePage() == DNA && m_boxes[DNA]->isEnabled();
+  Cut2->setEnabled(dnaFocusable);
+  if (dnaFocusable) Paste2->setEnabled(true);
+  menu->addActions({Copy2, Cut2, Paste2, SelectAll2});
+  menu->addSeparator();
+  menu->addAction(Selector1);
+  return menu;
+}
+
+// ---------------------------------------------------------------- files
+
+QString TFmStrandly::fileNameFromCaption() const { return windowTitle(); }
+
+void TFmStrandly::MnuOpenClick() {
+  QString path = m_nextFileName;
+  m_nextFileName.clear();
+  if (path.isEmpty()) {
+    path = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(m_settings.initDir),
+                                        "text files (*.txt);;all files (*.*)");
+  }
+  if (path.isEmpty()) return;
+  m_settings.initDir = folderOf(path).toStdString();
+  openFile(path);
+}
+
+bool TFmStrandly::openFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    MessageBox::warning(this, QStringLiteral("Cannot open %1:\n%2").arg(path, file.errorString()));
+    return false;
+  }
+  if (file.size() > kMaxBoxText) {
+    MessageBox::warning(this, QStringLiteral("%1 is too large: the sequence box holds at most "
+                                             "1,000,000,000 characters.")
+                                  .arg(path));
+    return false;
+  }
+  std::string bytes(static_cast<std::size_t>(file.size()), '\0');
+  const qint64 got = file.read(bytes.data(), static_cast<qint64>(bytes.size()));
+  if (got < 0 || !file.atEnd()) {
+    MessageBox::warning(this, QStringLiteral("Cannot read %1:\n%2").arg(path, file.errorString()));
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(got));
+
+  BusyCursor busy;
+  setStatus(0, {});
+  DecodedText decoded = DecodeTextFile(bytes);
+  bytes = std::string();
+  m_encoding = decoded.encoding;
+  m_boxes[DNA]->setFont(m_displayFont);
+  m_boxes[DNA]->setText(std::move(decoded.text));
+  m_pages->setCurrentIndex(DNA);
+  SBBASE->setEnabled(true);
+  SBbaseL->setEnabled(true);
+  for (QAction* a : {SBTranslation, SBReMap, SBComp, SBReverse}) a->setEnabled(false);
+  SBRead->setEnabled(!m_hooks->readOutRunning());
+  m_basesExtracted = false;
+  PrimerSearch1->setEnabled(false);
+  LocalBlast1->setEnabled(false);
+  m_hooks->closePrimerSearch();
+  m_hooks->closeSimilarity();
+  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1}) a->setEnabled(true);
+  setWindowTitle(QFileInfo(path).absoluteFilePath());
+  setStatus(1, {});
+  return true;
+}
+
+bool TFmStrandly::writeFile(const QString& path) {
+  QSaveFile file(path);
+  const std::string bytes = EncodeTextFile(dnaText(), m_encoding);
+  // A failed write leaves the old file as it was.
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+          static_cast<qint64>(bytes.size()) ||
+      !file.commit()) {
+    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void TFmStrandly::mnuSaveClick() {
+  BusyCursor busy;
+  const QString path = fileNameFromCaption();
+  if (path == QLatin1String(kAppTitle)) {
+    mnuSaveAsClick();
+    return;
+  }
+  if (!QFileInfo::exists(path) ||
+      MessageBox::confirm(this, "Same file exist.\nDo you want to overwrite the existing file?")) {
+    writeFile(path);
+  }
+  m_settings.initDir = folderOf(path).toStdString();
+}
+
+void TFmStrandly::mnuSaveAsClick() {
+  QString path = m_nextFileName;
+  m_nextFileName.clear();
+  if (path.isEmpty()) {
+    QFileDialog dialog(this, "Save As", QString::fromStdString(m_settings.initDir),
+                       "text files (*.TXT);;all files (*.*)");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("txt");
+    // Save asks about an existing file itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    path = dialog.selectedFiles().constFirst();
+  }
+  BusyCursor busy;
+  setWindowTitle(QFileInfo(path).absoluteFilePath());
+  mnuSaveClick();
+}
+
+// ---------------------------------------------------------------- printing
+
+bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
+  printer.setDocName(title);
+  if (!QPrinterInfo::availablePrinters().isEmpty()) {
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    return true;
+  }
+  // No printer installed: offer a PDF file rather than printing into nowhere.
+  QString path = m_nextFileName;
+  m_nextFileName.clear();
+  if (path.isEmpty()) {
+    path = QFileDialog::getSaveFileName(
+        this, "No printer is installed: print to a PDF file",
+        QString::fromStdString(m_settings.initDir) + "strandly.pdf", "PDF files (*.pdf)");
+  }
+  if (path.isEmpty()) return false;
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(path);
+  return true;
+}
+
+bool TFmStrandly::printBox(SequenceEdit* box, QPrinter& printer) {
+  if (box->print(&printer) == 0) {
+    MessageBox::warning(this, "Printing could not start.");
+    return false;
+  }
+  return true;
+}
+
+void TFmStrandly::PrintSetup1Click() {
+  QPageSetupDialog dialog(m_printer.get(), this);
+  dialog.exec();
+}
+
+void TFmStrandly::Print1Click() {
+  if (activePage() == RestrictionMap) {
+    QPrintDialog dialog(m_printer.get(), this);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+      if (!startPrinter(*m_printer, "Strandly")) return;
+    } else if (dialog.exec() != QDialog::Accepted) {
+      return;
+    }
+    BusyCursor busy;
+    QPainter painter;
+    if (!painter.begin(m_printer.get())) {
+      MessageBox::warning(this, "Printing could not start.");
+      return;
+    }
+    const QPixmap map = m_mapPicture->pixmap();
+    if (!map.isNull()) painter.drawPixmap(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
+    painter.end();
+    return;
+  }
+  if (!startPrinter(*m_printer, "Strandly")) return;
+  BusyCursor busy;
+  printBox(activeBox(), *m_printer);
+}
+
+// ---------------------------------------------------------------- fonts and options
+
+void TFmStrandly::applyFont(const QFont& font) {
+  m_fontChanging = true;
+  BusyCursor busy;
+  m_displayFont = font;
+  for (SequenceEdit* box : m_boxes) box->setFont(font);
+  m_mapScroll->setFont(font);
+  m_hooks->applyDisplayFont();
+  m_fontChanging = false;
+}
+
+void TFmStrandly::Font1Click() {
+  bool ok = false;
+  const QFont chosen =
+      QFontDialog::getFont(&ok, m_displayFont, this, "Font", QFontDialog::MonospacedFonts);
+  if (!ok) return;
+  applyFont(chosen);
+}
+
+void TFmStrandly::relayout(int oldCodons, int oldDna, int oldAa) {
+  if (m_settings.codonsPerLine != oldCodons) {
+    BusyCursor busy;
+    m_boxes[DNAA]->clear();
+    if (m_basesExtracted && m_translated) {
+      fillPage(DNAA, core::CodonLayout(dnaText(), m_boxes[AminoAcid]->text(),
+                                       m_settings.codonsPerLine, progressSink(), 0));
+    }
+    m_progress->setValue(0);
+  }
+  if (m_settings.dnaPerLine != oldDna) {
+    BusyCursor busy;
+    m_boxes[DNAN]->clear();
+    if (m_basesExtracted) fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
+    m_progress->setValue(0);
+  }
+  if (m_settings.aaPerLine != oldAa) {
+    BusyCursor busy;
+    m_boxes[AAN]->clear();
+    if (m_basesExtracted && m_translated) {
+      fillPage(AAN, core::NumberedLayout(m_boxes[AminoAcid]->text(), m_settings.aaPerLine));
+    }
+    m_progress->setValue(0);
+  }
+}
+
+void TFmStrandly::MnuFormatClick() {
+  const int codons = m_settings.codonsPerLine;
+  const int dna = m_settings.dnaPerLine;
+  const int aa = m_settings.aaPerLine;
+  m_optionDlg->exec();
+  relayout(codons, dna, aa);
+}
+
+void TFmStrandly::Help1Click() {
+  const QString path = QCoreApplication::applicationDirPath() + "/readme.htm";
+  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TFmStrandly::MnuAmbiClick() { m_ambi->showOrRaise(); }
+void TFmStrandly::MnuCodonClick() { m_codon->showOrRaise(); }
+void TFmStrandly::AboutA1Click() { m_about->exec(); }
+
+// ---------------------------------------------------------------- window events
+
+void TFmStrandly::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (m_firstShow) {
+    m_firstShow = false;
+    setFileCommandsEnabled(false);
+    applyFont(m_displayFont);
+    placeStatusPanels();
+  }
+}
+
+void TFmStrandly::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  placeStatusPanels();
+}
+
+void TFmStrandly::closeEvent(QCloseEvent* event) {
+  if (!MessageBox::confirm(this, "Do you really want to exit?")) {
+    event->ignore();
+    return;
+  }
+  BusyCursor busy;
+  const QRect frame = frameGeometry();
+  m_settings.mainBounds = Rect{frame.left(), frame.top(), width(), height()};
+  m_settings.font = FromQFont(m_displayFont, m_boxes[DNA]->palette().color(QPalette::Text));
+  if (m_store != nullptr) m_store->save(m_settings);
+  event->accept();
+}
+
+}  // namespace strandly::mainwindow

@@ -1,0 +1,199 @@
+#pragma once
+
+#include <QFont>
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/progress.h"
+#include "mainwindow/settings.h"
+#include "mainwindow/text_file.h"
+#include "mainwindow/ui/tool_hooks.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QScrollArea;
+class QTabWidget;
+class QToolBar;
+class QPrinter;
+
+namespace strandly::widgets {
+class SequenceEdit;
+}
+
+namespace strandly::mainwindow {
+
+class SettingsStore;
+class TOptionDlg;
+class TFmAmbi;
+class TFmCodon;
+class TAboutBox;
+
+// The main window: the one sequence document (the DNA page) and the pages derived from it.
+class TFmStrandly : public QMainWindow {
+  Q_OBJECT
+
+public:
+  enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN, PageCount };
+
+  // `store` may be null (tests): then closing saves nothing.
+  TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* parent = nullptr);
+  ~TFmStrandly() override;
+
+  // The tool windows' side of the couplings; the main window never owns it.
+  void setToolHooks(ToolWindowHooks* hooks);
+
+  // --- What the tool windows read and set.
+  const std::string& dnaText() const;
+  widgets::SequenceEdit* pageBox(Page page) const { return m_boxes[page]; }
+  widgets::SequenceEdit* activeBox() const;
+  Page activePage() const;
+  const QFont& displayFont() const { return m_displayFont; }
+  ProgressSink progressSink() const;
+  int progressValue() const;
+  QProgressBar* progressBar() const { return m_progress; }
+  AppSettings& settings() { return m_settings; }
+  QLabel* statusPanel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
+
+  bool basesExtracted() const { return m_basesExtracted; }
+  bool translated() const { return m_translated; }
+  bool restrictionMapped() const { return m_restrictionMapped; }
+  bool complemented() const { return m_complemented; }
+  bool reversed() const { return m_reversed; }
+  void setRestrictionMapped(bool mapped) { m_restrictionMapped = mapped; }
+  bool fontChanging() const { return m_fontChanging; }
+  const QString& compositionText() const { return m_compositionText; }
+
+  // The restriction page's parts, for the restriction map.
+  QScrollArea* mapScrollBox() const { return m_mapScroll; }
+  QLabel* mapPicture() const { return m_mapPicture; }
+
+  // --- Commands, as the menus and buttons run them (public for tests and tool windows).
+  void SBBASEClick();
+  void SBbaseLClick();
+  void SBCompClick();
+  void SBReverseClick();
+  void SBTranslationClick();
+  void SBResetClick();
+  void MnuOpenClick();
+  void mnuSaveClick();
+  void mnuSaveAsClick();
+  void PrintSetup1Click();
+  void Print1Click();
+  void Font1Click();
+  void MnuFormatClick();
+  void Help1Click();
+  void MnuAmbiClick();
+  void MnuCodonClick();
+  void AboutA1Click();
+  void Copy1Click();
+  void Cut1Click();
+  void Paste1Click();
+  void SelectAll1Click();
+
+  // Loads a file into the DNA page as Open does after its dialog. False when it could not
+  // be read (the user has been told why; the document is unchanged).
+  bool openFile(const QString& path);
+  // Writes the DNA text to `path` (no questions). False with a message when it failed.
+  bool writeFile(const QString& path);
+  // Applies a display font to every box as the Font command does after its dialog.
+  void applyFont(const QFont& font);
+  // The re-layout after the Options dialog, given the counts from before it opened.
+  void relayout(int oldCodons, int oldDna, int oldAa);
+  // Switches pages as a click on a tab does: refused unless the text is extracted.
+  bool requestPage(Page page);
+
+  // Tests and scripts: file dialogs are skipped when a name is given here.
+  void setNextFileName(const QString& path) { m_nextFileName = path; }
+
+signals:
+  // The DNA text changed (after the main window's own change handling).
+  void dnaTextChanged();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void createPages();
+  void createActions();
+  void createMenus();
+  void createToolBar();
+  void createStatusBar();
+  void placeStatusPanels();
+  void applyInitialBounds();
+
+  void REDNAChange();
+  void resetDerivedState();
+  void emptyDocumentState();
+  void pageArrived(int index);
+  void boxSelectionChanged(Page page);
+  void showPosition(Page page);
+  void setStatus(int panel, const QString& text);
+  void extract(bool upper);
+  void fillPage(Page page, std::string&& text);
+  void setToolButtons(bool base, bool comp, bool reverse, bool translation, bool reMap);
+  void setFileCommandsEnabled(bool enabled);
+  void setPasteEnabled(bool main, bool popup);
+  void closeToolWindowsOnChange();
+  QString fileNameFromCaption() const;
+  bool printBox(widgets::SequenceEdit* box, QPrinter& printer);
+  bool startPrinter(QPrinter& printer, const QString& title);
+  QMenu* makePopupMenu();
+
+  AppSettings& m_settings;
+  SettingsStore* m_store;
+  ToolWindowHooks m_noHooks;
+  ToolWindowHooks* m_hooks = &m_noHooks;
+
+  QTabWidget* m_pages = nullptr;
+  std::array<widgets::SequenceEdit*, PageCount> m_boxes{};
+  QScrollArea* m_mapScroll = nullptr;
+  QLabel* m_mapPicture = nullptr;
+  std::array<QLabel*, 4> m_panels{};
+  QProgressBar* m_progress = nullptr;
+  QToolBar* m_toolBar = nullptr;
+
+  // Actions named as the program's commands.
+  QAction *MnuOpen = nullptr, *mnuSave = nullptr, *mnuSaveAs = nullptr, *PrintSetup1 = nullptr,
+          *Print1 = nullptr, *mnuExit = nullptr;
+  QAction *Font1 = nullptr, *Copy1 = nullptr, *Cut1 = nullptr, *Paste1 = nullptr,
+          *SelectAll1 = nullptr, *Selecter1 = nullptr, *MnuWordWrap = nullptr;
+  QAction *Find1 = nullptr, *FindNext1 = nullptr, *PrimerSearch1 = nullptr,
+          *PrimerEvaluation1 = nullptr, *LocalBlast1 = nullptr;
+  QAction *MnuFormat = nullptr, *Tm1 = nullptr;
+  QAction *Help1 = nullptr, *MnuAmbi = nullptr, *MnuCodon = nullptr, *AboutA1 = nullptr;
+  QAction *Copy2 = nullptr, *Cut2 = nullptr, *Paste2 = nullptr, *SelectAll2 = nullptr,
+          *Selector1 = nullptr;
+  QAction *SBReset = nullptr, *SBBASE = nullptr, *SBbaseL = nullptr, *SBComp = nullptr,
+          *SBReverse = nullptr, *SBTranslation = nullptr, *SBReMap = nullptr, *SBRead = nullptr;
+
+  TOptionDlg* m_optionDlg = nullptr;
+  TFmAmbi* m_ambi = nullptr;
+  TFmCodon* m_codon = nullptr;
+  TAboutBox* m_about = nullptr;
+  std::unique_ptr<QPrinter> m_printer;
+
+  QFont m_displayFont;
+  QString m_compositionText;
+  TextEncoding m_encoding = TextEncoding::Latin1;
+  QString m_nextFileName;
+
+  bool m_basesExtracted = false;
+  bool m_translated = false;
+  bool m_restrictionMapped = false;
+  bool m_complemented = false;
+  bool m_reversed = false;
+  bool m_fontChanging = false;
+  bool m_firstShow = true;
+  bool m_closing = false;
+};
+
+}  // namespace strandly::mainwindow

@@ -1,0 +1,908 @@
+#include "widgets/sequence_edit.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/buffer.h"
+
+namespace strandly::widgets {
+namespace {
+
+constexpr std::size_t kUndoLimit = 1000;
+
+// Replaces CR LF and lone CR by '\n' without a second buffer.
+void normaliseLineBreaks(std::string& s) {
+  char* data = s.data();
+  const std::size_t n = s.size();
+  const void* cr = std::memchr(data, '\r', n);
+  if (cr == nullptr) return;
+  std::size_t out = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+  for (std::size_t in = out; in < n; ++in) {
+    char c = data[in];
+    if (c == '\r') {
+      c = '\n';
+      if (in + 1 < n && data[in + 1] == '\n') ++in;
+    }
+    data[out++] = c;
+  }
+  s.resize(out);
+}
+
+std::string normalisedCopy(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  core::AdviseLargeBuffer(s);
+  s.append(text);
+  normaliseLineBreaks(s);
+  return s;
+}
+
+// One byte per character, as the core sees the text; a character beyond Latin-1 (a
+// surrogate pair included) becomes a single '?', never a sequence letter.
+std::string latin1Bytes(QStringView text) {
+  std::string s;
+  s.reserve(static_cast<std::size_t>(text.size()));
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i].unicode();
+    if (u < 0x100) {
+      s.push_back(static_cast<char>(u));
+      continue;
+    }
+    s.push_back('?');
+    if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
+        QChar::isLowSurrogate(text[i + 1].unicode())) {
+      ++i;
+    }
+  }
+  normaliseLineBreaks(s);
+  return s;
+}
+
+bool isWordByte(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c >= '0' && c <= '9') return true;
+  const unsigned char lower = c | 0x20;
+  if (lower >= 'a' && lower <= 'z') return true;
+  return c >= 0xC0 && c != 0xD7 && c != 0xF7;  // Latin-1 letters, not x and divide signs
+}
+
+// Control bytes have no glyph and a tab would leave the grid; they show as blanks.
+QChar displayChar(char ch) {
+  const auto c = static_cast<unsigned char>(ch);
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return QLatin1Char(' ');
+  return QChar(static_cast<char16_t>(c));
+}
+
+// Fonts of fixed pitch still have fractional advances (7.22 px for 'W' is common), which
+// would drift off an integer grid along a row. Spacing the letters by the difference makes
+// every advance exactly one cell, so a row can be drawn as one string. `uniform` tells
+// whether that holds: every Latin-1 character as wide as 'W', and a row of 64 letters
+// exactly 64 cells wide. Otherwise each character is placed on the grid by itself.
+QFont fitToCells(const QFont& font, const QPaintDevice* device, int* cellWidth, bool* uniform) {
+  const QFontMetricsF natural(font, device);
+  const qreal letter = natural.horizontalAdvance(QLatin1Char('W'));
+  *cellWidth = std::max(1, QFontMetrics(font, device).horizontalAdvance(QLatin1Char('W')));
+  constexpr int kProbe = 64;
+  const QString probe(kProbe, QLatin1Char('W'));
+  // Spacing is given in screen pixels; on a printer one unit is several device pixels.
+  QFont fitted = font;
+  fitted.setLetterSpacing(QFont::AbsoluteSpacing, 1);
+  const qreal unit = (QFontMetricsF(fitted, device).horizontalAdvance(probe) -
+                      natural.horizontalAdvance(probe)) /
+                     kProbe;
+  fitted.setLetterSpacing(QFont::AbsoluteSpacing, unit > 0 ? (*cellWidth - letter) / unit : 0);
+
+  *uniform = QFontMetricsF(fitted, device).horizontalAdvance(probe) == kProbe * *cellWidth;
+  for (int c = 0x20; c < 0x100 && *uniform; ++c) {
+    if (c == 0x7F) c = 0xA0;
+    *uniform = natural.horizontalAdvance(QChar(static_cast<char16_t>(c))) == letter;
+  }
+  return fitted;
+}
+
+void drawCells(QPainter& painter, int x, int baseline, const char* bytes, qsizetype count,
+               int cellWidth, bool uniform) {
+  if (count <= 0) return;
+  QString s(count, Qt::Uninitialized);
+  QChar* out = s.data();
+  for (qsizetype i = 0; i < count; ++i) out[i] = displayChar(bytes[i]);
+  if (uniform) {
+    painter.drawText(QPoint(x, baseline), s);
+    return;
+  }
+  for (qsizetype i = 0; i < count; ++i) {
+    if (out[i] != QLatin1Char(' ')) {
+      painter.drawText(QPoint(x + static_cast<int>(i) * cellWidth, baseline), QString(out[i]));
+    }
+  }
+}
+
+}  // namespace
+
+SequenceEdit::SequenceEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  // A vertical bar that came and went would change the width, hence the rows, hence the bar.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  viewport()->setCursor(Qt::IBeamCursor);
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  updateMetrics();
+  relayout();
+}
+
+SequenceEdit::~SequenceEdit() = default;
+
+// --- Text ---------------------------------------------------------------------------------
+
+void SequenceEdit::setText(std::string_view text) { adoptText(normalisedCopy(text)); }
+
+void SequenceEdit::setText(std::string&& text) {
+  normaliseLineBreaks(text);
+  adoptText(std::move(text));
+}
+
+void SequenceEdit::setText(const QString& text) { adoptText(latin1Bytes(text)); }
+
+QString SequenceEdit::toPlainText() const {
+  return QString::fromLatin1(m_text.data(), length());
+}
+
+void SequenceEdit::clear() { adoptText(std::string()); }
+
+void SequenceEdit::adoptText(std::string&& text) {
+  m_text = std::move(text);
+  m_undo.clear();
+  m_redo.clear();
+  m_lastMerge = Merge::None;
+  m_modified = false;
+  rebuildLineIndex();
+  rebuildRows();
+  const bool moved = m_anchor != 0 || m_caret != 0;
+  m_anchor = m_caret = 0;
+  m_caretTrailing = false;
+  m_goalColumn = -1;
+  updateScrollBars();
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  viewport()->update();
+  emit textChanged();
+  if (moved) emit selectionChanged();
+}
+
+void SequenceEdit::rebuildLineIndex() {
+  m_lineStarts.clear();
+  m_lineStarts.push_back(0);
+  const char* begin = m_text.data();
+  const char* end = begin + m_text.size();
+  for (const char* p = begin; p < end;) {
+    const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    if (nl == nullptr) break;
+    p = static_cast<const char*>(nl) + 1;
+    m_lineStarts.push_back(p - begin);
+  }
+  if (m_lineStarts.capacity() > 4 * m_lineStarts.size() + 64) m_lineStarts.shrink_to_fit();
+}
+
+void SequenceEdit::rebuildRows() {
+  const qsizetype lines = lineCount();
+  m_rowStarts.resize(static_cast<std::size_t>(lines) + 1);
+  qsizetype row = 0;
+  for (qsizetype i = 0; i < lines; ++i) {
+    m_rowStarts[i] = row;
+    row += rowsOfLength(lineEnd(i) - m_lineStarts[i]);
+  }
+  m_rowStarts[lines] = row;
+  if (m_rowStarts.capacity() > 4 * m_rowStarts.size() + 64) m_rowStarts.shrink_to_fit();
+}
+
+// --- Layout -------------------------------------------------------------------------------
+
+void SequenceEdit::updateMetrics() {
+  m_paintFont = fitToCells(font(), viewport(), &m_cellWidth, &m_uniformAdvances);
+  const QFontMetrics fm(m_paintFont, viewport());
+  m_lineHeight = std::max(1, fm.lineSpacing());
+  m_ascent = fm.ascent();
+}
+
+void SequenceEdit::relayout() {
+  const int usable = viewport()->width() - 2 * kMargin;
+  const int columns = m_wrapColumn > 0 ? m_wrapColumn : std::max(1, usable / m_cellWidth);
+  // Keep the first letter at the top in view across a change of width.
+  const qsizetype topOffset = offsetAt(firstVisibleRow(), 0);
+  if (columns != m_columns) {
+    m_columns = columns;
+    rebuildRows();
+  }
+  updateScrollBars();
+  verticalScrollBar()->setValue(
+      static_cast<int>(std::min<qsizetype>(rowColumnOf(topOffset).row, INT_MAX)));
+  viewport()->update();
+}
+
+void SequenceEdit::updateScrollBars() {
+  const int page = visibleRows();
+  QScrollBar* vbar = verticalScrollBar();
+  vbar->setRange(0, static_cast<int>(std::clamp<qsizetype>(rowCount() - page, 0, INT_MAX)));
+  vbar->setPageStep(page);
+  vbar->setSingleStep(1);
+  // Only a fixed wrap column wider than the viewport needs a horizontal bar.
+  QScrollBar* hbar = horizontalScrollBar();
+  const qsizetype textWidth = qsizetype{m_columns} * m_cellWidth + 2 * kMargin;
+  const int width = viewport()->width();
+  hbar->setRange(0, static_cast<int>(std::clamp<qsizetype>(textWidth - width, 0, INT_MAX)));
+  hbar->setPageStep(std::max(1, width));
+  hbar->setSingleStep(m_cellWidth);
+}
+
+int SequenceEdit::visibleRows() const {
+  return std::max(1, (viewport()->height() - 2 * kMargin) / m_lineHeight);
+}
+
+qsizetype SequenceEdit::firstVisibleRow() const { return verticalScrollBar()->value(); }
+
+qsizetype SequenceEdit::lineOf(qsizetype offset) const {
+  const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
+  return static_cast<qsizetype>(it - m_lineStarts.begin()) - 1;
+}
+
+qsizetype SequenceEdit::lineOfRow(qsizetype row) const {
+  const auto it = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end() - 1, row);
+  return static_cast<qsizetype>(it - m_rowStarts.begin()) - 1;
+}
+
+qsizetype SequenceEdit::lineEnd(qsizetype line) const {
+  return line + 1 < lineCount() ? m_lineStarts[line + 1] - 1 : length();
+}
+
+qsizetype SequenceEdit::rowsOfLength(qsizetype length) const {
+  return length == 0 ? 1 : (length + m_columns - 1) / m_columns;
+}
+
+SequenceEdit::RowColumn SequenceEdit::rowColumnOf(qsizetype offset) const {
+  offset = std::clamp<qsizetype>(offset, 0, length());
+  const qsizetype line = lineOf(offset);
+  const qsizetype column = offset - m_lineStarts[line];
+  const qsizetype rows = rowsOfLength(lineEnd(line) - m_lineStarts[line]);
+  const qsizetype r = std::min(column / m_columns, rows - 1);
+  return {m_rowStarts[line] + r, column - r * m_columns};
+}
+
+SequenceEdit::RowColumn SequenceEdit::caretRowColumn() const {
+  RowColumn rc = rowColumnOf(m_caret);
+  if (m_caretTrailing && rc.column == 0 && rc.row > m_rowStarts[lineOf(m_caret)]) {
+    --rc.row;
+    rc.column = m_columns;
+  }
+  return rc;
+}
+
+qsizetype SequenceEdit::offsetAt(qsizetype row, qsizetype column) const {
+  row = std::clamp<qsizetype>(row, 0, rowCount() - 1);
+  const qsizetype line = lineOfRow(row);
+  const qsizetype start = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
+  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
+  return start + std::clamp<qsizetype>(column, 0, rowLength);
+}
+
+SequenceEdit::Hit SequenceEdit::hitTest(const QPoint& viewportPos) const {
+  const int y = viewportPos.y() - kMargin;
+  const qsizetype rowsDown = y >= 0 ? y / m_lineHeight : -((-y + m_lineHeight - 1) / m_lineHeight);
+  const qsizetype row = std::clamp<qsizetype>(firstVisibleRow() + rowsDown, 0, rowCount() - 1);
+  const int x = viewportPos.x() - kMargin + horizontalScrollBar()->value();
+  const qsizetype column = x <= 0 ? 0 : (x + m_cellWidth / 2) / m_cellWidth;
+  const qsizetype line = lineOfRow(row);
+  const qsizetype r = row - m_rowStarts[line];
+  const qsizetype start = m_lineStarts[line] + r * m_columns;
+  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
+  const qsizetype clamped = std::min(column, rowLength);
+  const bool lastRow = m_rowStarts[line] + r + 1 == m_rowStarts[line + 1];
+  return {start + clamped, clamped == rowLength && !lastRow};
+}
+
+qsizetype SequenceEdit::offsetAt(const QPoint& viewportPos) const {
+  return hitTest(viewportPos).offset;
+}
+
+QPoint SequenceEdit::pointOf(qsizetype offset) const {
+  const RowColumn rc = rowColumnOf(offset);
+  return {kMargin + static_cast<int>(rc.column) * m_cellWidth - horizontalScrollBar()->value(),
+          kMargin + static_cast<int>(rc.row - firstVisibleRow()) * m_lineHeight};
+}
+
+void SequenceEdit::setWrapColumn(int column) {
+  m_wrapColumn = std::max(0, column);
+  relayout();
+}
+
+void SequenceEdit::scrollToRow(qsizetype row, qsizetype column) {
+  QScrollBar* vbar = verticalScrollBar();
+  const qsizetype first = vbar->value();
+  const int page = visibleRows();
+  if (row < first) {
+    vbar->setValue(static_cast<int>(row));
+  } else if (row >= first + page) {
+    vbar->setValue(static_cast<int>(std::min<qsizetype>(row - page + 1, INT_MAX)));
+  }
+  QScrollBar* hbar = horizontalScrollBar();
+  if (hbar->maximum() > 0) {
+    const int x = static_cast<int>(column) * m_cellWidth;
+    const int width = viewport()->width() - 2 * kMargin;
+    if (x < hbar->value()) {
+      hbar->setValue(x);
+    } else if (x > hbar->value() + width) {
+      hbar->setValue(x - width);
+    }
+  }
+}
+
+void SequenceEdit::ensureVisible(qsizetype offset) {
+  const RowColumn rc = rowColumnOf(offset);
+  scrollToRow(rc.row, rc.column);
+}
+
+void SequenceEdit::scrollToCaret() {
+  const RowColumn rc = caretRowColumn();
+  scrollToRow(rc.row, rc.column);
+}
+
+// --- Selection ----------------------------------------------------------------------------
+
+qsizetype SequenceEdit::selectionStart() const { return std::min(m_anchor, m_caret); }
+
+qsizetype SequenceEdit::selectionLength() const { return std::abs(m_caret - m_anchor); }
+
+std::string SequenceEdit::selectedText() const {
+  return m_text.substr(static_cast<std::size_t>(selectionStart()),
+                       static_cast<std::size_t>(selectionLength()));
+}
+
+void SequenceEdit::setCaret(qsizetype anchor, qsizetype caret, bool trailing) {
+  anchor = std::clamp<qsizetype>(anchor, 0, length());
+  caret = std::clamp<qsizetype>(caret, 0, length());
+  m_lastMerge = Merge::None;
+  const bool changed = anchor != m_anchor || caret != m_caret;
+  const bool redraw = changed || trailing != m_caretTrailing;
+  m_anchor = anchor;
+  m_caret = caret;
+  m_caretTrailing = trailing;
+  if (redraw) viewport()->update();
+  if (changed) emit selectionChanged();
+}
+
+void SequenceEdit::setSelection(qsizetype start, qsizetype length) {
+  start = std::clamp<qsizetype>(start, 0, this->length());
+  m_goalColumn = -1;
+  setCaret(start, start + length);
+  scrollToCaret();
+}
+
+void SequenceEdit::selectAll() { setCaret(0, length()); }
+
+void SequenceEdit::moveCaret(qsizetype offset, bool extend, bool trailing) {
+  m_goalColumn = -1;
+  setCaret(extend ? m_anchor : offset, offset, trailing);
+  scrollToCaret();
+}
+
+void SequenceEdit::moveVertically(qsizetype rows, bool extend) {
+  const RowColumn rc = caretRowColumn();
+  const qsizetype goal = m_goalColumn >= 0 ? m_goalColumn : rc.column;
+  const qsizetype row = std::clamp<qsizetype>(rc.row + rows, 0, rowCount() - 1);
+  const qsizetype line = lineOfRow(row);
+  const qsizetype start = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
+  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
+  const qsizetype column = std::min(goal, rowLength);
+  const bool lastRow = row + 1 == m_rowStarts[line + 1];
+  moveCaret(start + column, extend, column == rowLength && !lastRow);
+  m_goalColumn = goal;
+}
+
+void SequenceEdit::selectWordAt(qsizetype offset) {
+  const qsizetype n = length();
+  qsizetype begin = offset;
+  if (begin >= n || !isWordByte(m_text[begin])) {
+    if (begin == 0 || !isWordByte(m_text[begin - 1])) {
+      moveCaret(offset, false);
+      return;
+    }
+    --begin;
+  }
+  qsizetype end = begin;
+  while (begin > 0 && isWordByte(m_text[begin - 1])) --begin;
+  while (end < n && isWordByte(m_text[end])) ++end;
+  m_goalColumn = -1;
+  setCaret(begin, end);
+}
+
+// --- Editing ------------------------------------------------------------------------------
+
+void SequenceEdit::setReadOnly(bool readOnly) {
+  m_readOnly = readOnly;
+  m_lastMerge = Merge::None;
+}
+
+// Replaces bytes and keeps the line and row indexes in step. Lines after the edit keep
+// their lengths, so their entries only shift; no per-letter structure is touched.
+void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength,
+                                std::string_view inserted) {
+  const qsizetype oldSize = length();
+  const qsizetype newSize = oldSize - removeLength + static_cast<qsizetype>(inserted.size());
+  if (static_cast<std::size_t>(newSize) > m_text.capacity()) {
+    // Grow by an eighth rather than letting the string double: a 100 Mb sequence would
+    // otherwise hold 300 MB while it is copied.
+    std::string grown;
+    grown.reserve(static_cast<std::size_t>(newSize + newSize / 8 + 4096));
+    core::AdviseLargeBuffer(grown);
+    grown.append(m_text, 0, static_cast<std::size_t>(pos));
+    grown.append(inserted);
+    grown.append(m_text, static_cast<std::size_t>(pos + removeLength));
+    m_text.swap(grown);
+  } else {
+    m_text.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(removeLength),
+                   inserted);
+  }
+
+  const qsizetype delta = newSize - oldSize;
+  const qsizetype line = lineOf(pos);
+  const auto first = static_cast<std::size_t>(line + 1);
+  // Lines whose start lay inside the removed bytes are gone.
+  const auto last = static_cast<std::size_t>(
+      std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos + removeLength) -
+      m_lineStarts.begin());
+  std::vector<qsizetype> added;
+  for (std::size_t i = 0; i < inserted.size(); ++i) {
+    if (inserted[i] == '\n') added.push_back(pos + static_cast<qsizetype>(i) + 1);
+  }
+  for (std::size_t j = last; j < m_lineStarts.size(); ++j) m_lineStarts[j] += delta;
+  m_lineStarts.erase(m_lineStarts.begin() + first, m_lineStarts.begin() + last);
+  m_lineStarts.insert(m_lineStarts.begin() + first, added.begin(), added.end());
+
+  // Rows: recount the edited lines, shift the rest. m_rowStarts[last] is the old first row
+  // of the first untouched line (or the old row count).
+  const qsizetype oldTailRow = m_rowStarts[last];
+  std::vector<qsizetype> newStarts(added.size());
+  qsizetype row = m_rowStarts[line];
+  for (std::size_t k = 0; k <= added.size(); ++k) {
+    const qsizetype l = line + static_cast<qsizetype>(k);
+    if (k > 0) newStarts[k - 1] = row;
+    row += rowsOfLength(lineEnd(l) - m_lineStarts[l]);
+  }
+  const qsizetype rowShift = row - oldTailRow;
+  for (std::size_t j = last; j < m_rowStarts.size(); ++j) m_rowStarts[j] += rowShift;
+  m_rowStarts.erase(m_rowStarts.begin() + first, m_rowStarts.begin() + last);
+  m_rowStarts.insert(m_rowStarts.begin() + first, newStarts.begin(), newStarts.end());
+}
+
+void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view inserted,
+                        Merge merge) {
+  EditRecord record;
+  record.pos = pos;
+  record.anchorBefore = m_anchor;
+  record.caretBefore = m_caret;
+  record.inserted.assign(inserted);  // first: `inserted` may point into the text
+  if (pos == 0 && removeLength == length() && removeLength > 0) {
+    // Replacing everything (select all, then type): keep the old buffer for undo as it is.
+    record.wholeText = true;
+    record.removed = std::move(m_text);
+    m_text = record.inserted;
+    rebuildLineIndex();
+    rebuildRows();
+  } else {
+    record.removed.assign(m_text, static_cast<std::size_t>(pos),
+                          static_cast<std::size_t>(removeLength));
+    applyReplace(pos, removeLength, record.inserted);
+  }
+
+  bool merged = false;
+  if (merge != Merge::None && merge == m_lastMerge && !m_undo.empty()) {
+    EditRecord& last = m_undo.back();
+    const auto lastEnd = last.pos + static_cast<qsizetype>(last.inserted.size());
+    if (merge == Merge::Typing && removeLength == 0 && pos == lastEnd) {
+      last.inserted += record.inserted;
+      merged = true;
+    } else if (merge == Merge::Backspace && last.inserted.empty() && inserted.empty() &&
+               pos + removeLength == last.pos) {
+      last.removed.insert(0, record.removed);
+      last.pos = pos;
+      merged = true;
+    } else if (merge == Merge::Delete && last.inserted.empty() && inserted.empty() &&
+               pos == last.pos) {
+      last.removed += record.removed;
+      merged = true;
+    }
+  }
+  if (!merged) {
+    m_undo.push_back(std::move(record));
+    if (m_undo.size() > kUndoLimit) m_undo.pop_front();
+  }
+  m_redo.clear();
+  m_modified = true;
+  const qsizetype caret = pos + static_cast<qsizetype>(inserted.size());
+  m_lastMerge = merge;
+  finishEdit(caret, caret);
+}
+
+void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret) {
+  const bool moved = anchor != m_anchor || caret != m_caret;
+  m_anchor = std::clamp<qsizetype>(anchor, 0, length());
+  m_caret = std::clamp<qsizetype>(caret, 0, length());
+  m_caretTrailing = false;
+  m_goalColumn = -1;
+  updateScrollBars();
+  scrollToCaret();
+  viewport()->update();
+  emit textChanged();
+  if (moved) emit selectionChanged();
+}
+
+void SequenceEdit::replaceSelectionWith(std::string_view text, Merge merge) {
+  if (text.empty() && m_anchor == m_caret) return;
+  edit(selectionStart(), selectionLength(), text, merge);
+}
+
+void SequenceEdit::replaceSelection(std::string_view text) {
+  if (text.find('\r') != std::string_view::npos) {
+    replaceSelectionWith(normalisedCopy(text), Merge::None);
+  } else {
+    replaceSelectionWith(text, Merge::None);
+  }
+}
+
+void SequenceEdit::undo() {
+  if (m_readOnly || m_undo.empty()) return;
+  EditRecord record = std::move(m_undo.back());
+  m_undo.pop_back();
+  if (record.wholeText) {
+    m_text.swap(record.removed);
+    rebuildLineIndex();
+    rebuildRows();
+  } else {
+    applyReplace(record.pos, static_cast<qsizetype>(record.inserted.size()), record.removed);
+  }
+  const qsizetype anchor = record.anchorBefore;
+  const qsizetype caret = record.caretBefore;
+  m_redo.push_back(std::move(record));
+  m_modified = true;
+  m_lastMerge = Merge::None;
+  finishEdit(anchor, caret);
+}
+
+void SequenceEdit::redo() {
+  if (m_readOnly || m_redo.empty()) return;
+  EditRecord record = std::move(m_redo.back());
+  m_redo.pop_back();
+  if (record.wholeText) {
+    m_text.swap(record.removed);
+    rebuildLineIndex();
+    rebuildRows();
+  } else {
+    applyReplace(record.pos, static_cast<qsizetype>(record.removed.size()), record.inserted);
+  }
+  const qsizetype caret = record.pos + static_cast<qsizetype>(record.inserted.size());
+  m_undo.push_back(std::move(record));
+  m_modified = true;
+  m_lastMerge = Merge::None;
+  finishEdit(caret, caret);
+}
+
+void SequenceEdit::copy() {
+  if (m_anchor == m_caret) return;
+  QGuiApplication::clipboard()->setText(
+      QString::fromLatin1(m_text.data() + selectionStart(), selectionLength()));
+}
+
+void SequenceEdit::cut() {
+  copy();
+  if (!m_readOnly) replaceSelectionWith({}, Merge::None);
+}
+
+void SequenceEdit::paste() {
+  if (m_readOnly) return;
+  const QString clip = QGuiApplication::clipboard()->text();
+  if (clip.isEmpty()) return;
+  replaceSelectionWith(latin1Bytes(clip), Merge::None);
+}
+
+// --- Events -------------------------------------------------------------------------------
+
+bool SequenceEdit::handleShortcut(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  const bool ctrl = mods == Qt::ControlModifier;
+  const bool ctrlShift = mods == (Qt::ControlModifier | Qt::ShiftModifier);
+  if (event->matches(QKeySequence::SelectAll) || (ctrl && key == Qt::Key_A)) {
+    selectAll();
+  } else if (event->matches(QKeySequence::Copy) || (ctrl && key == Qt::Key_C)) {
+    copy();
+  } else if (event->matches(QKeySequence::Cut) || (ctrl && key == Qt::Key_X)) {
+    cut();
+  } else if (event->matches(QKeySequence::Paste) || (ctrl && key == Qt::Key_V)) {
+    paste();
+  } else if (event->matches(QKeySequence::Redo) || (ctrl && key == Qt::Key_Y) ||
+             (ctrlShift && key == Qt::Key_Z)) {
+    redo();
+  } else if (event->matches(QKeySequence::Undo) || (ctrl && key == Qt::Key_Z)) {
+    undo();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool SequenceEdit::handleNavigation(QKeyEvent* event) {
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = event->modifiers() & Qt::ControlModifier;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      if (!shift && m_anchor != m_caret) {
+        moveCaret(selectionStart(), false);
+      } else {
+        moveCaret(std::max<qsizetype>(0, m_caret - 1), shift);
+      }
+      return true;
+    case Qt::Key_Right:
+      if (!shift && m_anchor != m_caret) {
+        moveCaret(selectionStart() + selectionLength(), false);
+      } else {
+        moveCaret(std::min(length(), m_caret + 1), shift);
+      }
+      return true;
+    case Qt::Key_Up:
+      moveVertically(-1, shift);
+      return true;
+    case Qt::Key_Down:
+      moveVertically(1, shift);
+      return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const int page = visibleRows() * (event->key() == Qt::Key_PageUp ? -1 : 1);
+      verticalScrollBar()->setValue(verticalScrollBar()->value() + page);
+      moveVertically(page, shift);
+      return true;
+    }
+    case Qt::Key_Home:
+      if (ctrl) {
+        moveCaret(0, shift);
+      } else {
+        moveCaret(offsetAt(caretRowColumn().row, 0), shift);
+      }
+      return true;
+    case Qt::Key_End:
+      if (ctrl) {
+        moveCaret(length(), shift);
+      } else {
+        const qsizetype row = caretRowColumn().row;
+        const qsizetype end = offsetAt(row, m_columns);
+        moveCaret(end, shift, end != lineEnd(lineOfRow(row)));
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool SequenceEdit::handleEditKey(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Backspace:
+      if (!m_readOnly) {
+        if (m_anchor != m_caret) {
+          replaceSelectionWith({}, Merge::None);
+        } else if (m_caret > 0) {
+          edit(m_caret - 1, 1, {}, Merge::Backspace);
+        }
+      }
+      return true;
+    case Qt::Key_Delete:
+      if (!m_readOnly) {
+        if (m_anchor != m_caret) {
+          replaceSelectionWith({}, Merge::None);
+        } else if (m_caret < length()) {
+          edit(m_caret, 1, {}, Merge::Delete);
+        }
+      }
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      // A read-only box leaves Enter to its window (a dialog's default button).
+      if (m_readOnly) return false;
+      replaceSelectionWith("\n", Merge::Typing);
+      return true;
+    default:
+      break;
+  }
+  const QString typed = event->text();
+  if (typed.isEmpty()) return false;
+  for (const QChar c : typed) {
+    const char16_t u = c.unicode();
+    if (u < 0x20 || u == 0x7F || u > 0xFF) return false;
+  }
+  if (!m_readOnly) replaceSelectionWith(typed.toLatin1().toStdString(), Merge::Typing);
+  return true;
+}
+
+void SequenceEdit::keyPressEvent(QKeyEvent* event) {
+  if (m_keyPressHook && m_keyPressHook(event)) {
+    event->accept();
+    return;
+  }
+  if (handleShortcut(event) || handleNavigation(event) || handleEditKey(event)) {
+    event->accept();
+    return;
+  }
+  event->ignore();
+}
+
+void SequenceEdit::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    QAbstractScrollArea::mousePressEvent(event);
+    return;
+  }
+  const Hit hit = hitTest(event->position().toPoint());
+  moveCaret(hit.offset, event->modifiers() & Qt::ShiftModifier, hit.trailing);
+  m_dragging = true;
+}
+
+void SequenceEdit::mouseMoveEvent(QMouseEvent* event) {
+  if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
+  const Hit hit = hitTest(event->position().toPoint());
+  moveCaret(hit.offset, true, hit.trailing);
+}
+
+void SequenceEdit::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) m_dragging = false;
+}
+
+void SequenceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  m_dragging = false;
+  selectWordAt(hitTest(event->position().toPoint()).offset);
+}
+
+void SequenceEdit::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_contextMenuProvider) {
+    if (QMenu* menu = m_contextMenuProvider()) menu->exec(event->globalPos());
+    return;
+  }
+  QMenu menu(this);
+  const bool selected = m_anchor != m_caret;
+  menu.addAction(tr("Copy"), this, &SequenceEdit::copy)->setEnabled(selected);
+  menu.addAction(tr("Cut"), this, &SequenceEdit::cut)->setEnabled(selected && !m_readOnly);
+  menu.addAction(tr("Paste"), this, &SequenceEdit::paste)->setEnabled(!m_readOnly);
+  menu.addAction(tr("Select All"), this, &SequenceEdit::selectAll);
+  menu.exec(event->globalPos());
+}
+
+void SequenceEdit::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void SequenceEdit::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
+}
+
+void SequenceEdit::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    updateMetrics();
+    relayout();
+  }
+}
+
+void SequenceEdit::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void SequenceEdit::scrollContentsBy(int, int) { viewport()->update(); }
+
+void SequenceEdit::paintEvent(QPaintEvent*) {
+  QPainter painter(viewport());
+  painter.setFont(m_paintFont);
+  const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+  const QColor textColor = palette().color(group, QPalette::Text);
+  const QColor highlight = palette().color(group, QPalette::Highlight);
+  const QColor highlightedText = palette().color(group, QPalette::HighlightedText);
+  const qsizetype selStart = selectionStart();
+  const qsizetype selEnd = selStart + selectionLength();
+  const int cw = m_cellWidth;
+  const int lh = m_lineHeight;
+  const int left = kMargin - horizontalScrollBar()->value();
+  const qsizetype first = std::min(firstVisibleRow(), rowCount() - 1);
+  const int shown = viewport()->height() / lh + 2;
+  const qsizetype lines = lineCount();
+  const char* bytes = m_text.data();
+
+  qsizetype line = lineOfRow(first);
+  for (int i = 0; i < shown && first + i < rowCount(); ++i) {
+    const qsizetype row = first + i;
+    while (line + 1 < lines && m_rowStarts[line + 1] <= row) ++line;
+    const qsizetype end = lineEnd(line);
+    const qsizetype a = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
+    const qsizetype b = std::min(a + m_columns, end);
+    const int y = kMargin + i * lh;
+    const qsizetype s0 = std::clamp(selStart, a, b);
+    const qsizetype s1 = std::clamp(selEnd, a, b);
+    if (s0 < s1) {
+      painter.fillRect(QRect(left + static_cast<int>(s0 - a) * cw, y,
+                             static_cast<int>(s1 - s0) * cw, lh),
+                       highlight);
+    }
+    // A selected line break shows as one highlighted cell after its line.
+    if (b == end && end < length() && selStart <= end && selEnd > end) {
+      painter.fillRect(QRect(left + static_cast<int>(b - a) * cw, y, cw, lh), highlight);
+    }
+    const int baseline = y + m_ascent;
+    painter.setPen(textColor);
+    drawCells(painter, left, baseline, bytes + a, s0 - a, cw, m_uniformAdvances);
+    painter.setPen(highlightedText);
+    drawCells(painter, left + static_cast<int>(s0 - a) * cw, baseline, bytes + s0, s1 - s0, cw,
+              m_uniformAdvances);
+    painter.setPen(textColor);
+    drawCells(painter, left + static_cast<int>(s1 - a) * cw, baseline, bytes + s1, b - s1, cw,
+              m_uniformAdvances);
+  }
+
+  if (hasFocus()) {
+    const RowColumn rc = caretRowColumn();
+    const qsizetype shownRow = rc.row - first;
+    if (shownRow >= 0 && shownRow < shown) {
+      painter.fillRect(QRect(left + static_cast<int>(rc.column) * cw - 1,
+                             kMargin + static_cast<int>(shownRow) * lh, 2, lh),
+                       textColor);
+    }
+  }
+}
+
+// --- Printing -----------------------------------------------------------------------------
+
+int SequenceEdit::print(QPagedPaintDevice* device) const {
+  if (device == nullptr) return 0;
+  QPainter painter;
+  if (!painter.begin(device)) return 0;
+  painter.setPen(Qt::black);
+  int cw = 1;
+  bool uniform = false;
+  painter.setFont(fitToCells(font(), device, &cw, &uniform));
+  const QFontMetrics fm = painter.fontMetrics();
+  const int lh = std::max(1, fm.lineSpacing());
+  const qsizetype columns = std::max(1, device->width() / cw);
+  const int rowsPerPage = std::max(1, device->height() / lh);
+  const char* bytes = m_text.data();
+
+  int pages = 1;
+  int rowOnPage = 0;
+  for (qsizetype line = 0; line < lineCount(); ++line) {
+    const qsizetype end = lineEnd(line);
+    for (qsizetype a = m_lineStarts[line];; a += columns) {
+      if (rowOnPage == rowsPerPage) {
+        if (!device->newPage()) return pages;
+        ++pages;
+        rowOnPage = 0;
+      }
+      const qsizetype b = std::min(a + columns, end);
+      drawCells(painter, 0, rowOnPage * lh + fm.ascent(), bytes + a, b - a, cw, uniform);
+      ++rowOnPage;
+      if (b >= end) break;
+    }
+  }
+  painter.end();
+  return pages;
+}
+
+}  // namespace strandly::widgets

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QKeyEvent;
+class QMenu;
+class QPagedPaintDevice;
+
+namespace strandly::widgets {
+
+// The text box of the main window's pages. A sequence is one line of up to 10^9 letters,
+// which a general rich-text box lays out as one huge paragraph; this box instead keeps the
+// bytes in one buffer with an index of line starts and computes rows arithmetically for a
+// fixed-pitch font, so showing, scrolling and typing cost the same at any length.
+//
+// Positions are 0-based byte offsets; a line break is held as one '\n' and counts as one
+// character. Text is 8-bit and shown as Latin-1.
+//
+// Clipboard and undo keys (Ctrl+C, Ctrl+V, ...) are handled in keyPressEvent and do not
+// override window shortcuts: when a window binds them to actions, its actions win.
+class SequenceEdit : public QAbstractScrollArea {
+  Q_OBJECT
+
+public:
+  // Blank space around the text inside the viewport, in pixels.
+  static constexpr int kMargin = 3;
+
+  struct RowColumn {
+    qsizetype row = 0;
+    qsizetype column = 0;
+    friend bool operator==(const RowColumn&, const RowColumn&) = default;
+  };
+
+  using KeyPressHook = std::function<bool(QKeyEvent*)>;
+  using ContextMenuProvider = std::function<QMenu*()>;
+
+  explicit SequenceEdit(QWidget* parent = nullptr);
+  ~SequenceEdit() override;
+
+  // --- Text. Replacing the text clears undo, puts the caret at the start and emits
+  // textChanged. CR LF and lone CR become '\n'.
+  void setText(std::string_view text);
+  void setText(std::string&& text);  // takes the buffer over: no copy of a large sequence
+  void setText(const char* text) { setText(std::string_view(text)); }
+  void setText(const QString& text);  // Latin-1; other characters become '?'
+  const std::string& text() const { return m_text; }
+  QString toPlainText() const;
+  qsizetype length() const { return static_cast<qsizetype>(m_text.size()); }
+  qsizetype lineCount() const { return static_cast<qsizetype>(m_lineStarts.size()); }
+  void clear();
+
+  // --- Selection: an anchor and a caret; the selection lies between them.
+  qsizetype selectionStart() const;
+  qsizetype selectionLength() const;
+  qsizetype cursorPosition() const { return m_caret; }
+  // Anchor at start, caret at start + length (clamped to the text); scrolls to the caret.
+  void setSelection(qsizetype start, qsizetype length);
+  void setCursorPosition(qsizetype offset) { setSelection(offset, 0); }
+  std::string selectedText() const;
+  void selectAll();
+  void ensureVisible(qsizetype offset);
+
+  // --- Editing. replaceSelection is undoable and works in read-only mode too (the owner
+  // decides what a read-only box may receive; the user cannot type into it).
+  void replaceSelection(std::string_view text);
+  bool isReadOnly() const { return m_readOnly; }
+  void setReadOnly(bool readOnly);
+  bool isModified() const { return m_modified; }
+  void setModified(bool modified) { m_modified = modified; }
+  bool isUndoAvailable() const { return !m_undo.empty(); }
+  bool isRedoAvailable() const { return !m_redo.empty(); }
+
+  // --- Layout. Rows wrap anywhere: at the viewport width, or at a fixed column when one
+  // is set (0 returns to the viewport width).
+  void setWrapColumn(int column);
+  int wrapColumn() const { return m_wrapColumn; }
+  int columns() const { return m_columns; }  // letters per row in effect
+  qsizetype rowCount() const { return m_rowStarts.back(); }
+  // The row and column at which an offset is shown. The end of a line whose last row is
+  // full is shown after that row's last letter (column == columns()).
+  RowColumn rowColumnOf(qsizetype offset) const;
+  qsizetype offsetAt(qsizetype row, qsizetype column) const;
+  qsizetype offsetAt(const QPoint& viewportPos) const;
+  QPoint pointOf(qsizetype offset) const;  // top left of the offset's cell, viewport pixels
+  QSize cellSize() const { return {m_cellWidth, m_lineHeight}; }
+  qsizetype firstVisibleRow() const;
+
+  // --- Owner hooks. The key hook sees every key press first; returning true consumes it.
+  // The context menu provider returns a menu owned by the caller (nullptr: no menu); without
+  // one the box shows its own small menu.
+  void setKeyPressHook(KeyPressHook hook) { m_keyPressHook = std::move(hook); }
+  void setContextMenuProvider(ContextMenuProvider provider) {
+    m_contextMenuProvider = std::move(provider);
+  }
+
+  // Prints the whole text in the box's font, wrapped at the page width, starting a new page
+  // whenever one is full. Returns the number of pages, 0 when the device could not be opened.
+  int print(QPagedPaintDevice* device) const;
+
+public slots:
+  void cut();
+  void copy();
+  void paste();
+  void undo();
+  void redo();
+
+signals:
+  void textChanged();
+  // Emitted whenever the anchor or the caret moves, including a bare caret move.
+  void selectionChanged();
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  // Consecutive keystrokes of one kind are undone together.
+  enum class Merge { None, Typing, Backspace, Delete };
+
+  struct EditRecord {
+    qsizetype pos = 0;
+    std::string removed;
+    std::string inserted;
+    qsizetype anchorBefore = 0;
+    qsizetype caretBefore = 0;
+    // The edit replaced the whole text: undo and redo swap buffers instead of copying, and
+    // `removed` holds whichever text is not in the box.
+    bool wholeText = false;
+  };
+
+  struct Hit {
+    qsizetype offset = 0;
+    bool trailing = false;
+  };
+
+  void adoptText(std::string&& text);
+  void finishEdit(qsizetype anchor, qsizetype caret);
+  void rebuildLineIndex();
+  void rebuildRows();
+  void relayout();
+  void updateMetrics();
+  void updateScrollBars();
+
+  qsizetype lineOf(qsizetype offset) const;
+  qsizetype lineOfRow(qsizetype row) const;
+  qsizetype lineEnd(qsizetype line) const;
+  qsizetype rowsOfLength(qsizetype length) const;
+  RowColumn caretRowColumn() const;
+  Hit hitTest(const QPoint& viewportPos) const;
+  int visibleRows() const;
+  void scrollToRow(qsizetype row, qsizetype column);
+  void scrollToCaret();
+
+  void applyReplace(qsizetype pos, qsizetype removeLength, std::string_view inserted);
+  void edit(qsizetype pos, qsizetype removeLength, std::string_view inserted, Merge merge);
+  void replaceSelectionWith(std::string_view text, Merge merge);
+  void setCaret(qsizetype anchor, qsizetype caret, bool trailing = false);
+  void moveCaret(qsizetype offset, bool extend, bool trailing = false);
+  void moveVertically(qsizetype rows, bool extend);
+  bool handleShortcut(QKeyEvent* event);
+  bool handleNavigation(QKeyEvent* event);
+  bool handleEditKey(QKeyEvent* event);
+  void selectWordAt(qsizetype offset);
+
+  std::string m_text;
+  std::vector<qsizetype> m_lineStarts{0};  // offset of the first byte of every line
+  std::vector<qsizetype> m_rowStarts{0, 1};  // first row of every line, then the row count
+
+  qsizetype m_anchor = 0;
+  qsizetype m_caret = 0;
+  bool m_caretTrailing = false;  // caret at a wrap point shown at the end of the upper row
+  qsizetype m_goalColumn = -1;   // column kept while moving up and down
+
+  int m_wrapColumn = 0;
+  int m_columns = 1;
+  int m_cellWidth = 8;
+  int m_lineHeight = 16;
+  int m_ascent = 12;
+  bool m_uniformAdvances = true;  // a row can be drawn as one string
+  QFont m_paintFont;              // font() with its advances fitted to the cell width
+
+  bool m_readOnly = false;
+  bool m_modified = false;
+  bool m_dragging = false;
+
+  std::deque<EditRecord> m_undo;
+  std::vector<EditRecord> m_redo;
+  Merge m_lastMerge = Merge::None;
+
+  KeyPressHook m_keyPressHook;
+  ContextMenuProvider m_contextMenuProvider;
+};
+
+}  // namespace strandly::widgets
