@@ -396,6 +396,10 @@ void TFmStrandly::applyInitialBounds() {
 
 const std::string& TFmStrandly::dnaText() const { return m_boxes[DNA]->text(); }
 
+QAction* TFmStrandly::command(const char* objectName) const {
+  return findChild<QAction*>(QString::fromLatin1(objectName));
+}
+
 TFmStrandly::Page TFmStrandly::activePage() const {
   return static_cast<Page>(std::max(0, m_pages->currentIndex()));
 }

@@ -108,6 +108,9 @@ public:
   // Switches pages as a click on a tab does: refused unless the text is extracted.
   bool requestPage(Page page);
 
+  // A menu or tool-bar command by its name (for example "Find1"), for the tool windows.
+  QAction* command(const char* objectName) const;
+
   // Tests and scripts: file dialogs are skipped when a name is given here.
   void setNextFileName(const QString& path) { m_nextFileName = path; }
 

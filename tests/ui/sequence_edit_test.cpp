@@ -30,14 +30,14 @@ struct Key {
 };
 
 void press(SequenceEdit& edit, const std::vector<Key>& keys) {
-  for (const Key& k : keys) QTest::keyClick(&edit, k.key, k.mods);
+  for (const Key& k : keys)
+    QTest::keyClick(&edit, k.key, k.mods);
 }
 
 // Where each offset of `text` is shown with `columns` letters per row, found by walking the
 // text letter by letter: a letter that does not fit starts a new row, the end of a full
 // line stays after its last letter.
-std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns,
-                                     qsizetype* rows) {
+std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns, qsizetype* rows) {
   std::vector<RowColumn> out(text.size() + 1);
   qsizetype row = 0;
   qsizetype column = 0;
@@ -47,7 +47,8 @@ std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns,
       column = 0;
     }
     out[i] = {row, column};
-    if (i == text.size()) break;
+    if (i == text.size())
+      break;
     if (text[i] == '\n') {
       ++row;
       column = 0;
@@ -87,7 +88,8 @@ bool layoutMatches(const SequenceEdit& edit, QString* why) {
 std::string randomBases(std::size_t n, quint32 seed) {
   QRandomGenerator rng(seed);
   std::string s(n, 'A');
-  for (char& c : s) c = "ACGT"[rng.bounded(4)];
+  for (char& c : s)
+    c = "ACGT"[rng.bounded(4)];
   return s;
 }
 
@@ -96,7 +98,7 @@ std::string randomBases(std::size_t n, quint32 seed) {
 class SequenceEditTest : public QObject {
   Q_OBJECT
 
-private slots:
+ private slots:
   void setTextNormalisesLineBreaks_data();
   void setTextNormalisesLineBreaks();
   void qstringIsLatin1();
@@ -137,9 +139,12 @@ void SequenceEditTest::setTextNormalisesLineBreaks() {
   SequenceEdit edit;
   for (int way = 0; way < 3; ++way) {
     edit.setSelection(0, 0);
-    if (way == 0) edit.setText(std::string_view(input.constData(), input.size()));
-    if (way == 1) edit.setText(input.toStdString());
-    if (way == 2) edit.setText(QString::fromLatin1(input));
+    if (way == 0)
+      edit.setText(std::string_view(input.constData(), input.size()));
+    if (way == 1)
+      edit.setText(input.toStdString());
+    if (way == 2)
+      edit.setText(QString::fromLatin1(input));
     QCOMPARE(edit.text(), want);
     QCOMPARE(edit.length(), static_cast<qsizetype>(want.size()));
     QCOMPARE(edit.lineCount(), lines);
@@ -155,9 +160,15 @@ void SequenceEditTest::setTextNormalisesLineBreaks() {
 void SequenceEditTest::qstringIsLatin1() {
   SequenceEdit edit;
   // e acute stays one byte; a CJK letter and an emoji (a surrogate pair) each become one '?'.
-  edit.setText(QString::fromUtf8("A\xC3\xA9" "B\xE4\xB8\xAD" "C\xF0\x9F\x98\x80" "D"));
-  QCOMPARE(edit.text(), std::string("A\xE9" "B?C?D"));
-  QCOMPARE(edit.toPlainText(), QString::fromUtf8("A\xC3\xA9" "B?C?D"));
+  edit.setText(
+      QString::fromUtf8("A\xC3\xA9"
+                        "B\xE4\xB8\xAD"
+                        "C\xF0\x9F\x98\x80"
+                        "D"));
+  QCOMPARE(edit.text(), std::string("A\xE9"
+                                    "B?C?D"));
+  QCOMPARE(edit.toPlainText(), QString::fromUtf8("A\xC3\xA9"
+                                                 "B?C?D"));
   // Typing a Latin-1 letter stores its byte.
   edit.setSelection(edit.length(), 0);
   QKeyEvent typed(QEvent::KeyPress, Qt::Key_Udiaeresis, Qt::NoModifier,
@@ -184,7 +195,9 @@ void SequenceEditTest::editingAndUndoRoundTrip() {
   states.push_back("ACt\nT");
   QCOMPARE(edit.lineCount(), qsizetype{2});
   QCOMPARE(edit.cursorPosition(), qsizetype{4});
-  press(edit, {{Qt::Key_Left}, {Qt::Key_Left}, {Qt::Key_Right, Qt::ShiftModifier},
+  press(edit, {{Qt::Key_Left},
+               {Qt::Key_Left},
+               {Qt::Key_Right, Qt::ShiftModifier},
                {Qt::Key_Right, Qt::ShiftModifier}});
   QTest::keyClick(&edit, 'X');  // replaces the selected "t\n"
   states.push_back("ACXT");
@@ -195,8 +208,8 @@ void SequenceEditTest::editingAndUndoRoundTrip() {
   for (std::size_t i = states.size() - 1; i > 0; --i) {
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(edit.text(), states[i - 1]);
-    QCOMPARE(edit.lineCount(), qsizetype(std::count(states[i - 1].begin(),
-                                                    states[i - 1].end(), '\n') + 1));
+    QCOMPARE(edit.lineCount(),
+             qsizetype(std::count(states[i - 1].begin(), states[i - 1].end(), '\n') + 1));
     if (i == states.size() - 1) {  // undoing the typed X brings its selection back
       QCOMPARE(edit.selectionStart(), qsizetype{2});
       QCOMPARE(edit.selectionLength(), qsizetype{2});
@@ -236,8 +249,12 @@ void SequenceEditTest::keyboardSelection() {
   const std::vector<Case> cases = {
       {"shift right", 1, 0, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, 1, 2},
       {"shift left past start", 1, 0, {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}}, 0, 1},
-      {"shift right then left", 5, 0, {{Qt::Key_Right, shift}, {Qt::Key_Left, shift},
-                                       {Qt::Key_Left, shift}}, 4, 1},
+      {"shift right then left",
+       5,
+       0,
+       {{Qt::Key_Right, shift}, {Qt::Key_Left, shift}, {Qt::Key_Left, shift}},
+       4,
+       1},
       {"left collapses to start", 2, 3, {{Qt::Key_Left}}, 2, 0},
       {"right collapses to end", 2, 3, {{Qt::Key_Right}}, 5, 0},
       {"shift end of row", 1, 0, {{Qt::Key_End, shift}}, 1, 3},
@@ -246,8 +263,12 @@ void SequenceEditTest::keyboardSelection() {
       {"end then shift home", 1, 0, {{Qt::Key_End}, {Qt::Key_Home, shift}}, 0, 4},
       {"end then down", 1, 0, {{Qt::Key_End}, {Qt::Key_Down}}, 8, 0},
       {"shift down", 1, 0, {{Qt::Key_Down, shift}}, 1, 4},
-      {"down keeps the column over a short row", 3, 0,
-       {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}}, 13, 0},
+      {"down keeps the column over a short row",
+       3,
+       0,
+       {{Qt::Key_Down}, {Qt::Key_Down}, {Qt::Key_Down}},
+       13,
+       0},
       {"up from the second line", 12, 0, {{Qt::Key_Up}}, 9, 0},
       {"shift ctrl end", 2, 0, {{Qt::Key_End, shift | ctrl}}, 2, 11},
       {"ctrl home", 5, 2, {{Qt::Key_Home, ctrl}}, 0, 0},
@@ -277,10 +298,10 @@ void SequenceEditTest::setSelectionClampsAndSignals() {
     qsizetype start, length, wantStart, wantLength, wantCaret;
   };
   const Case cases[] = {
-      {2, 100, 2, 2, 4},   // past the end
-      {-5, 1, 0, 1, 1},    // before the start
-      {3, -2, 1, 2, 1},    // caret before the anchor
-      {9, 0, 4, 0, 4},     // caret after the last letter
+      {2, 100, 2, 2, 4},  // past the end
+      {-5, 1, 0, 1, 1},   // before the start
+      {3, -2, 1, 2, 1},   // caret before the anchor
+      {9, 0, 4, 0, 4},    // caret after the last letter
   };
   for (const Case& c : cases) {
     edit.setSelection(c.start, c.length);
@@ -312,8 +333,11 @@ void SequenceEditTest::readOnlyRefusesEdits() {
   QSignalSpy changed(&edit, &SequenceEdit::textChanged);
   edit.setSelection(1, 2);
   QTest::keyClicks(&edit, "x");
-  press(edit, {{Qt::Key_Backspace}, {Qt::Key_Delete}, {Qt::Key_Return},
-               {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Z, Qt::ControlModifier}});
+  press(edit, {{Qt::Key_Backspace},
+               {Qt::Key_Delete},
+               {Qt::Key_Return},
+               {Qt::Key_V, Qt::ControlModifier},
+               {Qt::Key_Z, Qt::ControlModifier}});
   edit.paste();
   QCOMPARE(edit.text(), std::string("ACGT"));
   // Selection and copy still work; cut copies without removing.
@@ -361,7 +385,7 @@ void SequenceEditTest::wrapArithmetic() {
     QVERIFY2(layoutMatches(edit, &why), qPrintable(QString("columns %1: ").arg(columns) + why));
   }
   edit.setWrapColumn(4);
-  QCOMPARE(edit.rowColumnOf(7), (RowColumn{2, 4}));  // end of "ACGT"
+  QCOMPARE(edit.rowColumnOf(7), (RowColumn{2, 4}));   // end of "ACGT"
   QCOMPARE(edit.rowColumnOf(12), (RowColumn{4, 0}));  // the fifth letter of "ACGTA"
 
   // Without a wrap column the viewport width decides, and a new width re-wraps.
@@ -395,7 +419,8 @@ void SequenceEditTest::randomEditsKeepLayout() {
   std::string model = initial;
   const char pieces[] = "ACGT\n";
   for (int step = 0; step < 900; ++step) {
-    if (step % 100 == 0) edit.setWrapColumn(1 + static_cast<int>(rng.bounded(8)));
+    if (step % 100 == 0)
+      edit.setWrapColumn(1 + static_cast<int>(rng.bounded(8)));
     const auto n = static_cast<qsizetype>(model.size());
     const qsizetype a = rng.bounded(static_cast<int>(n) + 1);
     const qsizetype b = rng.bounded(static_cast<int>(n) + 1);
@@ -405,7 +430,8 @@ void SequenceEditTest::randomEditsKeepLayout() {
     switch (rng.bounded(4)) {
       case 0: {
         std::string piece;
-        for (quint32 k = rng.bounded(6); k > 0; --k) piece += pieces[rng.bounded(5)];
+        for (quint32 k = rng.bounded(6); k > 0; --k)
+          piece += pieces[rng.bounded(5)];
         edit.replaceSelection(piece);
         model.replace(s, len, piece);
         break;
@@ -433,11 +459,13 @@ void SequenceEditTest::randomEditsKeepLayout() {
     QVERIFY2(layoutMatches(edit, &why), qPrintable(QString("step %1: ").arg(step) + why));
   }
   const std::string final = model;
-  while (edit.isUndoAvailable()) edit.undo();
+  while (edit.isUndoAvailable())
+    edit.undo();
   QCOMPARE(edit.text(), initial);
   QString why;
   QVERIFY2(layoutMatches(edit, &why), qPrintable(why));
-  while (edit.isRedoAvailable()) edit.redo();
+  while (edit.isRedoAvailable())
+    edit.redo();
   QCOMPARE(edit.text(), final);
   QVERIFY2(layoutMatches(edit, &why), qPrintable(why));
 }
@@ -505,10 +533,11 @@ void SequenceEditTest::scrolling() {
   edit.show();
   QVERIFY(QTest::qWaitForWindowExposed(&edit));
   std::string text;
-  for (int i = 0; i < 300; ++i) text += "ACGT\n";
+  for (int i = 0; i < 300; ++i)
+    text += "ACGT\n";
   edit.setText(text);
-  const qsizetype visible = (edit.viewport()->height() - 2 * SequenceEdit::kMargin) /
-                            edit.cellSize().height();
+  const qsizetype visible =
+      (edit.viewport()->height() - 2 * SequenceEdit::kMargin) / edit.cellSize().height();
   QVERIFY(visible > 1);
   auto caretShown = [&] {
     const qsizetype row = edit.rowColumnOf(edit.cursorPosition()).row;
@@ -576,7 +605,8 @@ void SequenceEditTest::print() {
   SequenceEdit edit;
   auto pagesIn = [](const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
+    if (!f.open(QIODevice::ReadOnly))
+      return -1;
     const QByteArray pdf = f.readAll();
     return static_cast<int>(pdf.count("/Type /Page\n"));
   };
@@ -604,15 +634,15 @@ void SequenceEditTest::print() {
     int pages;
   };
   std::string lines;
-  for (int i = 0; i < 2 * rowsPerPage + 1; ++i) lines += "ACGT\n";
+  for (int i = 0; i < 2 * rowsPerPage + 1; ++i)
+    lines += "ACGT\n";
   lines.pop_back();
   const std::vector<Case> cases = {
       {"empty", "", 1},
       {"short lines", lines, 3},
       {"one line wrapped at the page width",
        std::string(static_cast<std::size_t>(columns) * rowsPerPage, 'A'), 1},
-      {"one letter more", std::string(static_cast<std::size_t>(columns) * rowsPerPage + 1, 'A'),
-       2},
+      {"one letter more", std::string(static_cast<std::size_t>(columns) * rowsPerPage + 1, 'A'), 2},
   };
   for (const Case& c : cases) {
     edit.setText(c.text);
@@ -624,7 +654,8 @@ void SequenceEditTest::print() {
 }
 
 int main(int argc, char** argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SequenceEditTest test;
   return QTest::qExec(&test, argc, argv);

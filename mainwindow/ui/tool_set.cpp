@@ -1,0 +1,40 @@
+#include "mainwindow/ui/tool_set.h"
+
+#include <QAction>
+
+#include "mainwindow/ui/main_window.h"
+#include "search/ui/search_window.h"
+#include "search/ui/selector_window.h"
+
+namespace strandly::mainwindow {
+
+ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
+  // Tool windows are top-level windows of their own; the main window is not their parent,
+  // so they can stand beside it, but they live exactly as long as this set.
+  m_search = std::make_unique<search::TFm_Search>(main);
+  m_selector = std::make_unique<search::TFm_Selector>(main);
+  main.setToolHooks(this);
+
+  QObject::connect(main.command("Find1"), &QAction::triggered, m_search.get(),
+                   [this] { m_search->showOrRaise(); });
+  // "Search Next" (F3) repeats Find Next of the search window while it has a search text.
+  QObject::connect(main.command("FindNext1"), &QAction::triggered, m_search.get(), [this] {
+    if (m_search->hasSearchText()) m_search->Btn_FindNextClick();
+  });
+  for (const char* name : {"Selecter1", "Selector1"}) {
+    QObject::connect(main.command(name), &QAction::triggered, m_selector.get(),
+                     [this] { m_selector->showOrRaise(); });
+  }
+  applyDisplayFont();
+}
+
+ToolSet::~ToolSet() { m_main.setToolHooks(nullptr); }
+
+void ToolSet::setSearchAmbiguousEnabled(bool enabled) { m_search->setAmbiguousEnabled(enabled); }
+void ToolSet::selectionMovedFromTop() { m_search->selectionMovedFromTop(); }
+void ToolSet::closeSearch() { m_search->hide(); }
+void ToolSet::resetSelector() { m_selector->resetEdits(); }
+void ToolSet::closeSelector() { m_selector->hide(); }
+void ToolSet::applyDisplayFont() { m_search->applyDisplayFont(); }
+
+}  // namespace strandly::mainwindow

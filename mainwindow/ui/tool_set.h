@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include "mainwindow/ui/tool_hooks.h"
+
+namespace strandly::search {
+class TFm_Search;
+class TFm_Selector;
+}  // namespace strandly::search
+
+namespace strandly::mainwindow {
+
+class TFmStrandly;
+
+// The tool windows, created once after the main window in the program's fixed order, and
+// the main window's couplings with them.
+class ToolSet : public ToolWindowHooks {
+public:
+  explicit ToolSet(TFmStrandly& main);
+  ~ToolSet() override;
+
+  search::TFm_Search& searchWindow() { return *m_search; }
+  search::TFm_Selector& selectorWindow() { return *m_selector; }
+
+  void setSearchAmbiguousEnabled(bool enabled) override;
+  void selectionMovedFromTop() override;
+  void closeSearch() override;
+  void resetSelector() override;
+  void closeSelector() override;
+  void applyDisplayFont() override;
+
+private:
+  TFmStrandly& m_main;
+  std::unique_ptr<search::TFm_Search> m_search;
+  std::unique_ptr<search::TFm_Selector> m_selector;
+};
+
+}  // namespace strandly::mainwindow
