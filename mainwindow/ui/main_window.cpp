@@ -560,7 +560,6 @@ void TFmStrandly::pageArrived(int index) {
   if (index < 0) return;
   const Page page = static_cast<Page>(index);
   m_hooks->stopReadOut();
-  m_hooks->clearReadOutDisplay();
   setStatus(1, {});
   BusyCursor busy;
   if (page == DNA) {
@@ -600,7 +599,7 @@ void TFmStrandly::boxSelectionChanged(Page page) {
   if (page == RestrictionMap) return;  // the report box has a handler of its own
   if (page != activePage()) return;
   showPosition(page);
-  if (!m_hooks->readOutRunning()) m_hooks->clearReadOutDisplay();
+  m_hooks->readOutSelectionChanged(page == DNA);
   if (m_boxes[page]->selectionStart() > 0) m_hooks->selectionMovedFromTop();
 }
 

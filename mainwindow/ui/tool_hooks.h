@@ -29,8 +29,11 @@ public:
   virtual void resetSimilarity() {}
   // Read-out window.
   virtual bool readOutRunning() const { return false; }
+  // A page switch: both timers stop and the letter display is cleared.
   virtual void stopReadOut() {}
-  virtual void clearReadOutDisplay() {}
+  // A selection changed in a page box (the letter display may be cleared).
+  virtual void readOutSelectionChanged(bool /*onDnaPage*/) {}
+  // A key typed into the DNA page, sounded while the read-out window is shown.
   virtual void echoKey(QKeyEvent* /*event*/) {}
   // Restriction map: picture back to 25 x 25 and the held data discarded.
   virtual void clearRestrictionMap() {}

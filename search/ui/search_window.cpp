@@ -15,6 +15,7 @@
 
 #include "core/alphabet.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/reference_window.h"
 #include "search/matching.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
@@ -137,7 +138,12 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
 
 void TFm_Search::showOrRaise() {
   if (isHidden()) {
+    if (!m_placed) {
+      m_placed = true;
+      mainwindow::CentreOnScreen(*this);
+    }
     show();
+    re_search->setFocus();
   } else {
     if (isMinimized()) showNormal();
     raise();

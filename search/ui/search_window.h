@@ -48,6 +48,7 @@ private:
   void setSearchText(const std::string& text);
 
   mainwindow::TFmStrandly& m_main;
+  bool m_placed = false;  // centred on the screen at the first showing
   QLabel* Label1 = nullptr;
   widgets::SequenceEdit* re_search = nullptr;
   QPushButton* Btn_FindNext = nullptr;

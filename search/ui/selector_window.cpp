@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/reference_window.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::search {
@@ -54,6 +55,10 @@ TFm_Selector::TFm_Selector(TFmStrandly& main, QWidget* parent)
 
 void TFm_Selector::showOrRaise() {
   if (isHidden()) {
+    if (!m_placed) {
+      m_placed = true;
+      mainwindow::CentreOnScreen(*this);
+    }
     show();
   } else {
     raise();

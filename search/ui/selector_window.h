@@ -35,6 +35,7 @@ private:
   void editChanged();
 
   mainwindow::TFmStrandly& m_main;
+  bool m_placed = false;  // centred on the screen at the first showing
   QLineEdit* Edit_SelStart = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* Edit_SelEnd = nullptr;
