@@ -3,6 +3,7 @@
 #include <QAction>
 
 #include "mainwindow/ui/main_window.h"
+#include "primer/ui/tm_dialog.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 
@@ -13,6 +14,7 @@ ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
   // so they can stand beside it, but they live exactly as long as this set.
   m_search = std::make_unique<search::TFm_Search>(main);
   m_selector = std::make_unique<search::TFm_Selector>(main);
+  m_tm = std::make_unique<primer::TFmTm>(&main);
   main.setToolHooks(this);
 
   QObject::connect(main.command("Find1"), &QAction::triggered, m_search.get(),
@@ -25,6 +27,7 @@ ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
     QObject::connect(main.command(name), &QAction::triggered, m_selector.get(),
                      [this] { m_selector->showOrRaise(); });
   }
+  QObject::connect(main.command("Tm1"), &QAction::triggered, m_tm.get(), [this] { m_tm->exec(); });
   applyDisplayFont();
 }
 

@@ -8,6 +8,9 @@ namespace strandly::search {
 class TFm_Search;
 class TFm_Selector;
 }  // namespace strandly::search
+namespace strandly::primer {
+class TFmTm;
+}  // namespace strandly::primer
 
 namespace strandly::mainwindow {
 
@@ -22,6 +25,7 @@ public:
 
   search::TFm_Search& searchWindow() { return *m_search; }
   search::TFm_Selector& selectorWindow() { return *m_selector; }
+  primer::TFmTm& tmDialog() { return *m_tm; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -34,6 +38,7 @@ private:
   TFmStrandly& m_main;
   std::unique_ptr<search::TFm_Search> m_search;
   std::unique_ptr<search::TFm_Selector> m_selector;
+  std::unique_ptr<primer::TFmTm> m_tm;
 };
 
 }  // namespace strandly::mainwindow
