@@ -46,7 +46,8 @@ long long peakKb() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::atoll(line.c_str() + 6);
+    if (line.rfind("VmHWM:", 0) == 0)
+      return std::atoll(line.c_str() + 6);
   }
   return -1;
 }
@@ -96,7 +97,8 @@ int runChild(int argc, char** argv, bool ours, long long letters) {
   widget->setFont(font);
   widget->resize(800, 600);
   widget->show();
-  if (!QTest::qWaitForWindowExposed(widget)) return 2;
+  if (!QTest::qWaitForWindowExposed(widget))
+    return 2;
   widget->grab();
   const long long baseKb = peakKb();
 
@@ -147,10 +149,11 @@ int runChild(int argc, char** argv, bool ours, long long letters) {
     widget->grab();
     copyMs = msSince(t0);
   }
-  std::printf("RESULT set_ms=%.3f key_end_ms=%.3f key_mid_ms=%.3f base_kb=%lld peak_kb=%lld "
-              "copy_ms=%.3f font=%s\n",
-              setMs, median(endTimes), median(midTimes), baseKb, peak, copyMs,
-              qPrintable(QFontInfo(widget->font()).family().replace(' ', '_')));
+  std::printf(
+      "RESULT set_ms=%.3f key_end_ms=%.3f key_mid_ms=%.3f base_kb=%lld peak_kb=%lld "
+      "copy_ms=%.3f font=%s\n",
+      setMs, median(endTimes), median(midTimes), baseKb, peak, copyMs,
+      qPrintable(QFontInfo(widget->font()).family().replace(' ', '_')));
   delete widget;
   return 0;
 }
@@ -164,7 +167,8 @@ int runLayoutChild(int argc, char** argv, long long lines) {
   edit.setReadOnly(true);
   edit.resize(800, 600);
   edit.show();
-  if (!QTest::qWaitForWindowExposed(&edit)) return 2;
+  if (!QTest::qWaitForWindowExposed(&edit))
+    return 2;
   edit.grab();
   const long long baseKb = peakKb();
   constexpr int kWidth = 60;
@@ -191,9 +195,10 @@ int runLayoutChild(int argc, char** argv, long long lines) {
   edit.resize(700, 600);  // a new width re-wraps every line
   edit.viewport()->repaint();
   const double resizeMs = msSince(t0);
-  std::printf("RESULT set_ms=%.3f jump_ms=%.3f resize_ms=%.3f base_kb=%lld peak_kb=%lld "
-              "bytes=%lld\n",
-              setMs, median(jumps), resizeMs, baseKb, peakKb(), bytes);
+  std::printf(
+      "RESULT set_ms=%.3f jump_ms=%.3f resize_ms=%.3f base_kb=%lld peak_kb=%lld "
+      "bytes=%lld\n",
+      setMs, median(jumps), resizeMs, baseKb, peakKb(), bytes);
   return 0;
 }
 
@@ -204,18 +209,22 @@ Result runInChild(const char* self, const char* kind, long long letters) {
       std::string(self) + " --child " + kind + " " + std::to_string(letters) + " 2>/dev/null";
   Result result;
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
+  if (pipe == nullptr)
+    return result;
   char buffer[1024];
   while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    if (std::strncmp(buffer, "RESULT ", 7) != 0) continue;
+    if (std::strncmp(buffer, "RESULT ", 7) != 0)
+      continue;
     std::string line(buffer + 7);
     std::size_t pos = 0;
     while (pos < line.size()) {
       const std::size_t end = line.find_first_of(" \n", pos);
       const std::string item = line.substr(pos, end - pos);
       const std::size_t eq = item.find('=');
-      if (eq != std::string::npos) result[item.substr(0, eq)] = item.substr(eq + 1);
-      if (end == std::string::npos) break;
+      if (eq != std::string::npos)
+        result[item.substr(0, eq)] = item.substr(eq + 1);
+      if (end == std::string::npos)
+        break;
       pos = end + 1;
     }
   }
@@ -251,7 +260,8 @@ void printRow(const char* label, double ours, double plain, const char* unit, bo
 double bytesPerLetter(const Result& r, long long letters) {
   const double base = number(r, "base_kb");
   const double peak = number(r, "peak_kb");
-  if (base < 0 || peak < 0) return -1;
+  if (base < 0 || peak < 0)
+    return -1;
   return (peak - base) * 1024.0 / static_cast<double>(letters);
 }
 
@@ -259,21 +269,25 @@ double bytesPerLetter(const Result& r, long long letters) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    if (std::strcmp(argv[2], "layout") == 0) return runLayoutChild(argc, argv, std::atoll(argv[3]));
+    if (std::strcmp(argv[2], "layout") == 0)
+      return runLayoutChild(argc, argv, std::atoll(argv[3]));
     return runChild(argc, argv, std::strcmp(argv[2], "ours") == 0, std::atoll(argv[3]));
   }
-  std::printf("SequenceEdit against QPlainTextEdit (wrap anywhere), 800x600 offscreen,\n"
-              "random one-line ACGT; times in ms, keystrokes are medians; ratio = plain/ours.\n"
-              "Memory: peak resident size above the shown empty widget, per letter, the\n"
-              "caller's copy of the text included.\n\n");
+  std::printf(
+      "SequenceEdit against QPlainTextEdit (wrap anywhere), 800x600 offscreen,\n"
+      "random one-line ACGT; times in ms, keystrokes are medians; ratio = plain/ours.\n"
+      "Memory: peak resident size above the shown empty widget, per letter, the\n"
+      "caller's copy of the text included.\n\n");
   std::printf("  %-40s%16s%16s%12s\n", "", "SequenceEdit", "QPlainTextEdit", "ratio");
   bool plainTooSlow = false;
   std::string font;
   for (const long long letters : {kSmall, kLarge}) {
     const Result ours = runInChild(argv[0], "ours", letters);
     Result plain;
-    if (!plainTooSlow) plain = runInChild(argv[0], "plain", letters);
-    if (ours.count("font")) font = ours.at("font");
+    if (!plainTooSlow)
+      plain = runInChild(argv[0], "plain", letters);
+    if (ours.count("font"))
+      font = ours.at("font");
     const std::string mb = std::to_string(letters / 1'000'000) + " Mb ";
     printRow((mb + "set text + first paint").c_str(), number(ours, "set_ms"),
              number(plain, "set_ms"), "ms", true);
@@ -285,18 +299,20 @@ int main(int argc, char** argv) {
              number(plain, "key_mid_ms"), "ms", true);
     printRow((mb + "peak memory per letter").c_str(), bytesPerLetter(ours, letters),
              plain.empty() ? -1 : bytesPerLetter(plain, letters), "B", true);
-    if (letters == kSmall && number(plain, "set_ms") > kPlainLargeLimitMs) plainTooSlow = true;
+    if (letters == kSmall && number(plain, "set_ms") > kPlainLargeLimitMs)
+      plainTooSlow = true;
   }
   const Result layout = runInChild(argv[0], "layout", kLayoutLines);
   const double bytes = number(layout, "bytes");
   std::printf("\nLayout text, SequenceEdit only: %lld lines of 60 letters, CR LF (%.0f MB)\n",
               kLayoutLines, bytes / 1e6);
-  std::printf("  set text + first paint %10.3f ms\n", number(layout, "set_ms"));
-  std::printf("  select and show a far line %10.3f ms (median)\n", number(layout, "jump_ms"));
-  std::printf("  new width, re-wrap + paint %10.3f ms\n", number(layout, "resize_ms"));
-  std::printf("  peak memory per byte  %10.3f B\n",
-              bytes > 0 ? (number(layout, "peak_kb") - number(layout, "base_kb")) * 1024 / bytes
-                        : -1);
+  std::printf("  %-40s%12.3f ms\n", "set text + first paint", number(layout, "set_ms"));
+  std::printf("  %-40s%12.3f ms\n", "select and show a far line (median)",
+              number(layout, "jump_ms"));
+  std::printf("  %-40s%12.3f ms\n", "new width: re-wrap + paint", number(layout, "resize_ms"));
+  std::printf(
+      "  %-40s%12.3f B\n", "peak memory per byte",
+      bytes > 0 ? (number(layout, "peak_kb") - number(layout, "base_kb")) * 1024 / bytes : -1);
   std::printf("\nfont: %s\n", font.c_str());
   return 0;
 }

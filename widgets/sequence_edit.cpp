@@ -24,20 +24,27 @@ namespace {
 
 constexpr std::size_t kUndoLimit = 1000;
 
-// Replaces CR LF and lone CR by '\n' without a second buffer.
+// Replaces CR LF and lone CR by '\n' without a second buffer, moving the runs between
+// breaks in one piece each.
 void normaliseLineBreaks(std::string& s) {
   char* data = s.data();
   const std::size_t n = s.size();
   const void* cr = std::memchr(data, '\r', n);
-  if (cr == nullptr) return;
+  if (cr == nullptr)
+    return;
   std::size_t out = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-  for (std::size_t in = out; in < n; ++in) {
-    char c = data[in];
-    if (c == '\r') {
-      c = '\n';
-      if (in + 1 < n && data[in + 1] == '\n') ++in;
-    }
-    data[out++] = c;
+  std::size_t in = out;
+  while (in < n) {  // data[in] is a CR
+    data[out++] = '\n';
+    ++in;
+    if (in < n && data[in] == '\n')
+      ++in;
+    const void* next = std::memchr(data + in, '\r', n - in);
+    const std::size_t stop =
+        next == nullptr ? n : static_cast<std::size_t>(static_cast<const char*>(next) - data);
+    std::memmove(data + out, data + in, stop - in);
+    out += stop - in;
+    in = stop;
   }
   s.resize(out);
 }
@@ -74,16 +81,19 @@ std::string latin1Bytes(QStringView text) {
 
 bool isWordByte(char ch) {
   const auto c = static_cast<unsigned char>(ch);
-  if (c >= '0' && c <= '9') return true;
+  if (c >= '0' && c <= '9')
+    return true;
   const unsigned char lower = c | 0x20;
-  if (lower >= 'a' && lower <= 'z') return true;
+  if (lower >= 'a' && lower <= 'z')
+    return true;
   return c >= 0xC0 && c != 0xD7 && c != 0xF7;  // Latin-1 letters, not x and divide signs
 }
 
 // Control bytes have no glyph and a tab would leave the grid; they show as blanks.
 QChar displayChar(char ch) {
   const auto c = static_cast<unsigned char>(ch);
-  if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return QLatin1Char(' ');
+  if (c < 0x20 || (c >= 0x7F && c < 0xA0))
+    return QLatin1Char(' ');
   return QChar(static_cast<char16_t>(c));
 }
 
@@ -101,14 +111,15 @@ QFont fitToCells(const QFont& font, const QPaintDevice* device, int* cellWidth, 
   // Spacing is given in screen pixels; on a printer one unit is several device pixels.
   QFont fitted = font;
   fitted.setLetterSpacing(QFont::AbsoluteSpacing, 1);
-  const qreal unit = (QFontMetricsF(fitted, device).horizontalAdvance(probe) -
-                      natural.horizontalAdvance(probe)) /
-                     kProbe;
+  const qreal unit =
+      (QFontMetricsF(fitted, device).horizontalAdvance(probe) - natural.horizontalAdvance(probe)) /
+      kProbe;
   fitted.setLetterSpacing(QFont::AbsoluteSpacing, unit > 0 ? (*cellWidth - letter) / unit : 0);
 
   *uniform = QFontMetricsF(fitted, device).horizontalAdvance(probe) == kProbe * *cellWidth;
   for (int c = 0x20; c < 0x100 && *uniform; ++c) {
-    if (c == 0x7F) c = 0xA0;
+    if (c == 0x7F)
+      c = 0xA0;
     *uniform = natural.horizontalAdvance(QChar(static_cast<char16_t>(c))) == letter;
   }
   return fitted;
@@ -116,10 +127,12 @@ QFont fitToCells(const QFont& font, const QPaintDevice* device, int* cellWidth, 
 
 void drawCells(QPainter& painter, int x, int baseline, const char* bytes, qsizetype count,
                int cellWidth, bool uniform) {
-  if (count <= 0) return;
+  if (count <= 0)
+    return;
   QString s(count, Qt::Uninitialized);
   QChar* out = s.data();
-  for (qsizetype i = 0; i < count; ++i) out[i] = displayChar(bytes[i]);
+  for (qsizetype i = 0; i < count; ++i)
+    out[i] = displayChar(bytes[i]);
   if (uniform) {
     painter.drawText(QPoint(x, baseline), s);
     return;
@@ -148,20 +161,26 @@ SequenceEdit::~SequenceEdit() = default;
 
 // --- Text ---------------------------------------------------------------------------------
 
-void SequenceEdit::setText(std::string_view text) { adoptText(normalisedCopy(text)); }
+void SequenceEdit::setText(std::string_view text) {
+  adoptText(normalisedCopy(text));
+}
 
 void SequenceEdit::setText(std::string&& text) {
   normaliseLineBreaks(text);
   adoptText(std::move(text));
 }
 
-void SequenceEdit::setText(const QString& text) { adoptText(latin1Bytes(text)); }
+void SequenceEdit::setText(const QString& text) {
+  adoptText(latin1Bytes(text));
+}
 
 QString SequenceEdit::toPlainText() const {
   return QString::fromLatin1(m_text.data(), length());
 }
 
-void SequenceEdit::clear() { adoptText(std::string()); }
+void SequenceEdit::clear() {
+  adoptText(std::string());
+}
 
 void SequenceEdit::adoptText(std::string&& text) {
   m_text = std::move(text);
@@ -180,7 +199,8 @@ void SequenceEdit::adoptText(std::string&& text) {
   horizontalScrollBar()->setValue(0);
   viewport()->update();
   emit textChanged();
-  if (moved) emit selectionChanged();
+  if (moved)
+    emit selectionChanged();
 }
 
 void SequenceEdit::rebuildLineIndex() {
@@ -190,11 +210,13 @@ void SequenceEdit::rebuildLineIndex() {
   const char* end = begin + m_text.size();
   for (const char* p = begin; p < end;) {
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-    if (nl == nullptr) break;
+    if (nl == nullptr)
+      break;
     p = static_cast<const char*>(nl) + 1;
     m_lineStarts.push_back(p - begin);
   }
-  if (m_lineStarts.capacity() > 4 * m_lineStarts.size() + 64) m_lineStarts.shrink_to_fit();
+  if (m_lineStarts.capacity() > 4 * m_lineStarts.size() + 64)
+    m_lineStarts.shrink_to_fit();
 }
 
 void SequenceEdit::rebuildRows() {
@@ -206,7 +228,8 @@ void SequenceEdit::rebuildRows() {
     row += rowsOfLength(lineEnd(i) - m_lineStarts[i]);
   }
   m_rowStarts[lines] = row;
-  if (m_rowStarts.capacity() > 4 * m_rowStarts.size() + 64) m_rowStarts.shrink_to_fit();
+  if (m_rowStarts.capacity() > 4 * m_rowStarts.size() + 64)
+    m_rowStarts.shrink_to_fit();
 }
 
 // --- Layout -------------------------------------------------------------------------------
@@ -252,7 +275,9 @@ int SequenceEdit::visibleRows() const {
   return std::max(1, (viewport()->height() - 2 * kMargin) / m_lineHeight);
 }
 
-qsizetype SequenceEdit::firstVisibleRow() const { return verticalScrollBar()->value(); }
+qsizetype SequenceEdit::firstVisibleRow() const {
+  return verticalScrollBar()->value();
+}
 
 qsizetype SequenceEdit::lineOf(qsizetype offset) const {
   const auto it = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), offset);
@@ -361,9 +386,13 @@ void SequenceEdit::scrollToCaret() {
 
 // --- Selection ----------------------------------------------------------------------------
 
-qsizetype SequenceEdit::selectionStart() const { return std::min(m_anchor, m_caret); }
+qsizetype SequenceEdit::selectionStart() const {
+  return std::min(m_anchor, m_caret);
+}
 
-qsizetype SequenceEdit::selectionLength() const { return std::abs(m_caret - m_anchor); }
+qsizetype SequenceEdit::selectionLength() const {
+  return std::abs(m_caret - m_anchor);
+}
 
 std::string SequenceEdit::selectedText() const {
   return m_text.substr(static_cast<std::size_t>(selectionStart()),
@@ -379,8 +408,10 @@ void SequenceEdit::setCaret(qsizetype anchor, qsizetype caret, bool trailing) {
   m_anchor = anchor;
   m_caret = caret;
   m_caretTrailing = trailing;
-  if (redraw) viewport()->update();
-  if (changed) emit selectionChanged();
+  if (redraw)
+    viewport()->update();
+  if (changed)
+    emit selectionChanged();
 }
 
 void SequenceEdit::setSelection(qsizetype start, qsizetype length) {
@@ -390,7 +421,9 @@ void SequenceEdit::setSelection(qsizetype start, qsizetype length) {
   scrollToCaret();
 }
 
-void SequenceEdit::selectAll() { setCaret(0, length()); }
+void SequenceEdit::selectAll() {
+  setCaret(0, length());
+}
 
 void SequenceEdit::moveCaret(qsizetype offset, bool extend, bool trailing) {
   m_goalColumn = -1;
@@ -422,8 +455,10 @@ void SequenceEdit::selectWordAt(qsizetype offset) {
     --begin;
   }
   qsizetype end = begin;
-  while (begin > 0 && isWordByte(m_text[begin - 1])) --begin;
-  while (end < n && isWordByte(m_text[end])) ++end;
+  while (begin > 0 && isWordByte(m_text[begin - 1]))
+    --begin;
+  while (end < n && isWordByte(m_text[end]))
+    ++end;
   m_goalColumn = -1;
   setCaret(begin, end);
 }
@@ -437,8 +472,7 @@ void SequenceEdit::setReadOnly(bool readOnly) {
 
 // Replaces bytes and keeps the line and row indexes in step. Lines after the edit keep
 // their lengths, so their entries only shift; no per-letter structure is touched.
-void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength,
-                                std::string_view inserted) {
+void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::string_view inserted) {
   const qsizetype oldSize = length();
   const qsizetype newSize = oldSize - removeLength + static_cast<qsizetype>(inserted.size());
   if (static_cast<std::size_t>(newSize) > m_text.capacity()) {
@@ -452,8 +486,7 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength,
     grown.append(m_text, static_cast<std::size_t>(pos + removeLength));
     m_text.swap(grown);
   } else {
-    m_text.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(removeLength),
-                   inserted);
+    m_text.replace(static_cast<std::size_t>(pos), static_cast<std::size_t>(removeLength), inserted);
   }
 
   const qsizetype delta = newSize - oldSize;
@@ -465,9 +498,11 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength,
       m_lineStarts.begin());
   std::vector<qsizetype> added;
   for (std::size_t i = 0; i < inserted.size(); ++i) {
-    if (inserted[i] == '\n') added.push_back(pos + static_cast<qsizetype>(i) + 1);
+    if (inserted[i] == '\n')
+      added.push_back(pos + static_cast<qsizetype>(i) + 1);
   }
-  for (std::size_t j = last; j < m_lineStarts.size(); ++j) m_lineStarts[j] += delta;
+  for (std::size_t j = last; j < m_lineStarts.size(); ++j)
+    m_lineStarts[j] += delta;
   m_lineStarts.erase(m_lineStarts.begin() + first, m_lineStarts.begin() + last);
   m_lineStarts.insert(m_lineStarts.begin() + first, added.begin(), added.end());
 
@@ -478,11 +513,13 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength,
   qsizetype row = m_rowStarts[line];
   for (std::size_t k = 0; k <= added.size(); ++k) {
     const qsizetype l = line + static_cast<qsizetype>(k);
-    if (k > 0) newStarts[k - 1] = row;
+    if (k > 0)
+      newStarts[k - 1] = row;
     row += rowsOfLength(lineEnd(l) - m_lineStarts[l]);
   }
   const qsizetype rowShift = row - oldTailRow;
-  for (std::size_t j = last; j < m_rowStarts.size(); ++j) m_rowStarts[j] += rowShift;
+  for (std::size_t j = last; j < m_rowStarts.size(); ++j)
+    m_rowStarts[j] += rowShift;
   m_rowStarts.erase(m_rowStarts.begin() + first, m_rowStarts.begin() + last);
   m_rowStarts.insert(m_rowStarts.begin() + first, newStarts.begin(), newStarts.end());
 }
@@ -527,7 +564,8 @@ void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view 
   }
   if (!merged) {
     m_undo.push_back(std::move(record));
-    if (m_undo.size() > kUndoLimit) m_undo.pop_front();
+    if (m_undo.size() > kUndoLimit)
+      m_undo.pop_front();
   }
   m_redo.clear();
   m_modified = true;
@@ -546,11 +584,13 @@ void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret) {
   scrollToCaret();
   viewport()->update();
   emit textChanged();
-  if (moved) emit selectionChanged();
+  if (moved)
+    emit selectionChanged();
 }
 
 void SequenceEdit::replaceSelectionWith(std::string_view text, Merge merge) {
-  if (text.empty() && m_anchor == m_caret) return;
+  if (text.empty() && m_anchor == m_caret)
+    return;
   edit(selectionStart(), selectionLength(), text, merge);
 }
 
@@ -563,7 +603,8 @@ void SequenceEdit::replaceSelection(std::string_view text) {
 }
 
 void SequenceEdit::undo() {
-  if (m_readOnly || m_undo.empty()) return;
+  if (m_readOnly || m_undo.empty())
+    return;
   EditRecord record = std::move(m_undo.back());
   m_undo.pop_back();
   if (record.wholeText) {
@@ -582,7 +623,8 @@ void SequenceEdit::undo() {
 }
 
 void SequenceEdit::redo() {
-  if (m_readOnly || m_redo.empty()) return;
+  if (m_readOnly || m_redo.empty())
+    return;
   EditRecord record = std::move(m_redo.back());
   m_redo.pop_back();
   if (record.wholeText) {
@@ -600,20 +642,24 @@ void SequenceEdit::redo() {
 }
 
 void SequenceEdit::copy() {
-  if (m_anchor == m_caret) return;
+  if (m_anchor == m_caret)
+    return;
   QGuiApplication::clipboard()->setText(
       QString::fromLatin1(m_text.data() + selectionStart(), selectionLength()));
 }
 
 void SequenceEdit::cut() {
   copy();
-  if (!m_readOnly) replaceSelectionWith({}, Merge::None);
+  if (!m_readOnly)
+    replaceSelectionWith({}, Merge::None);
 }
 
 void SequenceEdit::paste() {
-  if (m_readOnly) return;
+  if (m_readOnly)
+    return;
   const QString clip = QGuiApplication::clipboard()->text();
-  if (clip.isEmpty()) return;
+  if (clip.isEmpty())
+    return;
   replaceSelectionWith(latin1Bytes(clip), Merge::None);
 }
 
@@ -718,19 +764,23 @@ bool SequenceEdit::handleEditKey(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // A read-only box leaves Enter to its window (a dialog's default button).
-      if (m_readOnly) return false;
+      if (m_readOnly)
+        return false;
       replaceSelectionWith("\n", Merge::Typing);
       return true;
     default:
       break;
   }
   const QString typed = event->text();
-  if (typed.isEmpty()) return false;
+  if (typed.isEmpty())
+    return false;
   for (const QChar c : typed) {
     const char16_t u = c.unicode();
-    if (u < 0x20 || u == 0x7F || u > 0xFF) return false;
+    if (u < 0x20 || u == 0x7F || u > 0xFF)
+      return false;
   }
-  if (!m_readOnly) replaceSelectionWith(typed.toLatin1().toStdString(), Merge::Typing);
+  if (!m_readOnly)
+    replaceSelectionWith(typed.toLatin1().toStdString(), Merge::Typing);
   return true;
 }
 
@@ -757,24 +807,28 @@ void SequenceEdit::mousePressEvent(QMouseEvent* event) {
 }
 
 void SequenceEdit::mouseMoveEvent(QMouseEvent* event) {
-  if (!m_dragging || !(event->buttons() & Qt::LeftButton)) return;
+  if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+    return;
   const Hit hit = hitTest(event->position().toPoint());
   moveCaret(hit.offset, true, hit.trailing);
 }
 
 void SequenceEdit::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton) m_dragging = false;
+  if (event->button() == Qt::LeftButton)
+    m_dragging = false;
 }
 
 void SequenceEdit::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
+  if (event->button() != Qt::LeftButton)
+    return;
   m_dragging = false;
   selectWordAt(hitTest(event->position().toPoint()).offset);
 }
 
 void SequenceEdit::contextMenuEvent(QContextMenuEvent* event) {
   if (m_contextMenuProvider) {
-    if (QMenu* menu = m_contextMenuProvider()) menu->exec(event->globalPos());
+    if (QMenu* menu = m_contextMenuProvider())
+      menu->exec(event->globalPos());
     return;
   }
   QMenu menu(this);
@@ -809,7 +863,9 @@ void SequenceEdit::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-void SequenceEdit::scrollContentsBy(int, int) { viewport()->update(); }
+void SequenceEdit::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 void SequenceEdit::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
@@ -831,7 +887,8 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
   qsizetype line = lineOfRow(first);
   for (int i = 0; i < shown && first + i < rowCount(); ++i) {
     const qsizetype row = first + i;
-    while (line + 1 < lines && m_rowStarts[line + 1] <= row) ++line;
+    while (line + 1 < lines && m_rowStarts[line + 1] <= row)
+      ++line;
     const qsizetype end = lineEnd(line);
     const qsizetype a = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
     const qsizetype b = std::min(a + m_columns, end);
@@ -839,9 +896,9 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
     const qsizetype s0 = std::clamp(selStart, a, b);
     const qsizetype s1 = std::clamp(selEnd, a, b);
     if (s0 < s1) {
-      painter.fillRect(QRect(left + static_cast<int>(s0 - a) * cw, y,
-                             static_cast<int>(s1 - s0) * cw, lh),
-                       highlight);
+      painter.fillRect(
+          QRect(left + static_cast<int>(s0 - a) * cw, y, static_cast<int>(s1 - s0) * cw, lh),
+          highlight);
     }
     // A selected line break shows as one highlighted cell after its line.
     if (b == end && end < length() && selStart <= end && selEnd > end) {
@@ -872,9 +929,11 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
 // --- Printing -----------------------------------------------------------------------------
 
 int SequenceEdit::print(QPagedPaintDevice* device) const {
-  if (device == nullptr) return 0;
+  if (device == nullptr)
+    return 0;
   QPainter painter;
-  if (!painter.begin(device)) return 0;
+  if (!painter.begin(device))
+    return 0;
   painter.setPen(Qt::black);
   int cw = 1;
   bool uniform = false;
@@ -891,14 +950,16 @@ int SequenceEdit::print(QPagedPaintDevice* device) const {
     const qsizetype end = lineEnd(line);
     for (qsizetype a = m_lineStarts[line];; a += columns) {
       if (rowOnPage == rowsPerPage) {
-        if (!device->newPage()) return pages;
+        if (!device->newPage())
+          return pages;
         ++pages;
         rowOnPage = 0;
       }
       const qsizetype b = std::min(a + columns, end);
       drawCells(painter, 0, rowOnPage * lh + fm.ascent(), bytes + a, b - a, cw, uniform);
       ++rowOnPage;
-      if (b >= end) break;
+      if (b >= end)
+        break;
     }
   }
   painter.end();

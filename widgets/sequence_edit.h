@@ -29,7 +29,7 @@ namespace strandly::widgets {
 class SequenceEdit : public QAbstractScrollArea {
   Q_OBJECT
 
-public:
+ public:
   // Blank space around the text inside the viewport, in pixels.
   static constexpr int kMargin = 3;
 
@@ -105,19 +105,19 @@ public:
   // whenever one is full. Returns the number of pages, 0 when the device could not be opened.
   int print(QPagedPaintDevice* device) const;
 
-public slots:
-  void cut();
+ public slots:
+  void cut();  // in a read-only box: copies and leaves the text alone
   void copy();
   void paste();
   void undo();
   void redo();
 
-signals:
+ signals:
   void textChanged();
   // Emitted whenever the anchor or the caret moves, including a bare caret move.
   void selectionChanged();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
@@ -131,7 +131,7 @@ protected:
   void changeEvent(QEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
-private:
+ private:
   // Consecutive keystrokes of one kind are undone together.
   enum class Merge { None, Typing, Backspace, Delete };
 
@@ -181,7 +181,7 @@ private:
   void selectWordAt(qsizetype offset);
 
   std::string m_text;
-  std::vector<qsizetype> m_lineStarts{0};  // offset of the first byte of every line
+  std::vector<qsizetype> m_lineStarts{0};    // offset of the first byte of every line
   std::vector<qsizetype> m_rowStarts{0, 1};  // first row of every line, then the row count
 
   qsizetype m_anchor = 0;
