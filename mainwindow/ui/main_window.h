@@ -58,6 +58,8 @@ public:
   int progressValue() const;
   QProgressBar* progressBar() const { return m_progress; }
   AppSettings& settings() { return m_settings; }
+  // The settings store, or null when the window runs without one (tests).
+  SettingsStore* settingsStore() const { return m_store; }
   QLabel* statusPanel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
 
   bool basesExtracted() const { return m_basesExtracted; }

@@ -3,6 +3,8 @@
 #include <QAction>
 
 #include "mainwindow/ui/main_window.h"
+#include "primer/ui/primer_check_window.h"
+#include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
@@ -12,9 +14,11 @@ namespace strandly::mainwindow {
 ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
   // Tool windows are top-level windows of their own; the main window is not their parent,
   // so they can stand beside it, but they live exactly as long as this set.
+  m_tm = std::make_unique<primer::TFmTm>(&main);
+  m_primer = std::make_unique<primer::TFmPrimer>(main, *m_tm);
+  m_primerCheck = std::make_unique<primer::TFmPrimerCheck>(main, *m_tm);
   m_search = std::make_unique<search::TFm_Search>(main);
   m_selector = std::make_unique<search::TFm_Selector>(main);
-  m_tm = std::make_unique<primer::TFmTm>(&main);
   main.setToolHooks(this);
 
   QObject::connect(main.command("Find1"), &QAction::triggered, m_search.get(),
@@ -27,6 +31,10 @@ ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
     QObject::connect(main.command(name), &QAction::triggered, m_selector.get(),
                      [this] { m_selector->showOrRaise(); });
   }
+  QObject::connect(main.command("PrimerSearch1"), &QAction::triggered, m_primer.get(),
+                   [this] { m_primer->showFromMenu(); });
+  QObject::connect(main.command("PrimerEvaluation1"), &QAction::triggered, m_primerCheck.get(),
+                   [this] { m_primerCheck->showOrRaise(); });
   QObject::connect(main.command("Tm1"), &QAction::triggered, m_tm.get(), [this] { m_tm->exec(); });
   applyDisplayFont();
 }
@@ -38,6 +46,19 @@ void ToolSet::selectionMovedFromTop() { m_search->selectionMovedFromTop(); }
 void ToolSet::closeSearch() { m_search->hide(); }
 void ToolSet::resetSelector() { m_selector->resetEdits(); }
 void ToolSet::closeSelector() { m_selector->hide(); }
-void ToolSet::applyDisplayFont() { m_search->applyDisplayFont(); }
+void ToolSet::applyDisplayFont() {
+  m_search->applyDisplayFont();
+  m_primer->applyDisplayFont();
+  m_primerCheck->applyDisplayFont();
+}
+void ToolSet::setPrimerFindEnabledOnDnaPage(bool onDnaPage) {
+  m_primer->setFindEnabledOnDnaPage(onDnaPage);
+}
+void ToolSet::closePrimerSearch() {
+  if (!m_primer->isVisible()) return;
+  if (m_primer->isMinimized()) m_primer->showNormal();
+  m_primer->close();
+}
+void ToolSet::clearPrimerResults() { m_primer->clearResults(); }
 
 }  // namespace strandly::mainwindow

@@ -10,6 +10,8 @@ class TFm_Selector;
 }  // namespace strandly::search
 namespace strandly::primer {
 class TFmTm;
+class TFmPrimer;
+class TFmPrimerCheck;
 }  // namespace strandly::primer
 
 namespace strandly::mainwindow {
@@ -26,6 +28,8 @@ public:
   search::TFm_Search& searchWindow() { return *m_search; }
   search::TFm_Selector& selectorWindow() { return *m_selector; }
   primer::TFmTm& tmDialog() { return *m_tm; }
+  primer::TFmPrimer& primerWindow() { return *m_primer; }
+  primer::TFmPrimerCheck& primerCheckWindow() { return *m_primerCheck; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -33,12 +37,18 @@ public:
   void resetSelector() override;
   void closeSelector() override;
   void applyDisplayFont() override;
+  void setPrimerFindEnabledOnDnaPage(bool onDnaPage) override;
+  void closePrimerSearch() override;
+  void clearPrimerResults() override;
 
 private:
   TFmStrandly& m_main;
   std::unique_ptr<search::TFm_Search> m_search;
   std::unique_ptr<search::TFm_Selector> m_selector;
+  // The Tm options come first: both primer windows share them.
   std::unique_ptr<primer::TFmTm> m_tm;
+  std::unique_ptr<primer::TFmPrimer> m_primer;
+  std::unique_ptr<primer::TFmPrimerCheck> m_primerCheck;
 };
 
 }  // namespace strandly::mainwindow

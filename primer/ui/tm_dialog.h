@@ -15,7 +15,7 @@ namespace strandly::primer {
 class TFmTm : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   explicit TFmTm(QWidget* parent = nullptr);
 
   // The options as the fields hold them now.
@@ -25,11 +25,11 @@ public:
   void Button2Click();  // Cancel
   void Button3Click();  // OK
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
-private:
+ private:
   QPushButton* Button1 = nullptr;
   QPushButton* Button2 = nullptr;
   QPushButton* Button3 = nullptr;

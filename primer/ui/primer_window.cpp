@@ -1,0 +1,350 @@
+#include "primer/ui/primer_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_store.h"
+#include "primer/ui/tm_dialog.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/message_box.h"
+#include "widgets/progress_sink.h"
+#include "widgets/radio_group.h"
+#include "widgets/sequence_edit.h"
+
+namespace strandly::primer {
+
+using mainwindow::TFmStrandly;
+using widgets::RadioGroup;
+
+namespace {
+
+// A context-menu item showing its key; the key itself is handled by the box.
+template <typename Fn>
+void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
+  QAction* a = menu->addAction(text);
+  a->setShortcut(key);
+  QObject::connect(a, &QAction::triggered, menu, fn);
+}
+
+// A spin edit; `typed` false means its value changes only through the arrows.
+QSpinBox* spin(const char* name, IntRange range, int value, bool typed = false) {
+  auto* s = new QSpinBox;
+  s->setObjectName(name);
+  s->setRange(range.Min, range.Max);
+  s->setValue(value);
+  s->setKeyboardTracking(false);
+  if (!typed)
+    s->findChild<QLineEdit*>()->setReadOnly(true);
+  return s;
+}
+
+QWidget* row(std::initializer_list<QWidget*> widgets) {
+  auto* w = new QWidget;
+  auto* h = new QHBoxLayout(w);
+  h->setContentsMargins(0, 0, 0, 0);
+  h->setSpacing(4);
+  for (QWidget* x : widgets)
+    h->addWidget(x);
+  h->addStretch();
+  return w;
+}
+
+}  // namespace
+
+TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_main(main), m_tm(tmDialog) {
+  setObjectName("FmPrimer");
+  setWindowTitle("Primer Search");
+
+  const PrimerSearchSettings defaults;
+  SEPrimLenMain = spin("SEPrimLenMain", kLengthRange, defaults.Length);
+  SEPrimLenSub = spin("SEPrimLenSub", kLengthToleranceRange, defaults.LengthTolerance);
+  auto* lengthGroup = new QGroupBox("Primer Length");
+  auto* lengthRow = new QHBoxLayout(lengthGroup);
+  lengthRow->addWidget(SEPrimLenMain);
+  lengthRow->addWidget(new QLabel("+/-"));
+  lengthRow->addWidget(SEPrimLenSub);
+  lengthRow->addWidget(new QLabel("mer"));
+
+  RGPrimDirection = new RadioGroup("Direction", {"sense", "anti-sense"});
+  RGPrimDirection->setObjectName("RGPrimDirection");
+  RGPrimDirection->setItemIndex(0);
+  RGStartBase = new RadioGroup(
+      "Start With", {"A", "G", "T", "C", "Not A", "Not G", "Not T", "Not C", "Don't Care"}, 3);
+  RGStartBase->setObjectName("RGStartBase");
+  RGStartBase->setItemIndex(static_cast<int>(StartBase::DontCare));
+
+  SELastBaseNo = spin("SELastBaseNo", kEndCountRange, defaults.EndCount);
+  SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, defaults.Length));
+  RGLastBase = new RadioGroup("End  With", {"Last", "Don't Care"});
+  RGLastBase->setObjectName("RGLastBase");
+  RGLastBase->putBeside(0, row({SELastBaseNo, new QLabel("bases are G or C.")}));
+  RGLastBase->setItemIndex(0);
+
+  SETmMain = spin("SETmMain", kTmRange, defaults.Tm);
+  SETmSub = spin("SETmSub", kTmToleranceRange, defaults.TmTolerance);
+  ComboBox1 = new QComboBox;
+  ComboBox1->setObjectName("ComboBox1");
+  ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%"});
+  Button1 = new QPushButton("Option");
+  Button1->setObjectName("Button1");
+  auto* tmGroup = new QGroupBox("Tm");
+  auto* tmGrid = new QGridLayout(tmGroup);
+  tmGrid->addWidget(row({SETmMain, new QLabel("+/-"), SETmSub, new QLabel("deg.C.")}), 0, 0, 1, 2);
+  tmGrid->addWidget(new QLabel("Calc. Method:"), 1, 0);
+  tmGrid->addWidget(row({ComboBox1, Button1}), 1, 1);
+
+  SE_GC1 = spin("SE_GC1", kGcBoundRange, defaults.GcLow, true);
+  SE_GC2 = spin("SE_GC2", kGcBoundRange, defaults.GcHigh, true);
+  RG_GC = new RadioGroup("GC%", {"", "Don't Care"});
+  RG_GC->setObjectName("RG_GC");
+  RG_GC->putBeside(0, row({SE_GC1, new QLabel("% < GC% <"), SE_GC2, new QLabel("%")}));
+  RG_GC->setItemIndex(1);
+
+  SELastFiveGCNum = spin("SELastFiveGCNum", kLastFiveLimitRange, defaults.LastFiveLimit, true);
+  RGLastFiveBase =
+      new RadioGroup("Number of GC in the 5 bases from 3' end", {"G or C are", "Don't Care"});
+  RGLastFiveBase->setObjectName("RGLastFiveBase");
+  RGLastFiveBase->putBeside(0, row({SELastFiveGCNum, new QLabel("bases or Less.")}));
+  RGLastFiveBase->setItemIndex(1);
+
+  SEMaxPolyX = spin("SEMaxPolyX", kPolyXLimitRange, defaults.PolyXLimit);
+  RGMaxPolyX = new RadioGroup("Maximum Poly-X", {"", "Don't Care"});
+  RGMaxPolyX->setObjectName("RGMaxPolyX");
+  RGMaxPolyX->putBeside(0, row({SEMaxPolyX, new QLabel("bases")}));
+  RGMaxPolyX->setItemIndex(0);
+
+  SEMaxComp = spin("SEMaxComp", kCompLimitRange, defaults.CompLimit);
+  RGMaxComp = new RadioGroup("Complementarity Score", {"Less than the Score of", "Don't Care"});
+  RGMaxComp->setObjectName("RGMaxComp");
+  RGMaxComp->putBeside(0, row({SEMaxComp}));
+  RGMaxComp->setItemIndex(0);
+
+  PrimBtnFind = new QPushButton("Find (F4)");
+  PrimBtnFind->setObjectName("PrimBtnFind");
+  PrimBtnFind->setDefault(true);
+
+  REPrimer = new widgets::SequenceEdit;
+  REPrimer->setObjectName("REPrimer");
+  REPrimer->setReadOnly(true);
+  m_statusBar = new QStatusBar;
+  m_statusBar->setSizeGripEnabled(false);
+  PBSearch = new QProgressBar(m_statusBar);
+  PBSearch->setObjectName("PBSearch");
+  PBSearch->setRange(0, 100);
+  PBSearch->setTextVisible(false);
+
+  auto* panel = new QGridLayout;
+  panel->addWidget(lengthGroup, 0, 0);
+  panel->addWidget(RGPrimDirection, 1, 0);
+  panel->addWidget(RGStartBase, 0, 1, 2, 1);
+  panel->addWidget(RGLastBase, 0, 2, 2, 1);
+  panel->addWidget(tmGroup, 0, 3, 2, 1);
+  panel->addWidget(RG_GC, 2, 0);
+  panel->addWidget(RGLastFiveBase, 2, 1);
+  panel->addWidget(RGMaxPolyX, 2, 2);
+  panel->addWidget(RGMaxComp, 2, 3);
+  auto* findRow = new QHBoxLayout;
+  findRow->addWidget(new QLabel("Primer Candidates:"));
+  findRow->addStretch();
+  findRow->addWidget(PrimBtnFind);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 0);
+  layout->addLayout(panel);
+  layout->addLayout(findRow);
+  layout->addWidget(REPrimer, 1);
+  layout->addWidget(m_statusBar);
+
+  // The rules' starting states follow their "Don't Care" defaults.
+  SE_GC1->setEnabled(false);
+  SE_GC2->setEnabled(false);
+  SELastFiveGCNum->setEnabled(false);
+
+  auto* findKey = new QAction(this);
+  findKey->setShortcut(QKeySequence(Qt::Key_F4));
+  addAction(findKey);
+  connect(findKey, &QAction::triggered, this, [this] {
+    if (PrimBtnFind->isEnabled())
+      PrimBtnFindClick();
+  });
+  connect(PrimBtnFind, &QPushButton::clicked, this, [this] { PrimBtnFindClick(); });
+  connect(Button1, &QPushButton::clicked, this, [this] { m_tm.exec(); });
+
+  for (QSpinBox* s :
+       {SEPrimLenMain, SEPrimLenSub, SETmMain, SETmSub, SELastBaseNo, SELastFiveGCNum}) {
+    connect(s, &QSpinBox::valueChanged, this, [this] { invalidate(); });
+  }
+  for (RadioGroup* g : {RGStartBase, RGPrimDirection}) {
+    connect(g, &RadioGroup::itemClicked, this, [this] { invalidate(); });
+  }
+  connect(RGLastBase, &RadioGroup::itemClicked, this, [this](int i) {
+    SELastBaseNo->setEnabled(i == 0);
+    invalidate();
+  });
+  connect(RGLastFiveBase, &RadioGroup::itemClicked, this, [this](int i) {
+    SELastFiveGCNum->setEnabled(i == 0);
+    invalidate();
+  });
+  connect(SE_GC1, &QSpinBox::valueChanged, this, [this] {
+    invalidate();
+    if (SE_GC1->value() >= SE_GC2->value())
+      SE_GC1->setValue(std::max(0, SE_GC2->value() - 1));
+  });
+  connect(SE_GC2, &QSpinBox::valueChanged, this, [this] {
+    invalidate();
+    if (SE_GC2->value() <= SE_GC1->value())
+      SE_GC2->setValue(std::min(100, SE_GC1->value() + 1));
+  });
+  connect(RG_GC, &RadioGroup::itemClicked, this, [this](int i) {
+    SE_GC1->setEnabled(i == 0);
+    SE_GC2->setEnabled(i == 0);
+  });
+  connect(RGMaxPolyX, &RadioGroup::itemClicked, this,
+          [this](int i) { SEMaxPolyX->setEnabled(i == 0); });
+  connect(RGMaxComp, &RadioGroup::itemClicked, this,
+          [this](int i) { SEMaxComp->setEnabled(i == 0); });
+  // Leaving the length box bounds the end count by the length.
+  connect(SEPrimLenMain, &QSpinBox::editingFinished, this, [this] {
+    SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, SEPrimLenMain->value()));
+  });
+  connect(SEPrimLenMain, &QSpinBox::valueChanged, this, [this](int length) {
+    // The arrows change the length without leaving the box; keep the bound in step.
+    SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, length));
+  });
+
+  REPrimer->setContextMenuProvider([this] {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimer->copy(); });
+    addMenuItem(menu, "Select All", QKeySequence::SelectAll, [this] { REPrimer->selectAll(); });
+    return menu;
+  });
+  applyStoredPlace();
+}
+
+void TFmPrimer::applyStoredPlace() {
+  mainwindow::Rect place = m_main.settings().primerSearch;
+  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+    place = store->loadPrimerSearchPlace();
+  }
+  move(place.left, place.top);
+  resize(place.width, place.height);
+}
+
+void TFmPrimer::showFromMenu() {
+  if (isVisible()) {
+    if (isMinimized())
+      showNormal();
+    raise();
+    activateWindow();
+    return;
+  }
+  ComboBox1->setCurrentIndex(static_cast<int>(TmMethod::tmAuto));
+  show();
+}
+
+void TFmPrimer::showEvent(QShowEvent* event) {
+  applyStoredPlace();
+  QWidget::showEvent(event);
+  placeProgressBar();
+}
+
+void TFmPrimer::closeEvent(QCloseEvent* event) {
+  invalidate();
+  const QRect frame = frameGeometry();
+  const mainwindow::Rect place{frame.left(), frame.top(), width(), height()};
+  m_main.settings().primerSearch = place;
+  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+    store->savePrimerSearchPlace(place);
+  }
+  QWidget::closeEvent(event);
+}
+
+void TFmPrimer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeProgressBar();
+}
+
+void TFmPrimer::placeProgressBar() {
+  PBSearch->setGeometry(0, 2, static_cast<int>(std::lround(m_statusBar->width() * 0.7)),
+                        std::max(0, m_statusBar->height() - 2));
+}
+
+void TFmPrimer::applyDisplayFont() {
+  REPrimer->setFont(m_main.displayFont());
+}
+
+void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {
+  m_onDnaPage = onDnaPage;
+  PrimBtnFind->setEnabled(onDnaPage);
+}
+
+void TFmPrimer::clearResults() {
+  if (REPrimer->length() != 0)
+    REPrimer->clear();
+}
+
+void TFmPrimer::invalidate() {
+  clearResults();
+  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  if (dna->selectionLength() != 0)
+    dna->setSelection(dna->selectionStart(), 0);
+}
+
+PrimerSearchSettings TFmPrimer::currentSettings() const {
+  PrimerSearchSettings s;
+  s.Length = SEPrimLenMain->value();
+  s.LengthTolerance = SEPrimLenSub->value();
+  s.Direction = static_cast<PrimerDirection>(RGPrimDirection->itemIndex());
+  s.Start = static_cast<StartBase>(RGStartBase->itemIndex());
+  s.EndRule = RGLastBase->itemIndex() == 0;
+  s.EndCount = SELastBaseNo->value();
+  s.Tm = SETmMain->value();
+  s.TmTolerance = SETmSub->value();
+  s.Method = static_cast<TmMethod>(ComboBox1->currentIndex());
+  s.Options = m_tm.options();
+  s.GcRule = RG_GC->itemIndex() == 0;
+  s.GcLow = SE_GC1->value();
+  s.GcHigh = SE_GC2->value();
+  s.LastFiveRule = RGLastFiveBase->itemIndex() == 0;
+  s.LastFiveLimit = SELastFiveGCNum->value();
+  s.PolyXRule = RGMaxPolyX->itemIndex() == 0;
+  s.PolyXLimit = SEMaxPolyX->value();
+  s.CompRule = RGMaxComp->itemIndex() == 0;
+  s.CompLimit = SEMaxComp->value();
+  return s;
+}
+
+void TFmPrimer::PrimBtnFindClick() {
+  PBSearch->setValue(0);
+  clearResults();
+  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  dna->setSelection(dna->selectionStart(), 0);
+  widgets::BusyCursor busy;
+  const PrimerSearchSettings settings = currentSettings();
+  auto report = MakePrimerReport(m_main.dnaText(), settings, widgets::BarSink(PBSearch));
+  PBSearch->setValue(0);
+  if (const TmError* error = std::get_if<TmError>(&report)) {
+    widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
+    return;
+  }
+  REPrimer->setFont(m_main.displayFont());
+  REPrimer->setText(std::move(std::get<std::string>(report)));
+}
+
+}  // namespace strandly::primer

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+
+#include "primer/primer_search.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QStatusBar;
+
+namespace strandly::widgets {
+class RadioGroup;
+class SequenceEdit;
+}  // namespace strandly::widgets
+namespace strandly::mainwindow {
+class TFmStrandly;
+}
+
+namespace strandly::primer {
+
+class TFmTm;
+
+// "Primer Search": lists the stretches of the DNA page that make primers under the user's
+// constraints.
+class TFmPrimer : public QWidget {
+  Q_OBJECT
+
+ public:
+  TFmPrimer(mainwindow::TFmStrandly& main, TFmTm& tmDialog, QWidget* parent = nullptr);
+
+  // The main menu's "Primer Search" (F4): brought to the front, or shown with "AUTO".
+  void showFromMenu();
+  void applyDisplayFont();
+  // The main window's couplings.
+  void setFindEnabledOnDnaPage(bool onDnaPage);
+  void clearResults();
+
+  // The window's controls as a settings record.
+  PrimerSearchSettings currentSettings() const;
+  void PrimBtnFindClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void invalidate();
+  void placeProgressBar();
+  void applyStoredPlace();
+
+  mainwindow::TFmStrandly& m_main;
+  TFmTm& m_tm;
+
+  QSpinBox* SEPrimLenMain = nullptr;
+  QSpinBox* SEPrimLenSub = nullptr;
+  widgets::RadioGroup* RGPrimDirection = nullptr;
+  widgets::RadioGroup* RGStartBase = nullptr;
+  widgets::RadioGroup* RGLastBase = nullptr;
+  QSpinBox* SELastBaseNo = nullptr;
+  QSpinBox* SETmMain = nullptr;
+  QSpinBox* SETmSub = nullptr;
+  QComboBox* ComboBox1 = nullptr;
+  QPushButton* Button1 = nullptr;
+  widgets::RadioGroup* RG_GC = nullptr;
+  QSpinBox* SE_GC1 = nullptr;
+  QSpinBox* SE_GC2 = nullptr;
+  widgets::RadioGroup* RGLastFiveBase = nullptr;
+  QSpinBox* SELastFiveGCNum = nullptr;
+  widgets::RadioGroup* RGMaxPolyX = nullptr;
+  QSpinBox* SEMaxPolyX = nullptr;
+  widgets::RadioGroup* RGMaxComp = nullptr;
+  QSpinBox* SEMaxComp = nullptr;
+  QPushButton* PrimBtnFind = nullptr;
+  widgets::SequenceEdit* REPrimer = nullptr;
+  QStatusBar* m_statusBar = nullptr;
+  QProgressBar* PBSearch = nullptr;
+  bool m_onDnaPage = true;
+};
+
+}  // namespace strandly::primer

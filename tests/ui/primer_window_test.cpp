@@ -1,0 +1,168 @@
+// The Tm option dialog and both primer windows against a real main window, offscreen.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include "mainwindow/settings.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/tool_set.h"
+#include "primer/ui/primer_check_window.h"
+#include "primer/ui/primer_window.h"
+#include "primer/ui/tm_dialog.h"
+#include "widgets/message_box.h"
+#include "widgets/radio_group.h"
+#include "widgets/sequence_edit.h"
+
+using strandly::mainwindow::AppSettings;
+using strandly::mainwindow::TFmStrandly;
+using strandly::mainwindow::ToolSet;
+using strandly::widgets::MessageBox;
+using strandly::widgets::RadioGroup;
+using strandly::widgets::SequenceEdit;
+
+class PrimerWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  AppSettings m_settings;
+  std::unique_ptr<TFmStrandly> m_main;
+  std::unique_ptr<ToolSet> m_tools;
+
+  template <typename T>
+  T* find(QWidget& w, const char* name) {
+    return w.findChild<T*>(name);
+  }
+  QWidget& search() { return m_tools->primerWindow(); }
+  QWidget& check() { return m_tools->primerCheckWindow(); }
+  QWidget& tm() { return m_tools->tmDialog(); }
+
+private slots:
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+  void init() {
+    m_settings = AppSettings{};
+    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
+    m_tools = std::make_unique<ToolSet>(*m_main);
+    m_main->show();
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
+  }
+  void cleanup() {
+    m_tools.reset();
+    MessageBox::presetAnswers({MessageBox::Answer::Yes});
+    m_main.reset();
+  }
+
+  void tmDialogDefaultCancelAndSaltCheck() {
+    auto& dialog = m_tools->tmDialog();
+    auto* salt = find<QLineEdit>(tm(), "Edit_SaltConc");
+    auto* formamide = find<QLineEdit>(tm(), "Edit_FConc");
+    dialog.show();
+    salt->setText("0.1");
+    formamide->setText("2");
+    dialog.Button3Click();  // OK keeps them
+    QCOMPARE(dialog.options().saltConc, std::string("0.1"));
+    dialog.show();
+    dialog.Button1Click();  // Default...
+    QCOMPARE(salt->text(), QString("0.05"));
+    QCOMPARE(formamide->text(), QString("0"));
+    dialog.Button2Click();  // ...then Cancel: what was there when it opened
+    QCOMPARE(salt->text(), QString("0.1"));
+    QCOMPARE(formamide->text(), QString("2"));
+    dialog.show();
+    salt->setText("0");
+    dialog.Button3Click();
+    QCOMPARE(MessageBox::takeShownTexts(),
+             QStringList{"Salt Conc. must be larger than 0 [mol/L]"});
+    QVERIFY(dialog.isVisible());  // stays open
+    dialog.Button2Click();
+  }
+
+  void primerSearchWorkedExample() {
+    m_main->pageBox(TFmStrandly::DNA)->setText("ACGTACGTACGTACGTACGTAC");
+    m_main->SBBASEClick();
+    auto& window = m_tools->primerWindow();
+    window.show();
+    find<QSpinBox>(search(), "SEPrimLenSub")->setValue(0);
+    find<QSpinBox>(search(), "SETmMain")->setValue(50);
+    find<QSpinBox>(search(), "SETmSub")->setValue(100);
+    for (const char* group : {"RGLastBase", "RGMaxPolyX", "RGMaxComp"}) {
+      find<RadioGroup>(search(), group)->setItemIndex(1);
+    }
+    window.PrimBtnFindClick();
+    const std::string report = find<SequenceEdit>(search(), "REPrimer")->text();
+    QVERIFY(report.rfind("Tm calculation method is 'AUTO'. Salt Conc.= 0.05 [mol/L]. "
+                         "Formamide Conc.= 0 [mol/L].\n3 candidates were found.\n\n",
+                         0) == 0);
+    QVERIFY(report.find("5'-ACGTACGTACGTACGTACGT-3',           1-20 nt, sense, 20 mer, GC%: 50.0, "
+                        "Tm: 55.4, Comp.Score: 20.0\n") != std::string::npos);
+
+    // Any change of the settings empties the results; leaving the DNA page disables Find.
+    find<QSpinBox>(search(), "SETmSub")->setValue(99);
+    QCOMPARE(find<SequenceEdit>(search(), "REPrimer")->length(), 0);
+    m_main->requestPage(TFmStrandly::DNAN);
+    QVERIFY(!find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
+    m_main->requestPage(TFmStrandly::DNA);
+    QVERIFY(find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
+  }
+
+  void gcBoundsKeepTheirOrder() {
+    auto* lo = find<QSpinBox>(search(), "SE_GC1");
+    auto* hi = find<QSpinBox>(search(), "SE_GC2");
+    lo->setValue(60);
+    QCOMPARE(lo->value(), 59);
+    hi->setValue(10);
+    QCOMPARE(hi->value(), 60);
+  }
+
+  void checkWindowEnablingRules() {
+    auto& window = m_tools->primerCheckWindow();
+    window.show();
+    auto* p1 = find<SequenceEdit>(check(), "REP1");
+    auto* p2 = find<SequenceEdit>(check(), "REP2");
+    auto* button = find<QPushButton>(check(), "BtnCheck");
+    QVERIFY(!p2->isEnabled());
+    p1->setText("acgt 12");
+    QVERIFY(find<QToolButton>(check(), "SBBASEP1")->isEnabled());
+    QVERIFY(p2->isEnabled());
+    QVERIFY(!button->isEnabled());
+    window.SBBASEP1Click(true);
+    QCOMPARE(p1->text(), std::string("ACGT"));
+    QVERIFY(button->isEnabled());
+    p2->setText("gg");
+    QVERIFY(!button->isEnabled());  // Primer 2 is not ready yet
+    window.SBBASEP2Click(false);
+    QVERIFY(button->isEnabled());
+    p1->setFocus();
+    QTest::keyClick(p1, Qt::Key_A);  // typing makes Primer 1 unready
+    QVERIFY(!button->isEnabled());
+    p1->clear();
+    QVERIFY(!p2->isEnabled());
+    QVERIFY(!find<QLabel>(check(), "Label2")->isEnabled());
+    QCOMPARE(p2->text(), std::string("gg"));  // its text stays
+  }
+
+  void checkReportWallaceExample() {
+    auto& window = m_tools->primerCheckWindow();
+    window.show();
+    find<SequenceEdit>(check(), "REP1")->setText("ACGTACGTACGTACGTACGT");
+    window.SBBASEP1Click(true);
+    find<QComboBox>(check(), "ComboBox1")->setCurrentIndex(1);
+    window.BtnCheckClick();
+    const std::string report = find<SequenceEdit>(check(), "REPrimerCheckResult")->text();
+    QVERIFY2(report.rfind("Tm calculation method is 'GC=4, AT=2'.\n\n"
+                          "Primer 1: 5'-ACG TAC GTA CGT ACG TAC GT-3'\n"
+                          "  20 mer, GC%: 50.0, Tm: 60.0, Comp.Score: 20.0\n"
+                          "  mw: 6117.10, 30.79 ug/OD260, 100uM= 611.71 ng/uL\n\n",
+                          0) == 0,
+             report.c_str());
+    window.close();
+    QCOMPARE(find<SequenceEdit>(check(), "REP1")->length(), 0);
+  }
+};
+
+QTEST_MAIN(PrimerWindowTest)
+#include "primer_window_test.moc"
