@@ -7,6 +7,7 @@
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
 #include "search/ui/search_window.h"
+#include "similarity/ui/blastn_window.h"
 #include "search/ui/selector_window.h"
 
 namespace strandly::mainwindow {
@@ -17,6 +18,7 @@ ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
   m_tm = std::make_unique<primer::TFmTm>(&main);
   m_primer = std::make_unique<primer::TFmPrimer>(main, *m_tm);
   m_primerCheck = std::make_unique<primer::TFmPrimerCheck>(main, *m_tm);
+  m_blastn = std::make_unique<similarity::TFmBlastn>(main);
   m_search = std::make_unique<search::TFm_Search>(main);
   m_selector = std::make_unique<search::TFm_Selector>(main);
   main.setToolHooks(this);
@@ -35,6 +37,8 @@ ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
                    [this] { m_primer->showFromMenu(); });
   QObject::connect(main.command("PrimerEvaluation1"), &QAction::triggered, m_primerCheck.get(),
                    [this] { m_primerCheck->showOrRaise(); });
+  QObject::connect(main.command("LocalBlast1"), &QAction::triggered, m_blastn.get(),
+                   [this] { m_blastn->showOrRaise(); });
   QObject::connect(main.command("Tm1"), &QAction::triggered, m_tm.get(), [this] { m_tm->exec(); });
   applyDisplayFont();
 }
@@ -50,7 +54,14 @@ void ToolSet::applyDisplayFont() {
   m_search->applyDisplayFont();
   m_primer->applyDisplayFont();
   m_primerCheck->applyDisplayFont();
+  m_blastn->applyDisplayFont();
 }
+void ToolSet::closeSimilarity() {
+  if (!m_blastn->isVisible()) return;
+  if (m_blastn->isMinimized()) m_blastn->showNormal();
+  m_blastn->close();
+}
+void ToolSet::resetSimilarity() { m_blastn->resetForNewDna(); }
 void ToolSet::setPrimerFindEnabledOnDnaPage(bool onDnaPage) {
   m_primer->setFindEnabledOnDnaPage(onDnaPage);
 }

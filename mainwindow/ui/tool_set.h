@@ -14,6 +14,10 @@ class TFmPrimer;
 class TFmPrimerCheck;
 }  // namespace strandly::primer
 
+namespace strandly::similarity {
+class TFmBlastn;
+}  // namespace strandly::similarity
+
 namespace strandly::mainwindow {
 
 class TFmStrandly;
@@ -30,6 +34,7 @@ public:
   primer::TFmTm& tmDialog() { return *m_tm; }
   primer::TFmPrimer& primerWindow() { return *m_primer; }
   primer::TFmPrimerCheck& primerCheckWindow() { return *m_primerCheck; }
+  similarity::TFmBlastn& similarityWindow() { return *m_blastn; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -40,6 +45,8 @@ public:
   void setPrimerFindEnabledOnDnaPage(bool onDnaPage) override;
   void closePrimerSearch() override;
   void clearPrimerResults() override;
+  void closeSimilarity() override;
+  void resetSimilarity() override;
 
 private:
   TFmStrandly& m_main;
@@ -49,6 +56,7 @@ private:
   std::unique_ptr<primer::TFmTm> m_tm;
   std::unique_ptr<primer::TFmPrimer> m_primer;
   std::unique_ptr<primer::TFmPrimerCheck> m_primerCheck;
+  std::unique_ptr<similarity::TFmBlastn> m_blastn;
 };
 
 }  // namespace strandly::mainwindow

@@ -1,0 +1,330 @@
+#include "similarity/ui/blastn_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "core/alphabet.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/reference_window.h"
+#include "similarity/engine.h"
+#include "similarity/report.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/message_box.h"
+#include "widgets/progress_sink.h"
+#include "widgets/sequence_edit.h"
+
+namespace strandly::similarity {
+
+using widgets::SequenceEdit;
+
+namespace {
+
+constexpr int kClientWidth = 400;
+constexpr int kClientHeight = 380;
+
+QToolButton* toolButton(const char* name, const char* hint, const char* icon) {
+  auto* b = new QToolButton;
+  b->setObjectName(name);
+  b->setToolTip(hint);
+  b->setIcon(QIcon(QStringLiteral(":/icons/%1").arg(icon)));
+  b->setIconSize(QSize(22, 22));
+  b->setAutoRaise(true);
+  return b;
+}
+
+// A spin edit that changes only through its arrows.
+QSpinBox* spin(const char* name, ParamRange range) {
+  auto* s = new QSpinBox;
+  s->setObjectName(name);
+  s->setRange(range.Min, range.Max);
+  s->setValue(range.Default);
+  s->findChild<QLineEdit*>()->setReadOnly(true);
+  return s;
+}
+
+template <typename Fn>
+void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
+  QAction* a = menu->addAction(text);
+  a->setShortcut(key);
+  QObject::connect(a, &QAction::triggered, menu, fn);
+}
+
+}  // namespace
+
+TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_main(main) {
+  setObjectName("FmBlastn");
+  setWindowTitle("Similarity Search with Gap Penalty");
+
+  REBlastn = new SequenceEdit;
+  REBlastn->setObjectName("REBlastn");
+  SBReset = toolButton("SBReset", "Reset", "reset");
+  SBBASE = toolButton("SBBASE", "Base extraction (upper case)", "base_upper");
+  SBbaseL = toolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
+  SBComp = toolButton("SBComp", "Complement", "complement");
+  SEPenaltyForMismatch = spin("SEPenaltyForMismatch", kPenaltyForMismatchRange);
+  SERewardForMatch = spin("SERewardForMatch", kRewardForMatchRange);
+  SEWordSize = spin("SEWordSize", kWordSizeRange);
+  SEDropOffForExtension = spin("SEDropOffForExtension", kDropOffForExtensionRange);
+  SEPenaltyForExtendGap = spin("SEPenaltyForExtendGap", kPenaltyToExtendGapRange);
+  BtnDefValue = new QPushButton("Default");
+  BtnDefValue->setObjectName("BtnDefValue");
+  BtnExe = new QPushButton("Execute");
+  BtnExe->setObjectName("BtnExe");
+  BtnExe->setDefault(true);
+  REBlastnResult = new SequenceEdit;
+  REBlastnResult->setObjectName("REBlastnResult");
+  REBlastnResult->setReadOnly(true);
+  SBBlastn = new QStatusBar;
+  SBBlastn->setObjectName("SBBlastn");
+  SBBlastn->setSizeGripEnabled(false);
+  PBBlastn = new QProgressBar(SBBlastn);
+  PBBlastn->setObjectName("PBBlastn");
+  PBBlastn->setRange(0, 100);
+  PBBlastn->setTextVisible(false);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("Search Text:"));
+  top->addStretch();
+  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp}) top->addWidget(b);
+  auto* params = new QGridLayout;
+  const std::pair<const char*, QSpinBox*> rows[] = {
+      {"Penalty for Mismatch", SEPenaltyForMismatch}, {"Reward for Match", SERewardForMatch},
+      {"Word Size", SEWordSize},
+      {"Dropoff for Extensions", SEDropOffForExtension},
+      {"Penalty to Extend Gap", SEPenaltyForExtendGap},
+  };
+  int r = 0;
+  for (const auto& [label, box] : rows) {
+    params->addWidget(new QLabel(label), r / 2, (r % 2) * 2);
+    params->addWidget(box, r / 2, (r % 2) * 2 + 1);
+    ++r;
+  }
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(BtnDefValue);
+  buttons->addWidget(BtnExe);
+  params->addLayout(buttons, 2, 2, 1, 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 0);
+  layout->addLayout(top);
+  layout->addWidget(REBlastn, 1);
+  layout->addLayout(params);
+  layout->addWidget(new QLabel("Search Result:"));
+  layout->addWidget(REBlastnResult, 3);
+  layout->addWidget(SBBlastn);
+  resize(kClientWidth, kClientHeight);
+
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  BtnExe->setEnabled(false);
+
+  connect(REBlastn, &SequenceEdit::textChanged, this, [this] { REBlastnChange(); });
+  connect(SBBASE, &QToolButton::clicked, this, [this] { SBBASEClick(true); });
+  connect(SBbaseL, &QToolButton::clicked, this, [this] { SBBASEClick(false); });
+  connect(SBComp, &QToolButton::clicked, this, [this] { SBCompClick(); });
+  connect(SBReset, &QToolButton::clicked, this, [this] { SBResetClick(); });
+  connect(BtnDefValue, &QPushButton::clicked, this, [this] { BtnDefValueClick(); });
+  connect(BtnExe, &QPushButton::clicked, this, [this] { BtnExeClick(); });
+  for (QSpinBox* s : {SEPenaltyForMismatch, SERewardForMatch, SEWordSize, SEDropOffForExtension,
+                      SEPenaltyForExtendGap}) {
+    connect(s, &QSpinBox::valueChanged, this, [this] { clearResult(); });
+  }
+
+  REBlastn->setKeyPressHook([this](QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+      paste();
+      return true;
+    }
+    return false;
+  });
+  REBlastn->setContextMenuProvider([this] {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastn->copy(); });
+    addMenuItem(menu, "Paste", QKeySequence::Paste, [this] { paste(); });
+    addMenuItem(menu, "Select All", QKeySequence::SelectAll, [this] { REBlastn->selectAll(); });
+    return menu;
+  });
+  REBlastnResult->setContextMenuProvider([this] {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastnResult->copy(); });
+    addMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                [this] { REBlastnResult->selectAll(); });
+    return menu;
+  });
+}
+
+void TFmBlastn::showOrRaise() {
+  if (isVisible()) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    return;
+  }
+  if (!m_placed) {
+    m_placed = true;
+    mainwindow::CentreOnScreen(*this);
+  }
+  show();
+}
+
+void TFmBlastn::applyDisplayFont() {
+  REBlastn->setFont(m_main.displayFont());
+  REBlastnResult->setFont(m_main.displayFont());
+}
+
+void TFmBlastn::showEvent(QShowEvent* event) {
+  resize(kClientWidth, kClientHeight);
+  QWidget::showEvent(event);
+  placeProgressBar();
+}
+
+void TFmBlastn::closeEvent(QCloseEvent* event) {
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  REBlastn->clear();
+  REBlastnResult->clear();
+  QWidget::closeEvent(event);
+}
+
+void TFmBlastn::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeProgressBar();
+}
+
+void TFmBlastn::placeProgressBar() {
+  PBBlastn->setGeometry(0, 2, static_cast<int>(std::lround(SBBlastn->width() * 0.7)),
+                        std::max(0, SBBlastn->height() - 2));
+}
+
+void TFmBlastn::clearResult() {
+  if (REBlastnResult->length() != 0) REBlastnResult->clear();
+}
+
+void TFmBlastn::REBlastnChange() {
+  if (m_main.fontChanging()) return;
+  BtnExe->setEnabled(false);
+  SEWordSize->setValue(kWordSizeRange.Default);
+  clearResult();
+  const bool empty = REBlastn->length() == 0;
+  SBBASE->setEnabled(!empty);
+  SBbaseL->setEnabled(!empty);
+  SBComp->setEnabled(false);
+}
+
+void TFmBlastn::SBBASEClick(bool upper) {
+  widgets::BusyCursor busy;
+  clearResult();
+  std::string bases = core::ExtractBases(REBlastn->text());
+  if (upper) {
+    core::ToUpperAscii(bases);
+  } else {
+    core::ToLowerAscii(bases);
+  }
+  REBlastn->setText(std::move(bases));
+  SBBASE->setEnabled(false);
+  SBbaseL->setEnabled(false);
+  if (REBlastn->length() != 0) {
+    SBComp->setEnabled(true);
+    BtnExe->setEnabled(true);
+  }
+}
+
+void TFmBlastn::SBCompClick() {
+  widgets::BusyCursor busy;
+  clearResult();
+  REBlastn->setText(core::ReverseComplement(REBlastn->text()));
+  SBComp->setEnabled(false);
+  SBBASE->setEnabled(true);
+  SBbaseL->setEnabled(true);
+  BtnExe->setEnabled(true);
+}
+
+void TFmBlastn::SBResetClick() {
+  REBlastn->clear();
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  REBlastn->setFocus();
+}
+
+void TFmBlastn::BtnDefValueClick() {
+  SEPenaltyForMismatch->setValue(kPenaltyForMismatchRange.Default);
+  SERewardForMatch->setValue(kRewardForMatchRange.Default);
+  SEWordSize->setValue(kWordSizeRange.Default);
+  SEDropOffForExtension->setValue(kDropOffForExtensionRange.Default);
+  SEPenaltyForExtendGap->setValue(kPenaltyToExtendGapRange.Default);
+}
+
+void TFmBlastn::resetForNewDna() {
+  BtnDefValueClick();
+  clearResult();
+}
+
+void TFmBlastn::paste() {
+  widgets::BusyCursor busy;
+  QByteArray clip = QApplication::clipboard()->text().toLatin1();
+  qsizetype b = 0;
+  qsizetype e = clip.size();
+  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ') ++b;
+  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ') --e;
+  REBlastn->replaceSelection(std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+}
+
+void TFmBlastn::BtnExeClick() {
+  const std::string& subject = m_main.dnaText();
+  if (subject.empty()) {
+    widgets::MessageBox::information(this, "The DNA page is empty: there is nothing to search.");
+    return;
+  }
+  widgets::BusyCursor busy;
+  PBBlastn->setValue(0);
+  REBlastnResult->setFont(m_main.displayFont());
+  REBlastnResult->clear();
+  SimilarityParams params;
+  params.PenaltyForMismatch = SEPenaltyForMismatch->value();
+  params.RewardForMatch = SERewardForMatch->value();
+  params.WordSize = SEWordSize->value();
+  params.DropOffForExtension = SEDropOffForExtension->value();
+  params.PenaltyToExtendGap = SEPenaltyForExtendGap->value();
+  const ProgressSink sink = widgets::BarSink(PBBlastn);
+  try {
+    const SimilaritySearchOutput found = SimilaritySearch(
+        REBlastn->text(), subject, params, sink, [this](std::int32_t w) {
+          // The word-size field shows the size being tried (its handler empties the result).
+          SEWordSize->setValue(w);
+        });
+    std::string report =
+        SimilarityReportWithPage(found.Alignments, found.Query, m_main.settings().dnaPerLine,
+                                 m_main.pageBox(mainwindow::TFmStrandly::DNAN)->text(), sink);
+    REBlastnResult->setText(std::move(report));
+  } catch (const std::exception& e) {
+    // A subject too long for 32-bit positions, or a score that leaves 32 bits.
+    PBBlastn->setValue(0);
+    widgets::MessageBox::warning(this, QStringLiteral("The search stopped: %1").arg(e.what()));
+    return;
+  }
+  PBBlastn->setValue(100);
+  PBBlastn->repaint();
+  QThread::msleep(100);
+  PBBlastn->setValue(0);
+}
+
+}  // namespace strandly::similarity

@@ -1,0 +1,96 @@
+// The similarity search window against a real main window, offscreen.
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QtTest>
+
+#include "mainwindow/settings.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/tool_set.h"
+#include "similarity/ui/blastn_window.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_edit.h"
+
+using strandly::mainwindow::AppSettings;
+using strandly::mainwindow::TFmStrandly;
+using strandly::mainwindow::ToolSet;
+using strandly::widgets::MessageBox;
+using strandly::widgets::SequenceEdit;
+
+class SimilarityWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  AppSettings m_settings;
+  std::unique_ptr<TFmStrandly> m_main;
+  std::unique_ptr<ToolSet> m_tools;
+
+  strandly::similarity::TFmBlastn& window() { return m_tools->similarityWindow(); }
+  SequenceEdit* query() { return window().findChild<SequenceEdit*>("REBlastn"); }
+  SequenceEdit* result() { return window().findChild<SequenceEdit*>("REBlastnResult"); }
+  QSpinBox* wordSize() { return window().findChild<QSpinBox*>("SEWordSize"); }
+  QPushButton* execute() { return window().findChild<QPushButton*>("BtnExe"); }
+
+private slots:
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+  void init() {
+    m_settings = AppSettings{};
+    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
+    m_tools = std::make_unique<ToolSet>(*m_main);
+    m_main->show();
+    m_main->pageBox(TFmStrandly::DNA)->setText(
+        "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTGG");
+    m_main->SBBASEClick();
+    window().showOrRaise();
+  }
+  void cleanup() {
+    m_tools.reset();
+    MessageBox::presetAnswers({MessageBox::Answer::Yes});
+    m_main.reset();
+  }
+
+  void executeNeedsAnExtractedQuery() {
+    query()->setText("gctagcaaagg agaagaac");
+    QVERIFY(!execute()->isEnabled());
+    window().SBBASEClick(true);
+    QCOMPARE(query()->text(), std::string("GCTAGCAAAGGAGAAGAAC"));
+    QVERIFY(execute()->isEnabled());
+    window().BtnExeClick();
+    QVERIFY(result()->text().rfind("Score = ", 0) == 0);
+    QVERIFY(result()->text().find("Strand = Plus / Plus") != std::string::npos);
+
+    // An edit of the query: Execute off, word size back to 11, result emptied.
+    wordSize()->setValue(8);
+    query()->setFocus();
+    query()->setSelection(query()->length(), 0);
+    QTest::keyClick(query(), Qt::Key_A);
+    QVERIFY(!execute()->isEnabled());
+    QCOMPARE(wordSize()->value(), 11);
+    QCOMPARE(result()->length(), 0);
+  }
+
+  void fallbackShowsTheLoweredWordSize() {
+    query()->setText("ATGGCT");
+    window().SBBASEClick(true);
+    window().BtnExeClick();
+    QVERIFY(wordSize()->value() < 11);
+    QVERIFY(result()->length() > 0);
+  }
+
+  void wordSizeZeroFindsNothing() {
+    query()->setText("ATGGCTAGCAAAGG");
+    window().SBBASEClick(true);
+    wordSize()->setValue(0);
+    window().BtnExeClick();
+    QVERIFY(result()->text().rfind("Not Found.\n\n------------------------------\nQuery: \n", 0) == 0);
+  }
+
+  void newDnaTextRestoresDefaults() {
+    wordSize()->setValue(7);
+    m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
+    QCOMPARE(wordSize()->value(), 11);
+  }
+};
+
+QTEST_MAIN(SimilarityWindowTest)
+#include "similarity_window_test.moc"
