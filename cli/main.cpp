@@ -7,6 +7,9 @@
 
 #include "cli/commands.h"
 #include "cli/io.h"
+#include "cli/primer_commands.h"
+#include "cli/restrict_command.h"
+#include "cli/similarity_command.h"
 
 namespace {
 
@@ -94,6 +97,31 @@ int main(int argc, char** argv) {
                  "Monovalent cation concentration [mol/L] (default 0.05)");
   tm->add_option("--formamide", tmOptions.formamide, "Formamide concentration [mol/L] (default 0)");
 
+  RestrictOptions restrictOptions;
+  auto* restrictCommand =
+      app.add_subcommand("restrict", "The restriction report of every enzyme entry");
+  restrictCommand->add_option("--enzymes", restrictOptions.enzymes,
+                              "Enzyme file (default: redata.dat beside strandly-cli)");
+  restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
+  restrictCommand->add_option("--width", restrictOptions.width,
+                              "Width of the map picture in pixels, 100..100000 (default 800)");
+  addFile(restrictCommand);
+
+  PrimersCommandOptions primersOptions;
+  auto* primers = app.add_subcommand("primers", "The primer search report");
+  AddPrimersOptions(*primers, primersOptions);
+  addFile(primers);
+
+  CheckCommandOptions checkOptions;
+  auto* check = app.add_subcommand("check", "The primer check report of one primer or a pair");
+  AddCheckOptions(*check, checkOptions);
+
+  SimilarityCommandOptions similarityOptions;
+  auto* similarityCommand =
+      app.add_subcommand("similarity", "The similarity search report of QUERY on both strands");
+  AddSimilarityOptions(*similarityCommand, similarityOptions);
+  addFile(similarityCommand);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -131,6 +159,14 @@ int main(int argc, char** argv) {
       status = RunFind(in, findOptions, out);
     } else if (*tm) {
       status = RunTm(tmOptions, out);
+    } else if (*restrictCommand) {
+      status = RunRestrict(in, restrictOptions, out);
+    } else if (*primers) {
+      status = RunPrimers(in, primersOptions, out);
+    } else if (*check) {
+      status = RunCheck(in, checkOptions, out);
+    } else if (*similarityCommand) {
+      status = RunSimilarity(in, similarityOptions, out);
     }
     out.finish();
     return status;

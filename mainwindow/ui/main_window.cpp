@@ -596,7 +596,6 @@ void TFmStrandly::showPosition(Page page) {
 }
 
 void TFmStrandly::boxSelectionChanged(Page page) {
-  if (page == RestrictionMap) return;  // the report box has a handler of its own
   if (page != activePage()) return;
   showPosition(page);
   m_hooks->readOutSelectionChanged(page == DNA);
@@ -687,6 +686,19 @@ void TFmStrandly::SBTranslationClick() {
   m_progress->setValue(0);
 }
 
+void TFmStrandly::beginRestrictionMap() {
+  m_progress->setValue(0);
+  m_pages->setCurrentIndex(RestrictionMap);
+  setStatus(0, {});
+  setStatus(1, {});
+  m_hooks->setSearchAmbiguousEnabled(false);
+  PrimerSearch1->setEnabled(false);
+  setPasteEnabled(false, false);
+  setFileCommandsEnabled(false);
+  setToolButtons(false, false, false, false, false);
+  m_restrictionMapped = true;
+}
+
 void TFmStrandly::SBResetClick() {
   if (!MessageBox::confirm(this, "Do you really want to reset?")) return;
   // Emptying the DNA box runs the empty-document handling; run it anyway for a box that
@@ -704,8 +716,7 @@ void TFmStrandly::Copy1Click() {
   BusyCursor busy;
   if (activePage() == RestrictionMap) {
     // The map picture goes first; selected report text then takes its place.
-    const QPixmap map = m_mapPicture->pixmap();
-    if (!map.isNull()) QApplication::clipboard()->setPixmap(map);
+    m_hooks->copyRestrictionMap();
     if (m_boxes[RestrictionMap]->selectionLength() == 0) return;
   }
   activeBox()->copy();
@@ -896,8 +907,8 @@ void TFmStrandly::Print1Click() {
       MessageBox::warning(this, "Printing could not start.");
       return;
     }
-    const QPixmap map = m_mapPicture->pixmap();
-    if (!map.isNull()) painter.drawPixmap(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
+    const QImage map = m_hooks->restrictionMapImage();
+    if (!map.isNull()) painter.drawImage(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
     painter.end();
     return;
   }

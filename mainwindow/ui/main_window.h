@@ -82,6 +82,9 @@ public:
   void SBReverseClick();
   void SBTranslationClick();
   void SBResetClick();
+  // The first steps of the restriction map command: its page shown, the commands that do
+  // not apply there disabled, and the page marked as built.
+  void beginRestrictionMap();
   void MnuOpenClick();
   void mnuSaveClick();
   void mnuSaveAsClick();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 class QKeyEvent;
 
 namespace strandly::mainwindow {
@@ -37,6 +39,10 @@ public:
   virtual void echoKey(QKeyEvent* /*event*/) {}
   // Restriction map: picture back to 25 x 25 and the held data discarded.
   virtual void clearRestrictionMap() {}
+  // Copy on the RestrictionMap page: the map, when it is selected, goes to the clipboard.
+  virtual void copyRestrictionMap() {}
+  // The map in its normal colours, for printing (null when there is none).
+  virtual QImage restrictionMapImage() const { return {}; }
   // The display font changed: every tool window box takes it.
   virtual void applyDisplayFont() {}
 };

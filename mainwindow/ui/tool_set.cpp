@@ -6,13 +6,22 @@
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
+#include "readout/ui/read_window.h"
+#include "readout/ui/sound_output.h"
+#include "restriction/ui/map_view.h"
 #include "search/ui/search_window.h"
 #include "similarity/ui/blastn_window.h"
 #include "search/ui/selector_window.h"
 
 namespace strandly::mainwindow {
 
-ToolSet::ToolSet(TFmStrandly& main) : m_main(main) {
+ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) {
+  m_map = std::make_unique<restriction::RestrictionMapView>(main);
+  if (sound == nullptr) {
+    m_ownSound = std::make_unique<readout::QtSoundOutput>(readout::TFmRead::soundFolder());
+    sound = m_ownSound.get();
+  }
+  m_read = std::make_unique<readout::TFmRead>(main, *sound);
   // Tool windows are top-level windows of their own; the main window is not their parent,
   // so they can stand beside it, but they live exactly as long as this set.
   m_tm = std::make_unique<primer::TFmTm>(&main);
@@ -55,7 +64,15 @@ void ToolSet::applyDisplayFont() {
   m_primer->applyDisplayFont();
   m_primerCheck->applyDisplayFont();
   m_blastn->applyDisplayFont();
+  m_map->fontChanged();
 }
+void ToolSet::clearRestrictionMap() { m_map->clear(); }
+bool ToolSet::readOutRunning() const { return m_read->isRunning(); }
+void ToolSet::stopReadOut() { m_read->stopReading(); }
+void ToolSet::readOutSelectionChanged(bool onDnaPage) { m_read->selectionChanged(onDnaPage); }
+void ToolSet::echoKey(QKeyEvent* event) { m_read->echoKey(event); }
+void ToolSet::copyRestrictionMap() { m_map->copyMap(); }
+QImage ToolSet::restrictionMapImage() const { return m_map->mapImage(); }
 void ToolSet::closeSimilarity() {
   if (!m_blastn->isVisible()) return;
   if (m_blastn->isMinimized()) m_blastn->showNormal();

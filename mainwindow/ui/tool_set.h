@@ -17,6 +17,13 @@ class TFmPrimerCheck;
 namespace strandly::similarity {
 class TFmBlastn;
 }  // namespace strandly::similarity
+namespace strandly::restriction {
+class RestrictionMapView;
+}  // namespace strandly::restriction
+namespace strandly::readout {
+class SoundOutput;
+class TFmRead;
+}  // namespace strandly::readout
 
 namespace strandly::mainwindow {
 
@@ -26,7 +33,8 @@ class TFmStrandly;
 // the main window's couplings with them.
 class ToolSet : public ToolWindowHooks {
 public:
-  explicit ToolSet(TFmStrandly& main);
+  // `sound` plays the read-out's letters; null: the system's sound output.
+  explicit ToolSet(TFmStrandly& main, readout::SoundOutput* sound = nullptr);
   ~ToolSet() override;
 
   search::TFm_Search& searchWindow() { return *m_search; }
@@ -35,6 +43,8 @@ public:
   primer::TFmPrimer& primerWindow() { return *m_primer; }
   primer::TFmPrimerCheck& primerCheckWindow() { return *m_primerCheck; }
   similarity::TFmBlastn& similarityWindow() { return *m_blastn; }
+  restriction::RestrictionMapView& restrictionMap() { return *m_map; }
+  readout::TFmRead& readWindow() { return *m_read; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -47,9 +57,19 @@ public:
   void clearPrimerResults() override;
   void closeSimilarity() override;
   void resetSimilarity() override;
+  void clearRestrictionMap() override;
+  void copyRestrictionMap() override;
+  QImage restrictionMapImage() const override;
+  bool readOutRunning() const override;
+  void stopReadOut() override;
+  void readOutSelectionChanged(bool onDnaPage) override;
+  void echoKey(QKeyEvent* event) override;
 
 private:
   TFmStrandly& m_main;
+  std::unique_ptr<restriction::RestrictionMapView> m_map;
+  std::unique_ptr<readout::SoundOutput> m_ownSound;
+  std::unique_ptr<readout::TFmRead> m_read;
   std::unique_ptr<search::TFm_Search> m_search;
   std::unique_ptr<search::TFm_Selector> m_selector;
   // The Tm options come first: both primer windows share them.

@@ -1,0 +1,109 @@
+#include "primer/check_report.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+#include "core/format.h"
+#include "primer/oligo.h"
+
+namespace strandly::primer {
+
+namespace {
+
+constexpr std::string_view kHyphenLine = "-----------------------------------------------";
+constexpr std::string_view kEqualsLine = "===============================================";
+
+std::string ScoreText(std::int32_t score) {
+  return std::to_string(score) + ".0";
+}
+
+// "%.2f" of the weight divided by ten in extended precision, as the concentration was always
+// printed (the float itself would round the quotient first).
+std::string TenthText(float weight) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2Lf", static_cast<long double>(weight) / 10.0L);
+  return buffer;
+}
+
+// One primer's block; returns its self score for the maximum line.
+std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view primer,
+                               TmMethod method, const TmOptions& options) {
+  const DuplexResult self = AlignDuplex(primer, primer);
+  const auto length = static_cast<std::int64_t>(primer.size());
+  const float gcPercent = static_cast<float>(static_cast<long double>(CountGC(primer)) * 100.0L /
+                                             static_cast<long double>(length));
+  const TmResult tm = CalcTm(primer, method, options);
+  // The options were checked before the report was begun.
+  const float tmValue = std::holds_alternative<float>(tm) ? std::get<float>(tm) : 0.0f;
+  const float weight = CalcMolWeight(primer);
+  const std::optional<float> perOd = CalcUgPerOD260(primer);
+
+  report += "Primer " + std::to_string(number) + ": 5'-" + SplitTriplets(primer) + "-3'\r\n";
+  report += "  " + std::to_string(length) + " mer, GC%: " + core::FormatFloat(gcPercent, 1) +
+            ", Tm: " + core::FormatFloat(tmValue, 1) + ", Comp.Score: " + ScoreText(self.Score) +
+            "\r\n";
+  report += "  mw: " + core::FormatFloat(weight, 2) + ", " +
+            (perOd ? core::FormatFloat(*perOd, 2) : std::string("n/a")) +
+            " ug/OD260, 100uM= " + TenthText(weight) + " ng/uL\r\n\r\n";
+  report += self.Drawing;
+  return self.Score;
+}
+
+}  // namespace
+
+std::string CheckError::message() const {
+  return Reason == Kind::EmptyPrimer1 ? std::string(kEmptyPrimer1Message) : Tm.message();
+}
+
+std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
+                                                      std::string_view primer2, TmMethod method,
+                                                      const TmOptions& options) {
+  const auto valid = ValidateTmOptions(options);
+  if (const auto* error = std::get_if<TmError>(&valid)) {
+    return CheckError{CheckError::Kind::TmOption, *error};
+  }
+  if (primer1.empty()) {
+    return CheckError{};
+  }
+
+  std::string report;
+  switch (method) {
+    case TmMethod::tmAuto:
+      report = "Tm calculation method is 'AUTO'.\r\nSalt Conc.= " + options.saltConc +
+               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
+      break;
+    case TmMethod::tmWallace:
+      report = "Tm calculation method is 'GC=4, AT=2'.\r\n\r\n";
+      break;
+    case TmMethod::tmGC:
+      report = "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
+               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
+      break;
+  }
+
+  const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options);
+  if (primer2.empty()) {
+    return report;
+  }
+  report.append(kHyphenLine).append("\r\n");
+  const std::int32_t score2 = AppendPrimerBlock(report, 2, primer2, method, options);
+
+  // The longer primer is the top strand; of two equally long ones, Primer 1.
+  const bool firstOnTop = primer1.size() >= primer2.size();
+  const DuplexResult pair =
+      firstOnTop ? AlignDuplex(primer1, primer2) : AlignDuplex(primer2, primer1);
+  const std::int32_t maximum = std::max({score1, score2, pair.Score});
+
+  report.append(kHyphenLine).append("\r\n");
+  report += "Comp.Score between Primer 1 and 2:         " + ScoreText(pair.Score) + "\r\n\r\n";
+  report += pair.Drawing;
+  report += "\r\n";
+  report.append(kEqualsLine).append("\r\n");
+  report += "Maximum Comp.Score between Primer 1 and 2: " + ScoreText(maximum) + "\r\n";
+  report.append(kEqualsLine).append("\r\n");
+  return report;
+}
+
+}  // namespace strandly::primer

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/progress.h"
+
+namespace strandly::similarity {
+
+// One scoring parameter with the range and default of its spin edit.
+struct ParamRange {
+  std::int32_t Min;
+  std::int32_t Max;
+  std::int32_t Default;
+};
+
+inline constexpr ParamRange kRewardForMatchRange{0, 100, 2};
+inline constexpr ParamRange kPenaltyForMismatchRange{-20, 100, -3};
+inline constexpr ParamRange kWordSizeRange{0, 100, 11};
+inline constexpr ParamRange kDropOffForExtensionRange{0, 100, 5};
+inline constexpr ParamRange kPenaltyToExtendGapRange{-20, 100, -4};
+
+// Penalties are added to the score, so they are normally negative; a positive one raises it.
+// Gaps cost the same for every column (no opening cost).
+struct SimilarityParams {
+  std::int32_t RewardForMatch = kRewardForMatchRange.Default;
+  std::int32_t PenaltyForMismatch = kPenaltyForMismatchRange.Default;
+  std::int32_t WordSize = kWordSizeRange.Default;
+  std::int32_t DropOffForExtension = kDropOffForExtensionRange.Default;
+  std::int32_t PenaltyToExtendGap = kPenaltyToExtendGapRange.Default;
+};
+
+inline constexpr std::string_view kPlusPlus = "Plus / Plus";
+inline constexpr std::string_view kPlusMinus = "Plus / Minus";
+inline constexpr char kMatchMark = '|';
+inline constexpr char kGapMark = '-';
+
+// One local alignment. The rows have one character per column; the first and the last
+// column are identical pairs. Positions are 1-based and inclusive, in the numbering of the
+// subject as written: on "Plus / Minus" SubjectStart >= SubjectEnd.
+struct SimilarityResult {
+  std::string QueryRow;    // query residues, '-' where the query has a gap
+  std::string SubjectRow;  // subject (or reverse-complement) residues, '-' for gaps
+  std::string MatchRow;    // '|' where the two residues are identical, else a blank
+  std::string Strand;      // kPlusPlus or kPlusMinus
+  std::int32_t Score = 0;
+  std::int32_t SubjectStart = 0;
+  std::int32_t SubjectEnd = 0;
+  std::int32_t QueryStart = 0;
+  std::int32_t QueryEnd = 0;
+
+  friend bool operator==(const SimilarityResult&, const SimilarityResult&) = default;
+};
+
+struct SimilaritySearchOutput {
+  // Highest score first. Among equal scores: lower SubjectStart first, then the order in
+  // which the seeds were met (plus strand before minus strand, then query position, then
+  // subject position). Of alignments with the same four positions the first met is kept.
+  std::vector<SimilarityResult> Alignments;
+  // The word size of the last attempt (lower than asked for when the fallback lowered it).
+  std::int32_t WordSize = 0;
+  // The query as it was searched: brought to the letter case of the subject.
+  std::string Query;
+};
+
+// Told each word size the fallback lowers to, before the attempt with it runs.
+using WordSizeSink = std::function<void(std::int32_t)>;
+
+// The query in the case the search uses: upper case when the subject starts with an
+// upper-case IUPAC letter, otherwise lower case (ASCII letters only).
+std::string AdjustQueryCase(std::string_view query, std::string_view subject);
+
+// Seed-and-extend search of `query` against both strands of `subject`, done when it is
+// constructed. It keeps only what orders the alignments (16 bytes each, in a temporary file
+// past a few million) and builds each alignment's rows when it is handed over, so that a
+// search with millions of alignments can be reported in bounded memory. `subject` must
+// outlive it. Progress, word sizes and errors as for SimilaritySearch below.
+class SimilaritySearchRun {
+ public:
+  // Alignments ordered in memory before a sorted run of them goes to the temporary file.
+  static constexpr std::size_t kRecordsInMemory = std::size_t{1} << 21;
+
+  SimilaritySearchRun(std::string_view query, std::string_view subject,
+                      const SimilarityParams& params, const ProgressSink& progress = {},
+                      const WordSizeSink& wordSize = {},
+                      std::size_t recordsInMemory = kRecordsInMemory);
+  ~SimilaritySearchRun();
+  SimilaritySearchRun(SimilaritySearchRun&&) noexcept;
+  SimilaritySearchRun& operator=(SimilaritySearchRun&&) noexcept;
+
+  std::int64_t size() const;         // number of alignments
+  std::int32_t wordSize() const;     // of the last attempt
+  const std::string& query() const;  // as searched
+  // Hands the alignments over in the order of SimilaritySearchOutput::Alignments.
+  void forEach(const std::function<void(SimilarityResult&&)>& visit) const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
+
+// Seed-and-extend search of `query` against both strands of `subject`. The progress sink
+// receives 0..40 for the plus strand and 40..80 for the minus strand of each attempt, each
+// value once. Needs a non-empty subject; throws std::length_error when the subject is too
+// long for 32-bit positions and std::overflow_error when a score leaves 32 bits.
+SimilaritySearchOutput SimilaritySearch(std::string_view query, std::string_view subject,
+                                        const SimilarityParams& params,
+                                        const ProgressSink& progress = {},
+                                        const WordSizeSink& wordSize = {});
+
+// The same search done the plain way: every query word looked for in the whole subject by a
+// forward text search, every seed extended column by column with its rows built as it goes.
+// Slow; kept as the reference that the tests and the benchmark hold SimilaritySearch to.
+SimilaritySearchOutput LiteralSimilaritySearch(std::string_view query, std::string_view subject,
+                                               const SimilarityParams& params,
+                                               const ProgressSink& progress = {},
+                                               const WordSizeSink& wordSize = {});
+
+}  // namespace strandly::similarity

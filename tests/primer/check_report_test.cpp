@@ -1,0 +1,174 @@
+#include "primer/check_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "primer/oligo.h"
+
+namespace strandly::primer {
+namespace {
+
+std::string Report(std::string_view p1, std::string_view p2, TmMethod method,
+                   const TmOptions& options = {}) {
+  const auto result = MakeCheckReport(p1, p2, method, options);
+  if (const auto* error = std::get_if<CheckError>(&result)) {
+    ADD_FAILURE() << "check refused: " << error->message();
+    return {};
+  }
+  return std::get<std::string>(result);
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    text += line + "\r\n";
+  }
+  return text;
+}
+
+const std::string kHyphens(47, '-');
+const std::string kEquals(47, '=');
+const std::string kPrimer1 = "ACGTACGTACGTACGTACGT";
+const std::string kPrimer1Drawing =
+    Lines({"   5' ACGTACGTACGTACGTACGT 3'", "      " + std::string(20, '|') + "   ",
+           "   3' TGCATGCATGCATGCATGCA 5'"});
+
+TEST(CheckReportTest, OnePrimerByTheTwoFourRule) {
+  EXPECT_EQ(Report(kPrimer1, "", TmMethod::tmWallace),
+            Lines({"Tm calculation method is 'GC=4, AT=2'.", "",
+                   "Primer 1: 5'-ACG TAC GTA CGT ACG TAC GT-3'",
+                   "  20 mer, GC%: 50.0, Tm: 60.0, Comp.Score: 20.0",
+                   "  mw: 6117.10, 30.79 ug/OD260, 100uM= 611.71 ng/uL", ""}) +
+                kPrimer1Drawing);
+}
+
+TEST(CheckReportTest, PairByAuto) {
+  EXPECT_EQ(
+      Report(kPrimer1, "GGATCCAAAA", TmMethod::tmAuto),
+      Lines({"Tm calculation method is 'AUTO'.",
+             "Salt Conc.= 0.05 [mol/L]. Formamide Conc.= 0 [mol/L].", "",
+             "Primer 1: 5'-ACG TAC GTA CGT ACG TAC GT-3'",
+             "  20 mer, GC%: 50.0, Tm: 55.4, Comp.Score: 20.0",
+             "  mw: 6117.10, 30.79 ug/OD260, 100uM= 611.71 ng/uL", ""}) +
+          kPrimer1Drawing +
+          Lines({kHyphens, "Primer 2: 5'-GGA TCC AAA A-3'",
+                 "  10 mer, GC%: 40.0, Tm: 28.0, Comp.Score: 6.0",
+                 "  mw: 3045.10, 28.41 ug/OD260, 100uM= 304.51 ng/uL", "",
+                 "   5'     GGATCCAAAA 3'", "          ||||||       ", "   3' AAAACCTAGG     5'",
+                 kHyphens, "Comp.Score between Primer 1 and 2:         1.0", "",
+                 "   5' ACGTACGTACGTACGTACGT          3'",
+                 "      " + std::string(19, ' ') + "|" + std::string(9, ' ') + "   ",
+                 "   3' " + std::string(19, ' ') + "AAAACCTAGG 5'", "", kEquals,
+                 "Maximum Comp.Score between Primer 1 and 2: 20.0", kEquals}));
+}
+
+TEST(CheckReportTest, HeaderByMethodWithTheOptionTextsAsTyped) {
+  TmOptions options;
+  options.saltConc = "0.10 ";
+  options.formamideConc = "+0";
+  const std::string tail = "Primer 1: 5'-";
+  EXPECT_EQ(Report("ACGT", "", TmMethod::tmGC, options)
+                .rfind("Tm calculation method is '%GC'.\r\nSalt Conc.= 0.10  [mol/L]. Formamide "
+                       "Conc.= +0 [mol/L].\r\n\r\n" +
+                           tail,
+                       0),
+            0u);
+  EXPECT_EQ(Report("ACGT", "", TmMethod::tmAuto, options)
+                .rfind("Tm calculation method is 'AUTO'.\r\nSalt Conc.= 0.10  [mol/L]. Formamide "
+                       "Conc.= +0 [mol/L].\r\n\r\n" +
+                           tail,
+                       0),
+            0u);
+}
+
+// The section after the second hyphen line: the pair's score, drawing and the maximum.
+std::string PairSection(const std::string& report) {
+  return report.substr(report.rfind(kHyphens + "\r\n") + kHyphens.size() + 2);
+}
+
+TEST(CheckReportTest, LongerPrimerIsTheTopStrandOfThePair) {
+  struct PairCase {
+    std::string p1, p2;
+    bool firstOnTop;
+  };
+  const PairCase cases[] = {
+      {"AAAAAGGGGG", "CCCCCTTTTT", true},  // equal length: Primer 1
+      {"CCCCCTTTTT", "AAAAAGGGGG", true},
+      {"GGGGGAAAAAAA", kPrimer1, false},  // 12-mer and 20-mer: Primer 2
+      {kPrimer1, "GGGGGAAAAAAA", true},
+  };
+  for (const PairCase& c : cases) {
+    const DuplexResult pair = c.firstOnTop ? AlignDuplex(c.p1, c.p2) : AlignDuplex(c.p2, c.p1);
+    const std::string section = PairSection(Report(c.p1, c.p2, TmMethod::tmWallace));
+    EXPECT_EQ(section.substr(0, section.find(kEquals)),
+              "Comp.Score between Primer 1 and 2:         " + std::to_string(pair.Score) +
+                  ".0\r\n\r\n" + pair.Drawing + "\r\n")
+        << c.p1 << " " << c.p2;
+  }
+}
+
+TEST(CheckReportTest, NoPairingGivesZeroAndAnEmptyDrawing) {
+  const std::string report = Report("AAAA", "AAAA", TmMethod::tmWallace);
+  EXPECT_EQ(PairSection(report),
+            Lines({"Comp.Score between Primer 1 and 2:         0.0", "", "", kEquals,
+                   "Maximum Comp.Score between Primer 1 and 2: 0.0", kEquals}));
+  // A self score of 0 draws nothing either: the block ends with its empty line.
+  EXPECT_NE(report.find("ng/uL\r\n\r\n" + kHyphens), std::string::npos);
+}
+
+TEST(CheckReportTest, MaximumMayBeTheSecondSelfScore) {
+  const std::string report = Report("AAAAAAAAAA", "GGGGGCCCCC", TmMethod::tmWallace);
+  EXPECT_NE(report.find("Maximum Comp.Score between Primer 1 and 2: 10.0\r\n"), std::string::npos);
+}
+
+TEST(CheckReportTest, LowerCaseGivesTheSameFiguresAndUpperCaseTriplets) {
+  const std::string upper = Report(kPrimer1, "GGATCCAAAA", TmMethod::tmAuto);
+  const std::string lower = Report("acgtacgtacgtacgtacgt", "ggatccaaaa", TmMethod::tmAuto);
+  // Only the drawings show the primers' own case.
+  std::string lowered = upper;
+  for (const std::string& strand :
+       {std::string("ACGTACGTACGTACGTACGT"), std::string("TGCATGCATGCATGCATGCA"),
+        std::string("GGATCCAAAA"), std::string("AAAACCTAGG")}) {
+    std::string small = strand;
+    for (char& c : small) {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (std::size_t at = lowered.find(" " + strand); at != std::string::npos;
+         at = lowered.find(" " + strand, at + 1)) {
+      lowered.replace(at + 1, strand.size(), small);
+    }
+  }
+  EXPECT_EQ(lower, lowered);
+}
+
+TEST(CheckReportTest, OneBasePrimerHasNoAbsorbanceFigure) {
+  EXPECT_EQ(Report("A", "", TmMethod::tmAuto),
+            Lines({"Tm calculation method is 'AUTO'.",
+                   "Salt Conc.= 0.05 [mol/L]. Formamide Conc.= 0 [mol/L].", "", "Primer 1: 5'-A-3'",
+                   "  1 mer, GC%: 0.0, Tm: 2.0, Comp.Score: 0.0",
+                   "  mw: 251.30, n/a ug/OD260, 100uM= 25.13 ng/uL", ""}));
+}
+
+TEST(CheckReportTest, RefusalsBeforeAnyWork) {
+  const auto empty = MakeCheckReport("", "ACGT", TmMethod::tmAuto, {});
+  ASSERT_TRUE(std::holds_alternative<CheckError>(empty));
+  EXPECT_EQ(std::get<CheckError>(empty).Reason, CheckError::Kind::EmptyPrimer1);
+  EXPECT_EQ(std::get<CheckError>(empty).message(), kEmptyPrimer1Message);
+
+  // Whatever the method, and before the empty primer is noticed.
+  TmOptions options;
+  options.formamideConc = "zero";
+  for (const TmMethod method : {TmMethod::tmAuto, TmMethod::tmWallace, TmMethod::tmGC}) {
+    const auto refused = MakeCheckReport("", "", method, options);
+    ASSERT_TRUE(std::holds_alternative<CheckError>(refused));
+    const CheckError& error = std::get<CheckError>(refused);
+    EXPECT_EQ(error.Reason, CheckError::Kind::TmOption);
+    EXPECT_EQ(error.Tm.field, TmError::Field::FormamideConc);
+    EXPECT_NE(error.message().find("zero"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace strandly::primer
