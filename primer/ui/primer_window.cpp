@@ -33,6 +33,9 @@ using widgets::RadioGroup;
 
 namespace {
 
+// The most a result pane holds, as every box of the program.
+constexpr std::size_t kMaxReportBytes = 1000000000;
+
 // A context-menu item showing its key; the key itself is handled by the box.
 template <typename Fn>
 void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
@@ -337,14 +340,34 @@ void TFmPrimer::PrimBtnFindClick() {
   dna->setSelection(dna->selectionStart(), 0);
   widgets::BusyCursor busy;
   const PrimerSearchSettings settings = currentSettings();
-  auto report = MakePrimerReport(m_main.dnaText(), settings, widgets::BarSink(PBSearch));
+  // The report is collected piece by piece and given up once it outgrows what a box holds
+  // (rules at "Don't Care" on a genome list tens of millions of lines).
+  struct TooLarge {};
+  std::string report;
+  std::variant<std::int64_t, TmError> result;
+  try {
+    result = WritePrimerReport(
+        m_main.dnaText(), settings,
+        [&report](std::string_view piece) {
+          if (report.size() + piece.size() > kMaxReportBytes) throw TooLarge{};
+          report.append(piece);
+        },
+        widgets::BarSink(PBSearch));
+  } catch (const TooLarge&) {
+    PBSearch->setValue(0);
+    report = std::string();
+    widgets::MessageBox::warning(
+        this, "The primer list would be larger than the result pane holds "
+              "(1,000,000,000 characters). Narrow the rules and search again.");
+    return;
+  }
   PBSearch->setValue(0);
-  if (const TmError* error = std::get_if<TmError>(&report)) {
+  if (const TmError* error = std::get_if<TmError>(&result)) {
     widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
     return;
   }
   REPrimer->setFont(m_main.displayFont());
-  REPrimer->setText(std::move(std::get<std::string>(report)));
+  REPrimer->setText(std::move(report));
 }
 
 }  // namespace strandly::primer
