@@ -24,11 +24,9 @@ void AddSimilarityOptions(CLI::App& command, SimilarityCommandOptions& options) 
   command.add_option("QUERY", options.query, "The query sequence (@PATH reads it from a file)")
       ->required();
   command.add_option("--reward", options.reward, "Reward for match, 0..100 (default 2)");
-  command.add_option("--mismatch", options.mismatch,
-                     "Penalty for mismatch, -20..100 (default -3)");
+  command.add_option("--mismatch", options.mismatch, "Penalty for mismatch, -20..100 (default -3)");
   command.add_option("--word", options.word, "Word size, 0..100 (default 11)");
-  command.add_option("--dropoff", options.dropoff,
-                     "Drop-off for extensions, 0..100 (default 5)");
+  command.add_option("--dropoff", options.dropoff, "Drop-off for extensions, 0..100 (default 5)");
   command.add_option("--gap", options.gap, "Penalty to extend a gap, -20..100 (default -4)");
   command.add_option("--per-line", options.perLine,
                      "Bases per line of the footer's layouts, 10..200 in steps of 10 "

@@ -56,8 +56,8 @@ class ChangedOnly {
 // The word-size fallback around one attempt: lower the word size while nothing is found.
 template <typename Attempt>
 SimilaritySearchOutput RunWithFallback(std::string_view query, std::string_view subject,
-                                       const SimilarityParams& params,
-                                       const WordSizeSink& wordSize, Attempt attempt) {
+                                       const SimilarityParams& params, const WordSizeSink& wordSize,
+                                       Attempt attempt) {
   SimilaritySearchOutput out;
   out.Query = AdjustQueryCase(query, subject);
   std::int32_t w = params.WordSize;
@@ -93,8 +93,8 @@ class LiteralPass {
       const std::string_view word = m_q.substr(static_cast<std::size_t>(i - 1), w);
       std::size_t found = m_p.find(word, 0);
       while (found != std::string_view::npos) {
-        recorded.push_back(extend(static_cast<std::int32_t>(i),
-                                  static_cast<std::int32_t>(found + 1), w));
+        recorded.push_back(
+            extend(static_cast<std::int32_t>(i), static_cast<std::int32_t>(found + 1), w));
         found = m_p.find(word, found + 1);
       }
     }
@@ -136,8 +136,8 @@ class LiteralPass {
   }
 
   // One way of bridging the differing pair (a, b), leftward (front) or rightward.
-  Alternative alternative(Kind kind, bool left, std::int32_t a, std::int32_t b,
-                          std::int64_t score, std::int64_t threshold) const {
+  Alternative alternative(Kind kind, bool left, std::int32_t a, std::int32_t b, std::int64_t score,
+                          std::int64_t threshold) const {
     Alternative alt;
     std::int32_t x = a, y = b;
     std::int64_t s = score;
@@ -181,9 +181,8 @@ class LiteralPass {
 
   // Tries the three alternatives at (a, b) and returns the chosen one's index, or -1.
   // Alternatives marked in `marks` are computed but never chosen; failures get marked.
-  int choose(bool left, std::int32_t a, std::int32_t b, std::int64_t score,
-             std::int64_t threshold, std::array<bool, 3>& marks,
-             std::array<Alternative, 3>& alts) const {
+  int choose(bool left, std::int32_t a, std::int32_t b, std::int64_t score, std::int64_t threshold,
+             std::array<bool, 3>& marks, std::array<Alternative, 3>& alts) const {
     int best = -1;
     for (int k = 0; k < 3; ++k) {
       alts[k] = alternative(static_cast<Kind>(k), left, a, b, score, threshold);
@@ -292,10 +291,12 @@ class LiteralPass {
 };
 
 // ---------------------------------------------------------------------------------------
-// The indexed engine. The same extensions, computed without building rows: a run of
-// identical pairs is skipped eight bytes at a time, an alternative is found by a byte search
-// bounded by what the drop-off allows, and the columns are kept as runs of operations. Only
-// the alignments that survive duplicate removal get rows.
+// The indexed engine: the query's words in a hash table, each strand scanned once. The same
+// extensions, computed without building rows: a run of identical pairs is skipped eight
+// bytes at a time and an alternative is found by a byte search bounded by what the drop-off
+// allows. The scan keeps only each alignment's ends and score; the ones that survive
+// duplicate removal are extended again from their seed when they are handed over, this time
+// keeping their columns as runs of operations, from which the rows are made.
 
 // Bytes that are zero in v get their high bit set; no other byte does.
 inline std::uint64_t ZeroBytes(std::uint64_t v) {
@@ -336,7 +337,8 @@ std::size_t EqualRunBackward(const char* aEnd, const char* bEnd, std::size_t n) 
         return j + static_cast<std::size_t>(std::countl_zero(x) / 8);
     }
   }
-  while (j < n && aEnd[-1 - static_cast<std::ptrdiff_t>(j)] == bEnd[-1 - static_cast<std::ptrdiff_t>(j)])
+  while (j < n &&
+         aEnd[-1 - static_cast<std::ptrdiff_t>(j)] == bEnd[-1 - static_cast<std::ptrdiff_t>(j)])
     ++j;
   return j;
 }
@@ -366,7 +368,8 @@ std::size_t FirstEqualBackward(const char* aEnd, const char* bEnd, std::size_t n
         return j + static_cast<std::size_t>(std::countl_zero(z) / 8);
     }
   }
-  while (j < n && aEnd[-1 - static_cast<std::ptrdiff_t>(j)] != bEnd[-1 - static_cast<std::ptrdiff_t>(j)])
+  while (j < n &&
+         aEnd[-1 - static_cast<std::ptrdiff_t>(j)] != bEnd[-1 - static_cast<std::ptrdiff_t>(j)])
     ++j;
   return j;
 }
@@ -423,8 +426,8 @@ class Extender {
     std::array<bool, 3> marked{false, false, false};
     while (qs > 0 && ss > 0) {
       const std::int64_t limit = std::min(qs, ss);
-      const auto run = static_cast<std::int64_t>(EqualRunBackward(
-          m_q + qs, m_p + ss, static_cast<std::size_t>(limit)));
+      const auto run = static_cast<std::int64_t>(
+          EqualRunBackward(m_q + qs, m_p + ss, static_cast<std::size_t>(limit)));
       if (run > 0) {
         // The score only rises along identical pairs, so the drop-off can stop the run only
         // at its first step, when the extension starts without any margin.
@@ -460,8 +463,8 @@ class Extender {
     std::int64_t gain = 0;
     while (qe + 1 < m_qLength && se + 1 < m_pLength) {
       const std::int64_t limit = std::min(m_qLength - 1 - qe, m_pLength - 1 - se);
-      const auto run = static_cast<std::int64_t>(EqualRunForward(
-          m_q + qe + 1, m_p + se + 1, static_cast<std::size_t>(limit)));
+      const auto run = static_cast<std::int64_t>(
+          EqualRunForward(m_q + qe + 1, m_p + se + 1, static_cast<std::size_t>(limit)));
       if (run > 0) {
         const std::int64_t steps = budget + m_reward <= 0 ? 1 : run;
         qe += steps;
@@ -815,7 +818,9 @@ class RecordSorter {
     }
     // k-way merge of the runs on file and the one in memory.
     struct Source {
-      std::vector<Record> chunk;
+      std::vector<Record> chunk;  // read from the file
+      const Record* items = nullptr;
+      std::size_t count = 0;
       std::size_t next = 0;
       std::uint64_t fileOffset = 0;  // in records
       std::uint64_t left = 0;        // records not yet read from the file
@@ -826,23 +831,24 @@ class RecordSorter {
       sources[k].left = m_runs[k].count;
       refill(sources[k]);
     }
-    sources.back().chunk = m_buffer;
+    sources.back().items = m_buffer.data();  // the last run, still in memory
+    sources.back().count = m_buffer.size();
     auto worse = [&sources](std::size_t a, std::size_t b) {
-      return Before(sources[b].chunk[sources[b].next], sources[a].chunk[sources[a].next]);
+      return Before(sources[b].items[sources[b].next], sources[a].items[sources[a].next]);
     };
     std::vector<std::size_t> heap;
     for (std::size_t k = 0; k < sources.size(); ++k) {
-      if (!sources[k].chunk.empty())
+      if (sources[k].count > 0)
         heap.push_back(k);
     }
     std::make_heap(heap.begin(), heap.end(), worse);
     while (!heap.empty()) {
       std::pop_heap(heap.begin(), heap.end(), worse);
       Source& s = sources[heap.back()];
-      visit(s.chunk[s.next]);
-      if (++s.next == s.chunk.size())
+      visit(s.items[s.next]);
+      if (++s.next == s.count)
         refill(s);
-      if (s.next < s.chunk.size()) {
+      if (s.next < s.count) {
         std::push_heap(heap.begin(), heap.end(), worse);
       } else {
         heap.pop_back();
@@ -861,10 +867,12 @@ class RecordSorter {
   template <typename Source>
   void refill(Source& s) const {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(s.left, kChunkRecords));
-    s.chunk.resize(n);
-    s.next = 0;
     if (n == 0)
-      return;
+      return;  // exhausted (or the run in memory): `next` stays at `count`
+    s.chunk.resize(n);
+    s.items = s.chunk.data();
+    s.count = n;
+    s.next = 0;
     const std::size_t bytes = n * sizeof(Record);
     std::size_t done = 0;
     while (done < bytes) {
@@ -884,8 +892,7 @@ class RecordSorter {
       m_file = std::tmpfile();
     std::sort(m_buffer.begin(), m_buffer.end(), Before);
     if (m_file == nullptr ||
-        std::fwrite(m_buffer.data(), sizeof(Record), m_buffer.size(), m_file) !=
-            m_buffer.size() ||
+        std::fwrite(m_buffer.data(), sizeof(Record), m_buffer.size(), m_file) != m_buffer.size() ||
         std::fflush(m_file) != 0) {
       // No room on disk: carry on in memory. A run written only in part is never read.
       m_runLimit = std::numeric_limits<std::size_t>::max();
@@ -1053,8 +1060,8 @@ class IndexedAttempt {
       // The scan needs no columns: the rows are made again for the alignments that stay.
       const Extender::End l = extender.left(i, p, DropRuns{});
       const Extender::End r = extender.right(i + m_w - 1, p + m_w - 1, DropRuns{});
-      const std::int32_t score = CheckedScore(
-          static_cast<std::int64_t>(m_w) * m_params.RewardForMatch + l.gain + r.gain);
+      const std::int32_t score =
+          CheckedScore(static_cast<std::int64_t>(m_w) * m_params.RewardForMatch + l.gain + r.gain);
       const Key key{static_cast<std::int32_t>(l.q + 1), static_cast<std::int32_t>(r.q + 1),
                     static_cast<std::int32_t>(minus ? length - l.p : l.p + 1),
                     static_cast<std::int32_t>(minus ? length - r.p : r.p + 1)};
@@ -1183,8 +1190,7 @@ struct SimilaritySearchRun::Impl {
 
 SimilaritySearchRun::SimilaritySearchRun(std::string_view query, std::string_view subject,
                                          const SimilarityParams& params,
-                                         const ProgressSink& progress,
-                                         const WordSizeSink& wordSize,
+                                         const ProgressSink& progress, const WordSizeSink& wordSize,
                                          std::size_t recordsInMemory)
     : m_impl(std::make_unique<Impl>()) {
   CheckLengths(query, subject);
@@ -1235,8 +1241,8 @@ void SimilaritySearchRun::forEach(const std::function<void(SimilarityResult&&)>&
 std::string AdjustQueryCase(std::string_view query, std::string_view subject) {
   std::string out(query);
   const char first = subject.empty() ? '\0' : subject.front();
-  const bool upper = first != '\0' && std::string_view("ABCDGHKMNRSTVWY").find(first) !=
-                                          std::string_view::npos;
+  const bool upper =
+      first != '\0' && std::string_view("ABCDGHKMNRSTVWY").find(first) != std::string_view::npos;
   if (upper) {
     core::ToUpperAscii(out);
   } else {
@@ -1285,10 +1291,9 @@ SimilaritySearchOutput LiteralSimilaritySearch(std::string_view query, std::stri
           if (seen.emplace(r.SubjectStart, r.SubjectEnd, r.QueryStart, r.QueryEnd).second)
             kept.push_back(std::move(r));
         }
-        std::stable_sort(kept.begin(), kept.end(),
-                         [](const SimilarityResult& a, const SimilarityResult& b) {
-                           return a.Score > b.Score;
-                         });
+        std::stable_sort(
+            kept.begin(), kept.end(),
+            [](const SimilarityResult& a, const SimilarityResult& b) { return a.Score > b.Score; });
         return kept;
       });
 }

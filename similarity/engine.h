@@ -76,14 +76,14 @@ using WordSizeSink = std::function<void(std::int32_t)>;
 std::string AdjustQueryCase(std::string_view query, std::string_view subject);
 
 // Seed-and-extend search of `query` against both strands of `subject`, done when it is
-// constructed. It keeps only what orders the alignments (16 bytes each, in a temporary file
-// past a few million) and builds each alignment's rows when it is handed over, so that a
-// search with millions of alignments can be reported in bounded memory. `subject` must
-// outlive it. Progress, word sizes and errors as for SimilaritySearch below.
+// constructed. It keeps only what orders the alignments (16 bytes each; past a million they
+// go in sorted runs to a temporary file) and builds each alignment's rows when it is handed
+// over, so that a search with millions of alignments can be reported in bounded memory.
+// `subject` must outlive it. Progress, word sizes and errors as for SimilaritySearch below.
 class SimilaritySearchRun {
  public:
   // Alignments ordered in memory before a sorted run of them goes to the temporary file.
-  static constexpr std::size_t kRecordsInMemory = std::size_t{1} << 21;
+  static constexpr std::size_t kRecordsInMemory = std::size_t{1} << 20;
 
   SimilaritySearchRun(std::string_view query, std::string_view subject,
                       const SimilarityParams& params, const ProgressSink& progress = {},

@@ -34,8 +34,8 @@ AlignmentSource FromSpan(std::span<const SimilarityResult> alignments) {
 
 // Writes the `count` alignments of `source` (or "Not Found.") and the footer;
 // `writeSubjectPage` writes the DNA/Number page's text.
-void WriteReport(std::int64_t count, const AlignmentSource& source,
-                 std::string_view searchedQuery, int dnaPerLine,
+void WriteReport(std::int64_t count, const AlignmentSource& source, std::string_view searchedQuery,
+                 int dnaPerLine,
                  const std::function<void(const core::TextWriter&)>& writeSubjectPage,
                  const core::TextWriter& out, const ProgressSink& progress) {
   int last = -1;
@@ -86,10 +86,9 @@ std::string AlignmentText(const SimilarityResult& alignment) {
   // Rows always hold at least one column; the guard only keeps a hand-made empty one sane.
   const std::int64_t divisor = std::max<std::int64_t>(columns, 1);
 
-  std::string text = "Score = " + std::to_string(a.Score) +
-                     ", Identities = " + std::to_string(identities) + "/" +
-                     std::to_string(columns) + " (" + std::to_string(identities * 100 / divisor) +
-                     "%)";
+  std::string text =
+      "Score = " + std::to_string(a.Score) + ", Identities = " + std::to_string(identities) + "/" +
+      std::to_string(columns) + " (" + std::to_string(identities * 100 / divisor) + "%)";
   if (gaps != 0) {
     text += ", Gaps = " + std::to_string(gaps) + "/" + std::to_string(columns) + " (" +
             std::to_string(gaps * 100 / divisor) + "%)";
@@ -121,16 +120,14 @@ std::string AlignmentText(const SimilarityResult& alignment) {
 }
 
 void WriteSimilarityReport(std::span<const SimilarityResult> alignments,
-                           std::string_view searchedQuery, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out,
-                           const ProgressSink& progress) {
+                           std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out, const ProgressSink& progress) {
   WriteReport(static_cast<std::int64_t>(alignments.size()), FromSpan(alignments), searchedQuery,
               dnaPerLine, LayOut(subject, dnaPerLine), out, progress);
 }
 
-void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out,
-                           const ProgressSink& progress) {
+void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out, const ProgressSink& progress) {
   const AlignmentSource source = [&run](const AlignmentVisitor& visit) {
     run.forEach([&visit](SimilarityResult&& alignment) { visit(alignment); });
   };
@@ -153,8 +150,8 @@ std::string SimilarityReportWithPage(std::span<const SimilarityResult> alignment
                                      std::string_view subjectPage, const ProgressSink& progress) {
   std::string text;
   WriteReport(
-      static_cast<std::int64_t>(alignments.size()), FromSpan(alignments), searchedQuery,
-      dnaPerLine, [subjectPage](const core::TextWriter& to) { to(subjectPage); },
+      static_cast<std::int64_t>(alignments.size()), FromSpan(alignments), searchedQuery, dnaPerLine,
+      [subjectPage](const core::TextWriter& to) { to(subjectPage); },
       [&text](std::string_view piece) { text += piece; }, progress);
   return text;
 }

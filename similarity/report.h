@@ -28,18 +28,16 @@ std::string AlignmentText(const SimilarityResult& alignment);
 // text (`dnaPerLine` per line, groups of 10), and "Subject: " with the subject laid out the
 // same way. The progress sink gets 79 + k * 15 / count before alignment k.
 void WriteSimilarityReport(std::span<const SimilarityResult> alignments,
-                           std::string_view searchedQuery, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out,
-                           const ProgressSink& progress = {});
+                           std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out, const ProgressSink& progress = {});
 std::string SimilarityReport(std::span<const SimilarityResult> alignments,
                              std::string_view searchedQuery, std::string_view subject,
                              int dnaPerLine, const ProgressSink& progress = {});
 
 // The same report straight from a search, each alignment built as it is written: the way to
 // report a search with millions of alignments. `subject` is the one searched.
-void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out,
-                           const ProgressSink& progress = {});
+void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out, const ProgressSink& progress = {});
 
 // The same report for a caller that already holds the DNA/Number page's text: it is
 // copied into the footer as it stands.

@@ -40,6 +40,8 @@ namespace {
 
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 380;
+// The most a result box holds, as every box of the program.
+constexpr std::size_t kMaxReportBytes = 1000000000;
 
 QToolButton* toolButton(const char* name, const char* hint, const char* icon) {
   auto* b = new QToolButton;
@@ -305,22 +307,35 @@ void TFmBlastn::BtnExeClick() {
   params.DropOffForExtension = SEDropOffForExtension->value();
   params.PenaltyToExtendGap = SEPenaltyForExtendGap->value();
   const ProgressSink sink = widgets::BarSink(PBBlastn);
+  // The report is collected piece by piece and given up once it outgrows what a box holds:
+  // a repeat-rich subject can give millions of alignments.
+  struct TooLarge {};
+  std::string report;
   try {
-    const SimilaritySearchOutput found = SimilaritySearch(
-        REBlastn->text(), subject, params, sink, [this](std::int32_t w) {
-          // The word-size field shows the size being tried (its handler empties the result).
-          SEWordSize->setValue(w);
-        });
-    std::string report =
-        SimilarityReportWithPage(found.Alignments, found.Query, m_main.settings().dnaPerLine,
-                                 m_main.pageBox(mainwindow::TFmStrandly::DNAN)->text(), sink);
-    REBlastnResult->setText(std::move(report));
+    const SimilaritySearchRun run(REBlastn->text(), subject, params, sink, [this](std::int32_t w) {
+      // The word-size field shows the size being tried (its handler empties the result).
+      SEWordSize->setValue(w);
+    });
+    WriteSimilarityReport(
+        run, subject, m_main.settings().dnaPerLine,
+        [&report](std::string_view piece) {
+          if (report.size() + piece.size() > kMaxReportBytes) throw TooLarge{};
+          report.append(piece);
+        },
+        sink);
+  } catch (const TooLarge&) {
+    PBBlastn->setValue(0);
+    widgets::MessageBox::warning(
+        this, "The report would be larger than the result box holds (1,000,000,000 "
+              "characters). Use a shorter query or stricter parameters.");
+    return;
   } catch (const std::exception& e) {
     // A subject too long for 32-bit positions, or a score that leaves 32 bits.
     PBBlastn->setValue(0);
     widgets::MessageBox::warning(this, QStringLiteral("The search stopped: %1").arg(e.what()));
     return;
   }
+  REBlastnResult->setText(std::move(report));
   PBBlastn->setValue(100);
   PBBlastn->repaint();
   QThread::msleep(100);

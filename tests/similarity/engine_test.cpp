@@ -45,17 +45,16 @@ std::string Describe(const Results& results) {
 SimilaritySearchOutput SearchBoth(const std::string& query, const std::string& subject,
                                   const SimilarityParams& params) {
   std::vector<std::int32_t> fastSizes, literalSizes;
-  const SimilaritySearchOutput fast = SimilaritySearch(
-      query, subject, params, {}, [&](std::int32_t w) { fastSizes.push_back(w); });
+  const SimilaritySearchOutput fast =
+      SimilaritySearch(query, subject, params, {}, [&](std::int32_t w) { fastSizes.push_back(w); });
   const SimilaritySearchOutput literal = LiteralSimilaritySearch(
       query, subject, params, {}, [&](std::int32_t w) { literalSizes.push_back(w); });
   EXPECT_EQ(fast.WordSize, literal.WordSize);
   EXPECT_EQ(fast.Query, literal.Query);
   EXPECT_EQ(fastSizes, literalSizes);
-  EXPECT_TRUE(fast.Alignments == literal.Alignments)
-      << "fast:\n"
-      << Describe(fast.Alignments) << "literal:\n"
-      << Describe(literal.Alignments);
+  EXPECT_TRUE(fast.Alignments == literal.Alignments) << "fast:\n"
+                                                     << Describe(fast.Alignments) << "literal:\n"
+                                                     << Describe(literal.Alignments);
   return fast;
 }
 
@@ -81,8 +80,8 @@ std::vector<Example> Examples() {
   std::vector<Example> e;
   // The whole query occurs once: every seed gives the same alignment and one copy stays.
   e.push_back({"exact", "ATTGCAGGCTTACCGATGTCAAGT", "CCCCATTGCAGGCTTACCGATGTCAAGTCCCC", defaults,
-               "ATTGCAGGCTTACCGATGTCAAGT", std::string(24, '|'), "ATTGCAGGCTTACCGATGTCAAGT", 48,
-               1, 24, 5, 28, 1});
+               "ATTGCAGGCTTACCGATGTCAAGT", std::string(24, '|'), "ATTGCAGGCTTACCGATGTCAAGT", 48, 1,
+               24, 5, 28, 1});
   // Leftward: the gap in the subject fails at the first difference (no G in the query), so
   // at the second difference, where it would score best, it is not taken.
   e.push_back({"left marks persist", "TCATTCA" + seed, "GGTTCTTCG" + seed,
@@ -102,12 +101,12 @@ std::vector<Example> Examples() {
   // An extra G in the query: the mismatch run reaches an identical pair at once (-1 against
   // -2 for the gap), and the gap is taken only at the next difference.
   e.push_back({"extra residue as mismatch", seed + "AGGTCA", seed + "GGTCA", defaults,
-               seed + "AGGTCA", std::string(11, '|') + " | |||", seed + "GG-TCA", 23, 1, 17, 1,
-               16, 1});
+               seed + "AGGTCA", std::string(11, '|') + " | |||", seed + "GG-TCA", 23, 1, 17, 1, 16,
+               1});
   // Equal scores: the gap in the subject before the gap in the query ...
   e.push_back({"tie of the two gaps", seed + "ACTTT", seed + "CATTT", Params(2, -20, 11, 5, -4),
-               seed + "AC-TTT", std::string(11, '|') + " | |||", seed + "-CATTT", 22, 1, 16, 1,
-               16, 1});
+               seed + "AC-TTT", std::string(11, '|') + " | |||", seed + "-CATTT", 22, 1, 16, 1, 16,
+               1});
   // ... and either gap before the mismatch run.
   e.push_back({"ties of a gap and the mismatch run", seed + "AGGTT", seed + "GGGTT",
                Params(2, -4, 11, 5, -4), seed + "AGG-TT", std::string(11, '|') + " || ||",
@@ -144,8 +143,8 @@ TEST(SimilaritySearch, WorkedExamples) {
 
 TEST(SimilaritySearch, PalindromeIsFoundOnBothStrands) {
   std::vector<std::int32_t> sizes;
-  const SimilaritySearchOutput out = SimilaritySearch(
-      "GAATTC", "TTTTGAATTCTTTT", {}, {}, [&](std::int32_t w) { sizes.push_back(w); });
+  const SimilaritySearchOutput out = SimilaritySearch("GAATTC", "TTTTGAATTCTTTT", {}, {},
+                                                      [&](std::int32_t w) { sizes.push_back(w); });
   // The default word of 11 does not fit a 6-base query; the fallback lowers it to 6.
   EXPECT_EQ(out.WordSize, 6);
   EXPECT_EQ(sizes, (std::vector<std::int32_t>{10, 9, 8, 7, 6}));
@@ -156,7 +155,8 @@ TEST(SimilaritySearch, PalindromeIsFoundOnBothStrands) {
   EXPECT_EQ(plus.Strand, kPlusPlus);
   EXPECT_EQ(std::tie(plus.Score, plus.SubjectStart, plus.SubjectEnd), std::make_tuple(12, 5, 10));
   EXPECT_EQ(minus.Strand, kPlusMinus);
-  EXPECT_EQ(std::tie(minus.Score, minus.SubjectStart, minus.SubjectEnd), std::make_tuple(12, 10, 5));
+  EXPECT_EQ(std::tie(minus.Score, minus.SubjectStart, minus.SubjectEnd),
+            std::make_tuple(12, 10, 5));
   EXPECT_EQ(minus.SubjectRow, "GAATTC");
   SearchBoth("GAATTC", "TTTTGAATTCTTTT", {});
 }
@@ -204,12 +204,15 @@ TEST(SimilaritySearch, EndsOfTheFallback) {
       {"word 0 finds nothing at once", "ACGT", "ACGTACGT", 0, 0, {}, 0},
       {"word 1 without a hit ends", "A", "CCCC", 1, 1, {}, 0},
       {"lowered to 1, still nothing", "AA", "CCCC", 3, 1, {2, 1}, 0},
-      {"word longer than the query", "ACGTTGCA", "GGACGTTGCAGG", 100, 8,
-       {99, 98, 97, 96, 95, 94, 93, 92, 91, 90, 89, 88, 87, 86, 85, 84, 83, 82, 81, 80,
-        79, 78, 77, 76, 75, 74, 73, 72, 71, 70, 69, 68, 67, 66, 65, 64, 63, 62, 61, 60,
-        59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40,
-        39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20,
-        19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9,  8},
+      {"word longer than the query",
+       "ACGTTGCA",
+       "GGACGTTGCAGG",
+       100,
+       8,
+       {99, 98, 97, 96, 95, 94, 93, 92, 91, 90, 89, 88, 87, 86, 85, 84, 83, 82, 81, 80, 79, 78, 77,
+        76, 75, 74, 73, 72, 71, 70, 69, 68, 67, 66, 65, 64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54,
+        53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31,
+        30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12, 11, 10, 9,  8},
        1},
   };
   for (const Case& c : cases) {
@@ -263,9 +266,9 @@ TEST(SimilaritySearch, ProgressRunsThroughBothStrandsOfEachAttempt) {
     const std::string found = "TTGCA" + seed + "TTGCATTGCAGG";
     const std::string query = found + "A";
     const std::string subject = "CCCC" + found + "CCCC";
-    const auto out = literal ? LiteralSimilaritySearch(query, subject, Params(2, -3, 29, 5, -4),
-                                                       sink)
-                             : SimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink);
+    const auto out = literal
+                         ? LiteralSimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink)
+                         : SimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink);
     ASSERT_EQ(out.WordSize, 28);
     ASSERT_FALSE(values.empty());
     int attempts = 0;
@@ -347,7 +350,8 @@ class Generator {
       return randomText(uniform(1, maxLength), "ACGT");
     const int length = std::min(uniform(1, maxLength), static_cast<int>(subject.size()));
     const int start = uniform(0, static_cast<int>(subject.size()) - length);
-    std::string q = subject.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
+    std::string q =
+        subject.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
     if (chance(0.4))
       q = core::ReverseComplement(q);
     const double rate = chance(0.3) ? 0.0 : chance(0.5) ? 0.02 : 0.1;
@@ -411,9 +415,8 @@ TEST(SimilaritySearch, IndexedEngineAgreesWithLiteralOne) {
       subject.resize(200);
     SCOPED_TRACE("case " + std::to_string(n) + ": query " + query + " subject " + subject +
                  " params " + std::to_string(params.RewardForMatch) + " " +
-                 std::to_string(params.PenaltyForMismatch) + " " +
-                 std::to_string(params.WordSize) + " " +
-                 std::to_string(params.DropOffForExtension) + " " +
+                 std::to_string(params.PenaltyForMismatch) + " " + std::to_string(params.WordSize) +
+                 " " + std::to_string(params.DropOffForExtension) + " " +
                  std::to_string(params.PenaltyToExtendGap));
     const SimilaritySearchOutput out = SearchBoth(query, subject, params);
     withAlignments += !out.Alignments.empty();

@@ -36,8 +36,7 @@ TEST(SimilarityReport, AlignmentLines) {
   const std::vector<Case> cases = {
       // Twelve columns, one mismatch in column 7: w = 5, rows start in column 13.
       {"worked example",
-       Alignment("ACGTACGTACGT", "|||||| |||||", "ACGTACCTACGT", kPlusPlus, 19, 1, 12, 1001,
-                 1012),
+       Alignment("ACGTACGTACGT", "|||||| |||||", "ACGTACCTACGT", kPlusPlus, 19, 1, 12, 1001, 1012),
        "Score = 19, Identities = 11/12 (91%)\r\n"
        "Strand = Plus / Plus\r\n"
        "Query: 1    ACGTACGTACGT 12\r\n"
@@ -155,8 +154,7 @@ TEST(SimilarityReport, SearchReportedInOrderWithFooterPerLine) {
 }
 
 TEST(SimilarityReport, ProgressOncePerValue) {
-  std::vector<SimilarityResult> many(
-      40, Alignment("A", "|", "A", kPlusPlus, 2, 1, 1, 1, 1));
+  std::vector<SimilarityResult> many(40, Alignment("A", "|", "A", kPlusPlus, 2, 1, 1, 1, 1));
   std::vector<int> progress;
   SimilarityReport(many, "A", "A", 50, [&](int v) { progress.push_back(v); });
   std::vector<int> expected;

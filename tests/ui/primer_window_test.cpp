@@ -125,6 +125,9 @@ private slots:
     auto* p2 = find<SequenceEdit>(check(), "REP2");
     auto* button = find<QPushButton>(check(), "BtnCheck");
     QVERIFY(!p2->isEnabled());
+    p1->setFocus();
+    QTest::keyClicks(p1, "ggatcc aaaa");
+    QCOMPARE(p1->text(), std::string("ggatcc aaaa"));
     p1->setText("acgt 12");
     QVERIFY(find<QToolButton>(check(), "SBBASEP1")->isEnabled());
     QVERIFY(p2->isEnabled());
