@@ -13,6 +13,7 @@
 
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
+#include "restriction/map_svg.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
 
@@ -55,38 +56,6 @@ void warnSkipped(const std::string& path, const std::vector<re::SkippedLine>& sk
   }
 }
 
-// Text for the picture: the names are 8-bit text of the enzyme file, shown as Latin-1;
-// control characters, which XML cannot hold, become '?'.
-void appendXmlText(std::string& out, std::string_view text) {
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          out += '?';
-        } else if (c >= 0x80) {
-          out += "&#";
-          out += std::to_string(c);
-          out += ';';
-        } else {
-          out += ch;
-        }
-    }
-  }
-}
-
 class SvgFile {
  public:
   explicit SvgFile(const std::string& path) : m_path(path) {
@@ -126,23 +95,7 @@ class SvgFile {
   FILE* m_file = nullptr;
 };
 
-// Appends strings and integers to an SVG piece.
-template <typename... Parts>
-void appendAll(std::string& out, const Parts&... parts) {
-  const auto one = [&out](const auto& part) {
-    if constexpr (std::is_integral_v<std::decay_t<decltype(part)>>) {
-      char digits[24];
-      out.append(digits, std::to_chars(digits, digits + sizeof digits, part).ptr);
-    } else {
-      out += part;
-    }
-  };
-  (one(parts), ...);
-}
-
-// The map as the window draws it, every line and tick a filled pixel rectangle so that it
-// shows crisp at any zoom: a line from (a, y) to (b, y) covers the pixels a..b-1 of row y, a
-// tick at column c the pixels y-5..y+4 of column c.
+// The map as the window draws it, from the same geometry, in the stand-in font.
 void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entries,
                  const std::vector<std::vector<std::int32_t>>& positions, std::int64_t textLength,
                  int width) {
@@ -157,52 +110,13 @@ void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entri
   const re::MapColumns columns = re::MeasureMapColumns(names, counts, [](std::string_view text) {
     return static_cast<int>(text.size()) * kSvgAdvance;
   });
-  const std::int64_t height = re::MapPictureHeight(entries.size());
-
+  re::MapSvgStyle style;
+  style.FontFamily = "monospace";
+  style.FontPixelSize = kSvgFontSize;
+  style.Ascent = kSvgAscent;
   SvgFile svg(path);
-  std::string piece;
-  appendAll(piece, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n",
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", width, "\" height=\"", height,
-            "\" viewBox=\"0 0 ", width, " ", height, "\">\n",
-            "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n",
-            "<g fill=\"#000000\" font-family=\"monospace\" font-size=\"", kSvgFontSize,
-            "px\" shape-rendering=\"crispEdges\">\n");
-  svg.write(piece);
-
-  for (std::size_t row = 0; row < entries.size(); ++row) {
-    const re::MapRowGeometry g = re::LayoutMapRow(row, positions[row], textLength, width, columns);
-    const std::int64_t top = g.Y - re::kMapTickHalf;
-    const std::int64_t baseline = top + kSvgAscent;
-    const std::int64_t lineLength = g.LineEndX - g.LineStartX;
-    piece.clear();
-    appendAll(piece, "<text x=\"", re::kMapNameX, "\" y=\"", baseline, "\">");
-    appendXmlText(piece, entries[row].Name);
-    appendAll(piece, "</text>\n<text x=\"", g.LabelX, "\" y=\"", baseline, "\">", g.Label,
-              "</text>\n<path d=\"M", g.LineStartX, " ", g.Y, "h", lineLength, "v1h", -lineLength,
-              "z");
-    // Columns outside the picture are not drawn; neighbouring ticks merge into one shape.
-    const auto& ticks = g.TickColumns;
-    for (std::size_t k = 0; k < ticks.size();) {
-      if (ticks[k] < 0 || ticks[k] >= width) {
-        ++k;
-        continue;
-      }
-      std::size_t end = k + 1;
-      while (end < ticks.size() && ticks[end] == ticks[end - 1] + 1 && ticks[end] < width)
-        ++end;
-      const std::size_t run = end - k;
-      appendAll(piece, "M", ticks[k], " ", top, "h", run, "v", 2 * re::kMapTickHalf, "h-", run,
-                "z");
-      k = end;
-      if (piece.size() > (1 << 16)) {
-        svg.write(piece);
-        piece.clear();
-      }
-    }
-    piece += "\"/>\n";
-    svg.write(piece);
-  }
-  svg.write("</g>\n</svg>\n");
+  re::WriteMapSvg(names, positions, textLength, width, columns, style,
+                  [&svg](std::string_view piece) { svg.write(piece); });
   svg.close();
 }
 
