@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
 
   strandly::mainwindow::SettingsStore store;
   QString programDir = QCoreApplication::applicationDirPath();
-  if (!programDir.endsWith('/')) programDir += '/';
+  if (!programDir.endsWith('/'))
+    programDir += '/';
   strandly::mainwindow::AppSettings settings = store.load(programDir);
 
   strandly::mainwindow::TFmStrandly window(settings, &store);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   // A file named on the command line is opened at once.
   window.show();
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() > 1) window.openFile(args.at(1));
+  if (args.size() > 1)
+    window.openFile(args.at(1));
   return QApplication::exec();
 }

@@ -13,12 +13,10 @@ struct NamedColor {
 
 // The standard colours that have names in the store (RGB).
 constexpr NamedColor kNamedColors[] = {
-    {"clBlack", 0x000000},   {"clMaroon", 0x800000}, {"clGreen", 0x008000},
-    {"clOlive", 0x808000},   {"clNavy", 0x000080},   {"clPurple", 0x800080},
-    {"clTeal", 0x008080},    {"clGray", 0x808080},   {"clSilver", 0xC0C0C0},
-    {"clRed", 0xFF0000},     {"clLime", 0x00FF00},   {"clYellow", 0xFFFF00},
-    {"clBlue", 0x0000FF},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},
-    {"clWhite", 0xFFFFFF},
+    {"clBlack", 0x000000},  {"clMaroon", 0x800000},  {"clGreen", 0x008000}, {"clOlive", 0x808000},
+    {"clNavy", 0x000080},   {"clPurple", 0x800080},  {"clTeal", 0x008080},  {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0}, {"clRed", 0xFF0000},     {"clLime", 0x00FF00},  {"clYellow", 0xFFFF00},
+    {"clBlue", 0x0000FF},   {"clFuchsia", 0xFF00FF}, {"clAqua", 0x00FFFF},  {"clWhite", 0xFFFFFF},
 };
 
 std::uint32_t swapRedBlue(std::uint32_t v) {
@@ -48,15 +46,18 @@ int FontPitchesToInt(FontPitch pitch) {
 }
 
 FontPitch IntToFontPitches(int code) {
-  if (code == 2) return FontPitch::Variable;
-  if (code == 4) return FontPitch::Fixed;
+  if (code == 2)
+    return FontPitch::Variable;
+  if (code == 4)
+    return FontPitch::Fixed;
   return FontPitch::Default;
 }
 
 std::string ColorToText(std::uint32_t rgb) {
   rgb &= 0xFFFFFF;
   for (const NamedColor& c : kNamedColors) {
-    if (c.rgb == rgb) return c.name;
+    if (c.rgb == rgb)
+      return c.name;
   }
   char buf[16];
   std::snprintf(buf, sizeof buf, "$%.8x", static_cast<unsigned>(swapRedBlue(rgb)));
@@ -64,11 +65,14 @@ std::string ColorToText(std::uint32_t rgb) {
 }
 
 std::optional<std::uint32_t> TextToColor(std::string_view text) {
-  if (text == "clWindowText") return 0x000000;
+  if (text == "clWindowText")
+    return 0x000000;
   for (const NamedColor& c : kNamedColors) {
-    if (text == c.name) return c.rgb;
+    if (text == c.name)
+      return c.rgb;
   }
-  if (text.size() < 2 || text.size() > 9 || text[0] != '$') return std::nullopt;
+  if (text.size() < 2 || text.size() > 9 || text[0] != '$')
+    return std::nullopt;
   std::uint32_t v = 0;
   for (char ch : text.substr(1)) {
     int d;
@@ -84,12 +88,14 @@ std::optional<std::uint32_t> TextToColor(std::string_view text) {
     v = v << 4 | static_cast<std::uint32_t>(d);
   }
   // Values with the high byte set name system colours; they are shown as text colour.
-  if ((v & 0xFF000000u) != 0) return 0x000000;
+  if ((v & 0xFF000000u) != 0)
+    return 0x000000;
   return swapRedBlue(v);
 }
 
 std::string PositionText(std::int64_t s, std::int64_t n, std::int64_t l) {
-  if (l <= 0) return {};
+  if (l <= 0)
+    return {};
   const std::int64_t start = s < l ? s + 1 : l;
   std::string text = std::to_string(start);
   if (n > 1 && s < l - 1) {
@@ -101,7 +107,8 @@ std::string PositionText(std::int64_t s, std::int64_t n, std::int64_t l) {
 
 std::array<int, 4> StatusPanelWidths(int windowWidth) {
   constexpr std::array<int, 4> kWidths{280, 80, 167, 30};
-  if (windowWidth >= 557) return kWidths;
+  if (windowWidth >= 557)
+    return kWidths;
   std::array<int, 4> w{};
   for (std::size_t i = 0; i < w.size(); ++i) {
     w[i] = static_cast<int>(std::lround(static_cast<double>(windowWidth) * kWidths[i] / 557.0));

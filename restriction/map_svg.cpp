@@ -64,7 +64,8 @@ void WriteMapSvg(std::span<const std::string> names,
   appendXmlText(piece, style.Colour);
   piece += "\" font-family=\"";
   appendXmlText(piece, style.FontFamily);
-  appendAll(piece, "\" font-size=\"", style.FontPixelSize, "px\" shape-rendering=\"crispEdges\">\n");
+  appendAll(piece, "\" font-size=\"", style.FontPixelSize,
+            "px\" shape-rendering=\"crispEdges\">\n");
   out(piece);
 
   for (std::size_t row = 0; row < names.size(); ++row) {
@@ -86,7 +87,8 @@ void WriteMapSvg(std::span<const std::string> names,
         continue;
       }
       std::size_t end = k + 1;
-      while (end < ticks.size() && ticks[end] == ticks[end - 1] + 1 && ticks[end] < width) ++end;
+      while (end < ticks.size() && ticks[end] == ticks[end - 1] + 1 && ticks[end] < width)
+        ++end;
       const std::size_t run = end - k;
       appendAll(piece, "M", ticks[k], " ", top, "h", run, "v", 2 * kMapTickHalf, "h-", run, "z");
       k = end;

@@ -7,7 +7,7 @@ namespace strandly::widgets {
 
 // Shows the busy cursor for the lifetime of the guard; guards nest.
 class BusyCursor {
-public:
+ public:
   BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
   ~BusyCursor() { QApplication::restoreOverrideCursor(); }
   BusyCursor(const BusyCursor&) = delete;

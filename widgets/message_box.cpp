@@ -31,11 +31,14 @@ MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, cons
     presets().pop_front();
     return a;
   }
-  if (nonInteractive()) return icon == QMessageBox::Question ? Answer::No : Answer::Ok;
+  if (nonInteractive())
+    return icon == QMessageBox::Question ? Answer::No : Answer::Ok;
   QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
   const int result = box.exec();
-  if (result == QMessageBox::Yes) return Answer::Yes;
-  if (result == QMessageBox::No) return Answer::No;
+  if (result == QMessageBox::Yes)
+    return Answer::Yes;
+  if (result == QMessageBox::No)
+    return Answer::No;
   return Answer::Ok;
 }
 
@@ -52,11 +55,17 @@ void MessageBox::warning(QWidget* parent, const QString& text) {
   ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
-void MessageBox::presetAnswers(std::deque<Answer> answers) { presets() = std::move(answers); }
+void MessageBox::presetAnswers(std::deque<Answer> answers) {
+  presets() = std::move(answers);
+}
 
-void MessageBox::clearPresetAnswers() { presets().clear(); }
+void MessageBox::clearPresetAnswers() {
+  presets().clear();
+}
 
-void MessageBox::setNonInteractive(bool value) { nonInteractive() = value; }
+void MessageBox::setNonInteractive(bool value) {
+  nonInteractive() = value;
+}
 
 QStringList MessageBox::takeShownTexts() {
   QStringList texts;

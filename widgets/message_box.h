@@ -12,7 +12,7 @@ namespace strandly::widgets {
 // Every question and notice of the program goes through here, so that tests can answer
 // in advance instead of facing a modal box.
 class MessageBox {
-public:
+ public:
   enum class Answer { Yes, No, Ok };
 
   // A Yes/No question; true for Yes.
@@ -29,7 +29,7 @@ public:
   // question as answered No.
   static void setNonInteractive(bool nonInteractive);
 
-private:
+ private:
   static Answer ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                     QMessageBox::StandardButtons buttons);
 };

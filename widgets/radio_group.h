@@ -12,7 +12,7 @@ namespace strandly::widgets {
 class RadioGroup : public QGroupBox {
   Q_OBJECT
 
-public:
+ public:
   RadioGroup(const QString& title, const QStringList& items, int columns = 1,
              QWidget* parent = nullptr)
       : QGroupBox(title, parent), m_buttons(new QButtonGroup(this)) {
@@ -31,7 +31,8 @@ public:
 
   int itemIndex() const { return m_buttons->checkedId(); }
   void setItemIndex(int index) {
-    if (QAbstractButton* b = m_buttons->button(index)) b->setChecked(true);
+    if (QAbstractButton* b = m_buttons->button(index))
+      b->setChecked(true);
   }
   QRadioButton* item(int index) const {
     return static_cast<QRadioButton*>(m_buttons->button(index));
@@ -44,10 +45,10 @@ public:
     grid->addWidget(widget, row, column + 1);
   }
 
-signals:
+ signals:
   void itemClicked(int index);
 
-private:
+ private:
   QButtonGroup* m_buttons;
 };
 

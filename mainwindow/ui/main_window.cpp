@@ -76,7 +76,8 @@ constexpr PageInfo kPages[TFmStrandly::PageCount] = {
 
 QString folderOf(const QString& path) {
   QString dir = QFileInfo(path).absolutePath();
-  if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
+  if (!dir.endsWith(QLatin1Char('/')))
+    dir += QLatin1Char('/');
   return dir;
 }
 
@@ -86,12 +87,16 @@ std::string trimmedForPaste(const QString& clip) {
   qsizetype b = 0;
   qsizetype e = bytes.size();
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (b < e && blank(bytes[b])) ++b;
-  while (e > b && blank(bytes[e - 1])) --e;
+  while (b < e && blank(bytes[b]))
+    ++b;
+  while (e > b && blank(bytes[e - 1]))
+    --e;
   return std::string(bytes.constData() + b, static_cast<std::size_t>(e - b));
 }
 
-QIcon toolIcon(const char* name) { return QIcon(QStringLiteral(":/icons/%1").arg(name)); }
+QIcon toolIcon(const char* name) {
+  return QIcon(QStringLiteral(":/icons/%1").arg(name));
+}
 
 }  // namespace
 
@@ -121,7 +126,9 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
 
 TFmStrandly::~TFmStrandly() = default;
 
-void TFmStrandly::setToolHooks(ToolWindowHooks* hooks) { m_hooks = hooks ? hooks : &m_noHooks; }
+void TFmStrandly::setToolHooks(ToolWindowHooks* hooks) {
+  m_hooks = hooks ? hooks : &m_noHooks;
+}
 
 // ---------------------------------------------------------------- construction
 
@@ -190,7 +197,8 @@ void TFmStrandly::createActions() {
   auto make = [this](const char* name, const QString& text, const QKeySequence& key = {}) {
     auto* a = new QAction(text, this);
     a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
+    if (!key.isEmpty())
+      a->setShortcut(key);
     return a;
   };
   MnuOpen = make("MnuOpen", "Open", QKeySequence(Qt::CTRL | Qt::Key_O));
@@ -247,9 +255,8 @@ void TFmStrandly::createActions() {
   SBReMap = make("SBReMap", "Restriction map");
   SBRead = make("SBRead", "Read Out");
   const std::pair<QAction*, const char*> icons[] = {
-      {SBReset, "reset"},           {SBBASE, "base_upper"},
-      {SBbaseL, "base_lower"},      {SBComp, "complement"},
-      {SBReverse, "reverse"},       {SBTranslation, "translation"},
+      {SBReset, "reset"},           {SBBASE, "base_upper"}, {SBbaseL, "base_lower"},
+      {SBComp, "complement"},       {SBReverse, "reverse"}, {SBTranslation, "translation"},
       {SBReMap, "restriction_map"}, {SBRead, "read_out"},
   };
   for (const auto& [action, icon] : icons) {
@@ -267,7 +274,8 @@ void TFmStrandly::createActions() {
   for (QAction* a : {Copy1, Copy2}) {
     connect(a, &QAction::triggered, this, [this] { Copy1Click(); });
   }
-  for (QAction* a : {Cut1, Cut2}) connect(a, &QAction::triggered, this, [this] { Cut1Click(); });
+  for (QAction* a : {Cut1, Cut2})
+    connect(a, &QAction::triggered, this, [this] { Cut1Click(); });
   for (QAction* a : {Paste1, Paste2}) {
     connect(a, &QAction::triggered, this, [this] { Paste1Click(); });
   }
@@ -394,7 +402,9 @@ void TFmStrandly::applyInitialBounds() {
 
 // ---------------------------------------------------------------- access
 
-const std::string& TFmStrandly::dnaText() const { return m_boxes[DNA]->text(); }
+const std::string& TFmStrandly::dnaText() const {
+  return m_boxes[DNA]->text();
+}
 
 QAction* TFmStrandly::command(const char* objectName) const {
   return findChild<QAction*>(QString::fromLatin1(objectName));
@@ -404,11 +414,17 @@ TFmStrandly::Page TFmStrandly::activePage() const {
   return static_cast<Page>(std::max(0, m_pages->currentIndex()));
 }
 
-SequenceEdit* TFmStrandly::activeBox() const { return m_boxes[activePage()]; }
+SequenceEdit* TFmStrandly::activeBox() const {
+  return m_boxes[activePage()];
+}
 
-ProgressSink TFmStrandly::progressSink() const { return widgets::BarSink(m_progress); }
+ProgressSink TFmStrandly::progressSink() const {
+  return widgets::BarSink(m_progress);
+}
 
-int TFmStrandly::progressValue() const { return m_progress->value(); }
+int TFmStrandly::progressValue() const {
+  return m_progress->value();
+}
 
 void TFmStrandly::setStatus(int panel, const QString& text) {
   QLabel* label = m_panels[static_cast<std::size_t>(panel)];
@@ -419,8 +435,7 @@ void TFmStrandly::setStatus(int panel, const QString& text) {
 
 // ---------------------------------------------------------------- document state
 
-void TFmStrandly::setToolButtons(bool base, bool comp, bool reverse, bool translation,
-                                 bool reMap) {
+void TFmStrandly::setToolButtons(bool base, bool comp, bool reverse, bool translation, bool reMap) {
   SBBASE->setEnabled(base);
   SBbaseL->setEnabled(base);
   SBComp->setEnabled(comp);
@@ -450,7 +465,8 @@ void TFmStrandly::resetDerivedState() {
   m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
   setStatus(0, {});
   setStatus(1, {});
-  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1}) a->setEnabled(true);
+  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1})
+    a->setEnabled(true);
   for (int i = AminoAcid; i < PageCount; ++i) {
     if (m_boxes[static_cast<std::size_t>(i)]->length() != 0) {
       m_boxes[static_cast<std::size_t>(i)]->clear();
@@ -460,7 +476,8 @@ void TFmStrandly::resetDerivedState() {
   m_mapPicture->setFixedSize(25, 25);
   m_hooks->clearRestrictionMap();
   SequenceEdit* dna = m_boxes[DNA];
-  if (dna->selectionLength() != 0) dna->setSelection(dna->cursorPosition(), 0);
+  if (dna->selectionLength() != 0)
+    dna->setSelection(dna->cursorPosition(), 0);
   m_hooks->clearPrimerResults();
   m_hooks->resetSimilarity();
 }
@@ -471,7 +488,8 @@ void TFmStrandly::emptyDocumentState() {
   setPasteEnabled(true, false);
   setWindowTitle(kAppTitle);
   for (SequenceEdit* box : m_boxes) {
-    if (box->length() != 0) box->clear();
+    if (box->length() != 0)
+      box->clear();
   }
   // The derived pages are gone with the text; their flags go with them.
   m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
@@ -488,7 +506,8 @@ void TFmStrandly::emptyDocumentState() {
   m_hooks->closeSimilarity();
   Find1->setEnabled(false);
   m_hooks->closeSearch();
-  for (QAction* a : {FindNext1, SelectAll1, Selecter1}) a->setEnabled(false);
+  for (QAction* a : {FindNext1, SelectAll1, Selecter1})
+    a->setEnabled(false);
   m_hooks->resetSelector();
 }
 
@@ -513,8 +532,10 @@ void TFmStrandly::REDNAChange() {
 }
 
 bool TFmStrandly::requestPage(Page page) {
-  if (page == activePage()) return true;
-  if (dnaText().empty() || !m_basesExtracted) return false;
+  if (page == activePage())
+    return true;
+  if (dnaText().empty() || !m_basesExtracted)
+    return false;
   SequenceEdit* leaving = activeBox();
   leaving->setSelection(leaving->selectionStart(), 0);
   m_pages->setCurrentIndex(page);
@@ -542,7 +563,8 @@ bool TFmStrandly::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == m_pages->tabBar() &&
                  (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right ||
                   ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End)) {
-        if (dnaText().empty() || !m_basesExtracted) return true;
+        if (dnaText().empty() || !m_basesExtracted)
+          return true;
       }
     }
     if (target >= 0 && target != m_pages->currentIndex()) {
@@ -557,7 +579,8 @@ bool TFmStrandly::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFmStrandly::pageArrived(int index) {
-  if (index < 0) return;
+  if (index < 0)
+    return;
   const Page page = static_cast<Page>(index);
   m_hooks->stopReadOut();
   setStatus(1, {});
@@ -596,10 +619,12 @@ void TFmStrandly::showPosition(Page page) {
 }
 
 void TFmStrandly::boxSelectionChanged(Page page) {
-  if (page != activePage()) return;
+  if (page != activePage())
+    return;
   showPosition(page);
   m_hooks->readOutSelectionChanged(page == DNA);
-  if (m_boxes[page]->selectionStart() > 0) m_hooks->selectionMovedFromTop();
+  if (m_boxes[page]->selectionStart() > 0)
+    m_hooks->selectionMovedFromTop();
 }
 
 void TFmStrandly::fillPage(Page page, std::string&& text) {
@@ -632,8 +657,12 @@ void TFmStrandly::extract(bool upper) {
   fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
 }
 
-void TFmStrandly::SBBASEClick() { extract(true); }
-void TFmStrandly::SBbaseLClick() { extract(false); }
+void TFmStrandly::SBBASEClick() {
+  extract(true);
+}
+void TFmStrandly::SBbaseLClick() {
+  extract(false);
+}
 
 void TFmStrandly::SBCompClick() {
   BusyCursor busy;
@@ -700,24 +729,29 @@ void TFmStrandly::beginRestrictionMap() {
 }
 
 void TFmStrandly::SBResetClick() {
-  if (!MessageBox::confirm(this, "Do you really want to reset?")) return;
+  if (!MessageBox::confirm(this, "Do you really want to reset?"))
+    return;
   // Emptying the DNA box runs the empty-document handling; run it anyway for a box that
   // was empty already, so the window ends in the same state either way.
-  if (m_boxes[DNA]->length() != 0) m_boxes[DNA]->clear();
+  if (m_boxes[DNA]->length() != 0)
+    m_boxes[DNA]->clear();
   emptyDocumentState();
   m_hooks->closeSelector();
 }
 
 // ---------------------------------------------------------------- edit commands
 
-void TFmStrandly::SelectAll1Click() { activeBox()->selectAll(); }
+void TFmStrandly::SelectAll1Click() {
+  activeBox()->selectAll();
+}
 
 void TFmStrandly::Copy1Click() {
   BusyCursor busy;
   if (activePage() == RestrictionMap) {
     // The map picture goes first; selected report text then takes its place.
     m_hooks->copyRestrictionMap();
-    if (m_boxes[RestrictionMap]->selectionLength() == 0) return;
+    if (m_boxes[RestrictionMap]->selectionLength() == 0)
+      return;
   }
   activeBox()->copy();
 }
@@ -733,7 +767,8 @@ void TFmStrandly::Cut1Click() {
 }
 
 void TFmStrandly::Paste1Click() {
-  if (activePage() != DNA || !isActiveWindow()) return;
+  if (activePage() != DNA || !isActiveWindow())
+    return;
   BusyCursor busy;
   const QString clip = QApplication::clipboard()->text();
   m_boxes[DNA]->replaceSelection(trimmedForPaste(clip));
@@ -746,7 +781,8 @@ QMenu* TFmStrandly::makePopupMenu() {
   // Cut (and then Paste) only while the DNA box can take the input focus.
   const bool dnaFocusable = activePage() == DNA && m_boxes[DNA]->isEnabled();
   Cut2->setEnabled(dnaFocusable);
-  if (dnaFocusable) Paste2->setEnabled(true);
+  if (dnaFocusable)
+    Paste2->setEnabled(true);
   menu->addActions({Copy2, Cut2, Paste2, SelectAll2});
   menu->addSeparator();
   menu->addAction(Selector1);
@@ -755,7 +791,9 @@ QMenu* TFmStrandly::makePopupMenu() {
 
 // ---------------------------------------------------------------- files
 
-QString TFmStrandly::fileNameFromCaption() const { return windowTitle(); }
+QString TFmStrandly::fileNameFromCaption() const {
+  return windowTitle();
+}
 
 void TFmStrandly::MnuOpenClick() {
   QString path = m_nextFileName;
@@ -764,7 +802,8 @@ void TFmStrandly::MnuOpenClick() {
     path = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(m_settings.initDir),
                                         "text files (*.txt);;all files (*.*)");
   }
-  if (path.isEmpty()) return;
+  if (path.isEmpty())
+    return;
   m_settings.initDir = folderOf(path).toStdString();
   openFile(path);
 }
@@ -799,14 +838,16 @@ bool TFmStrandly::openFile(const QString& path) {
   m_pages->setCurrentIndex(DNA);
   SBBASE->setEnabled(true);
   SBbaseL->setEnabled(true);
-  for (QAction* a : {SBTranslation, SBReMap, SBComp, SBReverse}) a->setEnabled(false);
+  for (QAction* a : {SBTranslation, SBReMap, SBComp, SBReverse})
+    a->setEnabled(false);
   SBRead->setEnabled(!m_hooks->readOutRunning());
   m_basesExtracted = false;
   PrimerSearch1->setEnabled(false);
   LocalBlast1->setEnabled(false);
   m_hooks->closePrimerSearch();
   m_hooks->closeSimilarity();
-  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1}) a->setEnabled(true);
+  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1})
+    a->setEnabled(true);
   setWindowTitle(QFileInfo(path).absoluteFilePath());
   setStatus(1, {});
   return true;
@@ -850,7 +891,8 @@ void TFmStrandly::mnuSaveAsClick() {
     dialog.setDefaultSuffix("txt");
     // Save asks about an existing file itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return;
     path = dialog.selectedFiles().constFirst();
   }
   BusyCursor busy;
@@ -870,11 +912,12 @@ bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
   QString path = m_nextFileName;
   m_nextFileName.clear();
   if (path.isEmpty()) {
-    path = QFileDialog::getSaveFileName(
-        this, "No printer is installed: print to a PDF file",
-        QString::fromStdString(m_settings.initDir) + "strandly.pdf", "PDF files (*.pdf)");
+    path = QFileDialog::getSaveFileName(this, "No printer is installed: print to a PDF file",
+                                        QString::fromStdString(m_settings.initDir) + "strandly.pdf",
+                                        "PDF files (*.pdf)");
   }
-  if (path.isEmpty()) return false;
+  if (path.isEmpty())
+    return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
   printer.setOutputFileName(path);
   return true;
@@ -897,7 +940,8 @@ void TFmStrandly::Print1Click() {
   if (activePage() == RestrictionMap) {
     QPrintDialog dialog(m_printer.get(), this);
     if (QPrinterInfo::availablePrinters().isEmpty()) {
-      if (!startPrinter(*m_printer, "Strandly")) return;
+      if (!startPrinter(*m_printer, "Strandly"))
+        return;
     } else if (dialog.exec() != QDialog::Accepted) {
       return;
     }
@@ -908,11 +952,13 @@ void TFmStrandly::Print1Click() {
       return;
     }
     const QImage map = m_hooks->restrictionMapImage();
-    if (!map.isNull()) painter.drawImage(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
+    if (!map.isNull())
+      painter.drawImage(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
     painter.end();
     return;
   }
-  if (!startPrinter(*m_printer, "Strandly")) return;
+  if (!startPrinter(*m_printer, "Strandly"))
+    return;
   BusyCursor busy;
   printBox(activeBox(), *m_printer);
 }
@@ -923,7 +969,8 @@ void TFmStrandly::applyFont(const QFont& font) {
   m_fontChanging = true;
   BusyCursor busy;
   m_displayFont = font;
-  for (SequenceEdit* box : m_boxes) box->setFont(font);
+  for (SequenceEdit* box : m_boxes)
+    box->setFont(font);
   m_mapScroll->setFont(font);
   m_hooks->applyDisplayFont();
   m_fontChanging = false;
@@ -933,7 +980,8 @@ void TFmStrandly::Font1Click() {
   bool ok = false;
   const QFont chosen =
       QFontDialog::getFont(&ok, m_displayFont, this, "Font", QFontDialog::MonospacedFonts);
-  if (!ok) return;
+  if (!ok)
+    return;
   applyFont(chosen);
 }
 
@@ -950,7 +998,8 @@ void TFmStrandly::relayout(int oldCodons, int oldDna, int oldAa) {
   if (m_settings.dnaPerLine != oldDna) {
     BusyCursor busy;
     m_boxes[DNAN]->clear();
-    if (m_basesExtracted) fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
+    if (m_basesExtracted)
+      fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
     m_progress->setValue(0);
   }
   if (m_settings.aaPerLine != oldAa) {
@@ -976,9 +1025,15 @@ void TFmStrandly::Help1Click() {
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void TFmStrandly::MnuAmbiClick() { m_ambi->showOrRaise(); }
-void TFmStrandly::MnuCodonClick() { m_codon->showOrRaise(); }
-void TFmStrandly::AboutA1Click() { m_about->exec(); }
+void TFmStrandly::MnuAmbiClick() {
+  m_ambi->showOrRaise();
+}
+void TFmStrandly::MnuCodonClick() {
+  m_codon->showOrRaise();
+}
+void TFmStrandly::AboutA1Click() {
+  m_about->exec();
+}
 
 // ---------------------------------------------------------------- window events
 
@@ -1006,7 +1061,8 @@ void TFmStrandly::closeEvent(QCloseEvent* event) {
   const QRect frame = frameGeometry();
   m_settings.mainBounds = Rect{frame.left(), frame.top(), width(), height()};
   m_settings.font = FromQFont(m_displayFont, m_boxes[DNA]->palette().color(QPalette::Text));
-  if (m_store != nullptr) m_store->save(m_settings);
+  if (m_store != nullptr)
+    m_store->save(m_settings);
   event->accept();
 }
 

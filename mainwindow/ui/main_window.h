@@ -38,7 +38,7 @@ class TAboutBox;
 class TFmStrandly : public QMainWindow {
   Q_OBJECT
 
-public:
+ public:
   enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN, PageCount };
 
   // `store` may be null (tests): then closing saves nothing.
@@ -119,17 +119,17 @@ public:
   // Tests and scripts: file dialogs are skipped when a name is given here.
   void setNextFileName(const QString& path) { m_nextFileName = path; }
 
-signals:
+ signals:
   // The DNA text changed (after the main window's own change handling).
   void dnaTextChanged();
 
-protected:
+ protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void createPages();
   void createActions();
   void createMenus();

@@ -10,7 +10,7 @@ namespace strandly::mainwindow {
 // tool window implements the part that concerns it; a window that does not exist yet
 // leaves the default, which does nothing.
 class ToolWindowHooks {
-public:
+ public:
   virtual ~ToolWindowHooks() = default;
 
   // Pattern search window: its "Use Ambiguous Code" box (unchecked when disabled).

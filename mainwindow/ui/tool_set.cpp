@@ -10,8 +10,8 @@
 #include "readout/ui/sound_output.h"
 #include "restriction/ui/map_view.h"
 #include "search/ui/search_window.h"
-#include "similarity/ui/blastn_window.h"
 #include "search/ui/selector_window.h"
+#include "similarity/ui/blastn_window.h"
 
 namespace strandly::mainwindow {
 
@@ -36,7 +36,8 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
                    [this] { m_search->showOrRaise(); });
   // "Search Next" (F3) repeats Find Next of the search window while it has a search text.
   QObject::connect(main.command("FindNext1"), &QAction::triggered, m_search.get(), [this] {
-    if (m_search->hasSearchText()) m_search->Btn_FindNextClick();
+    if (m_search->hasSearchText())
+      m_search->Btn_FindNextClick();
   });
   for (const char* name : {"Selecter1", "Selector1"}) {
     QObject::connect(main.command(name), &QAction::triggered, m_selector.get(),
@@ -52,13 +53,25 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
   applyDisplayFont();
 }
 
-ToolSet::~ToolSet() { m_main.setToolHooks(nullptr); }
+ToolSet::~ToolSet() {
+  m_main.setToolHooks(nullptr);
+}
 
-void ToolSet::setSearchAmbiguousEnabled(bool enabled) { m_search->setAmbiguousEnabled(enabled); }
-void ToolSet::selectionMovedFromTop() { m_search->selectionMovedFromTop(); }
-void ToolSet::closeSearch() { m_search->hide(); }
-void ToolSet::resetSelector() { m_selector->resetEdits(); }
-void ToolSet::closeSelector() { m_selector->hide(); }
+void ToolSet::setSearchAmbiguousEnabled(bool enabled) {
+  m_search->setAmbiguousEnabled(enabled);
+}
+void ToolSet::selectionMovedFromTop() {
+  m_search->selectionMovedFromTop();
+}
+void ToolSet::closeSearch() {
+  m_search->hide();
+}
+void ToolSet::resetSelector() {
+  m_selector->resetEdits();
+}
+void ToolSet::closeSelector() {
+  m_selector->hide();
+}
 void ToolSet::applyDisplayFont() {
   m_search->applyDisplayFont();
   m_primer->applyDisplayFont();
@@ -66,27 +79,49 @@ void ToolSet::applyDisplayFont() {
   m_blastn->applyDisplayFont();
   m_map->fontChanged();
 }
-void ToolSet::clearRestrictionMap() { m_map->clear(); }
-bool ToolSet::readOutRunning() const { return m_read->isRunning(); }
-void ToolSet::stopReadOut() { m_read->stopReading(); }
-void ToolSet::readOutSelectionChanged(bool onDnaPage) { m_read->selectionChanged(onDnaPage); }
-void ToolSet::echoKey(QKeyEvent* event) { m_read->echoKey(event); }
-void ToolSet::copyRestrictionMap() { m_map->copyMap(); }
-QImage ToolSet::restrictionMapImage() const { return m_map->mapImage(); }
+void ToolSet::clearRestrictionMap() {
+  m_map->clear();
+}
+bool ToolSet::readOutRunning() const {
+  return m_read->isRunning();
+}
+void ToolSet::stopReadOut() {
+  m_read->stopReading();
+}
+void ToolSet::readOutSelectionChanged(bool onDnaPage) {
+  m_read->selectionChanged(onDnaPage);
+}
+void ToolSet::echoKey(QKeyEvent* event) {
+  m_read->echoKey(event);
+}
+void ToolSet::copyRestrictionMap() {
+  m_map->copyMap();
+}
+QImage ToolSet::restrictionMapImage() const {
+  return m_map->mapImage();
+}
 void ToolSet::closeSimilarity() {
-  if (!m_blastn->isVisible()) return;
-  if (m_blastn->isMinimized()) m_blastn->showNormal();
+  if (!m_blastn->isVisible())
+    return;
+  if (m_blastn->isMinimized())
+    m_blastn->showNormal();
   m_blastn->close();
 }
-void ToolSet::resetSimilarity() { m_blastn->resetForNewDna(); }
+void ToolSet::resetSimilarity() {
+  m_blastn->resetForNewDna();
+}
 void ToolSet::setPrimerFindEnabledOnDnaPage(bool onDnaPage) {
   m_primer->setFindEnabledOnDnaPage(onDnaPage);
 }
 void ToolSet::closePrimerSearch() {
-  if (!m_primer->isVisible()) return;
-  if (m_primer->isMinimized()) m_primer->showNormal();
+  if (!m_primer->isVisible())
+    return;
+  if (m_primer->isMinimized())
+    m_primer->showNormal();
   m_primer->close();
 }
-void ToolSet::clearPrimerResults() { m_primer->clearResults(); }
+void ToolSet::clearPrimerResults() {
+  m_primer->clearResults();
+}
 
 }  // namespace strandly::mainwindow

@@ -32,7 +32,7 @@ class TFmStrandly;
 // The tool windows, created once after the main window in the program's fixed order, and
 // the main window's couplings with them.
 class ToolSet : public ToolWindowHooks {
-public:
+ public:
   // `sound` plays the read-out's letters; null: the system's sound output.
   explicit ToolSet(TFmStrandly& main, readout::SoundOutput* sound = nullptr);
   ~ToolSet() override;
@@ -65,7 +65,7 @@ public:
   void readOutSelectionChanged(bool onDnaPage) override;
   void echoKey(QKeyEvent* event) override;
 
-private:
+ private:
   TFmStrandly& m_main;
   std::unique_ptr<restriction::RestrictionMapView> m_map;
   std::unique_ptr<readout::SoundOutput> m_ownSound;

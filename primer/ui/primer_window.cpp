@@ -353,16 +353,17 @@ void TFmPrimer::PrimBtnFindClick() {
     result = WritePrimerReport(
         m_main.dnaText(), settings,
         [&report](std::string_view piece) {
-          if (report.size() + piece.size() > kMaxReportBytes) throw TooLarge{};
+          if (report.size() + piece.size() > kMaxReportBytes)
+            throw TooLarge{};
           report.append(piece);
         },
         widgets::BarSink(PBSearch));
   } catch (const TooLarge&) {
     PBSearch->setValue(0);
     report = std::string();
-    widgets::MessageBox::warning(
-        this, "The primer list would be larger than the result pane holds "
-              "(1,000,000,000 characters). Narrow the rules and search again.");
+    widgets::MessageBox::warning(this,
+                                 "The primer list would be larger than the result pane holds "
+                                 "(1,000,000,000 characters). Narrow the rules and search again.");
     return;
   }
   PBSearch->setValue(0);

@@ -65,12 +65,14 @@ RestrictionMapView::RestrictionMapView(TFmStrandly& main, QObject* parent)
     copy->setEnabled(m_selected);
     exportItem->setEnabled(!m_image.isNull());
     QAction* chosen = menu.exec(m_picture->mapToGlobal(at));
-    if (chosen == copy) copyMap();
+    if (chosen == copy)
+      copyMap();
     if (chosen == exportItem) {
       const QString path = QFileDialog::getSaveFileName(
           m_picture, "Export Map", QString::fromStdString(m_main.settings().initDir),
           "PNG picture (*.png);;SVG picture (*.svg)");
-      if (!path.isEmpty()) exportMap(path);
+      if (!path.isEmpty())
+        exportMap(path);
     }
   });
   // The page (the splitter's parent) tells of resizes.
@@ -82,7 +84,9 @@ RestrictionMapView::RestrictionMapView(TFmStrandly& main, QObject* parent)
   connect(main.command("SBReMap"), &QAction::triggered, this, [this] { SBReMapClick(); });
 }
 
-int RestrictionMapView::pictureWidth() const { return m_scroll->viewport()->width(); }
+int RestrictionMapView::pictureWidth() const {
+  return m_scroll->viewport()->width();
+}
 
 void RestrictionMapView::clear() {
   m_names.clear();
@@ -94,7 +98,8 @@ void RestrictionMapView::clear() {
   m_picture->clear();
   m_picture->setFixedSize(25, 25);
   widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
-  if (report->length() != 0) report->clear();
+  if (report->length() != 0)
+    report->clear();
 }
 
 void RestrictionMapView::SBReMapClick() {
@@ -106,9 +111,9 @@ void RestrictionMapView::SBReMapClick() {
   const EnzymeFileResult file = LoadEnzymeFile(path);
   if (!file.Error.empty()) {
     m_main.progressBar()->setValue(0);
-    MessageBox::warning(&m_main, QStringLiteral("Cannot read the enzyme list %1:\n%2")
-                                     .arg(QString::fromStdString(path),
-                                          QString::fromStdString(file.Error)));
+    MessageBox::warning(&m_main,
+                        QStringLiteral("Cannot read the enzyme list %1:\n%2")
+                            .arg(QString::fromStdString(path), QString::fromStdString(file.Error)));
     return;
   }
   const std::vector<EnzymeEntry>& entries = file.List.Entries;
@@ -159,14 +164,16 @@ void RestrictionMapView::measureColumns() {
   const QFontMetrics metrics(m_main.displayFont());
   std::vector<std::size_t> counts;
   counts.reserve(m_positions.size());
-  for (const auto& p : m_positions) counts.push_back(p.size());
+  for (const auto& p : m_positions)
+    counts.push_back(p.size());
   m_columns = MeasureMapColumns(m_names, counts, [&metrics](std::string_view text) {
     return metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
   });
 }
 
 void RestrictionMapView::DrawMap() {
-  if (m_positionTexts.empty()) return;
+  if (m_positionTexts.empty())
+    return;
   widgets::BusyCursor busy;
   removeMouseLine();
   const int width = std::max(1, pictureWidth());
@@ -178,12 +185,12 @@ void RestrictionMapView::DrawMap() {
   painter.setPen(QPen(fontColour(m_main), 1));
   const QFontMetrics metrics(m_main.displayFont());
   for (std::size_t k = 0; k < m_names.size(); ++k) {
-    const MapRowGeometry row =
-        LayoutMapRow(k, m_positions[k], m_textLength, width, m_columns);
+    const MapRowGeometry row = LayoutMapRow(k, m_positions[k], m_textLength, width, m_columns);
     const int top = static_cast<int>(row.Y) - kMapTickHalf;
     painter.drawText(QPoint(kMapNameX, top + metrics.ascent()),
                      QString::fromLatin1(m_names[k].data(), qsizetype(m_names[k].size())));
-    painter.drawLine(QPoint(int(row.LineStartX), int(row.Y)), QPoint(int(row.LineEndX), int(row.Y)));
+    painter.drawLine(QPoint(int(row.LineStartX), int(row.Y)),
+                     QPoint(int(row.LineEndX), int(row.Y)));
     painter.drawText(QPoint(int(row.LabelX), top + metrics.ascent()),
                      QString::fromStdString(row.Label));
     for (const std::int64_t column : row.TickColumns) {
@@ -198,12 +205,15 @@ void RestrictionMapView::DrawMap() {
 
 void RestrictionMapView::showImage() {
   QImage shown = m_image;
-  if (m_selected) shown.invertPixels();
+  if (m_selected)
+    shown.invertPixels();
   m_picture->setFixedSize(shown.size());
   m_picture->setPixmap(QPixmap::fromImage(shown));
 }
 
-void RestrictionMapView::removeMouseLine() { m_mouseLine->hide(); }
+void RestrictionMapView::removeMouseLine() {
+  m_mouseLine->hide();
+}
 
 void RestrictionMapView::mouseMoved(int x) {
   if (m_image.isNull() || x < 0 || x >= m_image.width()) {
@@ -211,7 +221,8 @@ void RestrictionMapView::mouseMoved(int x) {
   } else {
     // The column as shown, inverted: drawn over the picture, never into it.
     QImage column = m_image.copy(x, 0, 1, m_image.height());
-    if (!m_selected) column.invertPixels();
+    if (!m_selected)
+      column.invertPixels();
     auto* line = static_cast<QLabel*>(m_mouseLine);
     line->setPixmap(QPixmap::fromImage(column));
     line->setGeometry(x, 0, 1, m_image.height());
@@ -224,7 +235,8 @@ void RestrictionMapView::mouseMoved(int x) {
 void RestrictionMapView::Img_REMapClick() {
   widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
   report->setSelection(report->selectionStart(), 0);
-  if (m_image.isNull()) return;
+  if (m_image.isNull())
+    return;
   m_selected = !m_selected;
   removeMouseLine();
   showImage();
@@ -239,12 +251,14 @@ void RestrictionMapView::REResMapSelectionChange() {
 }
 
 void RestrictionMapView::copyMap() {
-  if (!m_selected || m_image.isNull()) return;
+  if (!m_selected || m_image.isNull())
+    return;
   QApplication::clipboard()->setImage(m_image);
 }
 
 void RestrictionMapView::fontChanged() {
-  if (m_positionTexts.empty()) return;
+  if (m_positionTexts.empty())
+    return;
   measureColumns();
   DrawMap();
 }
@@ -259,7 +273,8 @@ void RestrictionMapView::resizePage() {
 }
 
 bool RestrictionMapView::exportMap(const QString& path) {
-  if (m_image.isNull()) return false;
+  if (m_image.isNull())
+    return false;
   const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
   QSaveFile file(path);
   bool ok = file.open(QIODevice::WriteOnly);
@@ -276,7 +291,8 @@ bool RestrictionMapView::exportMap(const QString& path) {
     ok = m_image.save(&file, "PNG");
   }
   if (!ok || !file.commit()) {
-    MessageBox::warning(&m_main, QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+    MessageBox::warning(&m_main,
+                        QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
     return false;
   }
   return true;

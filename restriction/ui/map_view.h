@@ -24,7 +24,7 @@ namespace strandly::restriction {
 class RestrictionMapView : public QObject {
   Q_OBJECT
 
-public:
+ public:
   explicit RestrictionMapView(mainwindow::TFmStrandly& main, QObject* parent = nullptr);
 
   void SBReMapClick();
@@ -40,10 +40,10 @@ public:
   // Writes the map as a PNG or (by the file's suffix) an SVG picture; false with a message.
   bool exportMap(const QString& path);
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   void measureColumns();
   void showImage();
   void removeMouseLine();

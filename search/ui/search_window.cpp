@@ -80,7 +80,8 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
 
   auto* tools = new QHBoxLayout;
   tools->setSpacing(2);
-  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp}) tools->addWidget(b);
+  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp})
+    tools->addWidget(b);
   tools->addStretch();
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(Btn_FindNext);
@@ -88,7 +89,8 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
   buttons->addStretch();
   auto* options = new QVBoxLayout;
   options->setSpacing(0);
-  for (QCheckBox* c : {CB_Top, CB_Ambi, CB_Case}) options->addWidget(c);
+  for (QCheckBox* c : {CB_Top, CB_Ambi, CB_Case})
+    options->addWidget(c);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 6, 8, 6);
   grid->addWidget(Label1, 0, 0);
@@ -98,8 +100,10 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
   grid->addLayout(options, 2, 0, 1, 2);
   setFixedSize(463, 156);
 
-  for (QPushButton* b : {Btn_FindNext, Btn_FindPrev}) b->setEnabled(false);
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  for (QPushButton* b : {Btn_FindNext, Btn_FindPrev})
+    b->setEnabled(false);
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+    b->setEnabled(false);
 
   connect(Btn_FindNext, &QPushButton::clicked, this, [this] { Btn_FindNextClick(); });
   connect(Btn_FindPrev, &QPushButton::clicked, this, [this] { Btn_FindPrevClick(); });
@@ -120,7 +124,8 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
     }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
         event->modifiers() == Qt::NoModifier) {
-      if (Btn_FindNext->isEnabled()) Btn_FindNextClick();
+      if (Btn_FindNext->isEnabled())
+        Btn_FindNextClick();
       return true;
     }
     return false;
@@ -145,18 +150,24 @@ void TFm_Search::showOrRaise() {
     show();
     re_search->setFocus();
   } else {
-    if (isMinimized()) showNormal();
+    if (isMinimized())
+      showNormal();
     raise();
     activateWindow();
   }
 }
 
-void TFm_Search::applyDisplayFont() { re_search->setFont(m_main.displayFont()); }
+void TFm_Search::applyDisplayFont() {
+  re_search->setFont(m_main.displayFont());
+}
 
-bool TFm_Search::hasSearchText() const { return re_search->length() != 0; }
+bool TFm_Search::hasSearchText() const {
+  return re_search->length() != 0;
+}
 
 void TFm_Search::setAmbiguousEnabled(bool enabled) {
-  if (!enabled) CB_Ambi->setChecked(false);
+  if (!enabled)
+    CB_Ambi->setChecked(false);
   CB_Ambi->setEnabled(enabled);
 }
 
@@ -165,7 +176,9 @@ void TFm_Search::selectionMovedFromTop() {
   Btn_FindPrev->setEnabled(true);
 }
 
-SequenceEdit* TFm_Search::searchedBox() { return m_main.activeBox(); }
+SequenceEdit* TFm_Search::searchedBox() {
+  return m_main.activeBox();
+}
 
 void TFm_Search::prepareBox() {
   if (!allowsAmbiguity(m_main.activePage()) && CB_Ambi->isChecked()) {
@@ -182,11 +195,13 @@ void TFm_Search::optionClick() {
 
 void TFm_Search::Btn_FindNextClick() {
   const std::string pattern = re_search->text();
-  if (pattern.empty()) return;
+  if (pattern.empty())
+    return;
   for (;;) {
     prepareBox();
     SequenceEdit* box = searchedBox();
-    if (CB_Top->isChecked()) box->setSelection(0, 0);
+    if (CB_Top->isChecked())
+      box->setSelection(0, 0);
     const qsizetype length = box->selectionLength();
     const auto start = static_cast<std::int32_t>(box->selectionStart() + (length != 0 ? 1 : 0));
     const MatchMode mode = ModeFor(CB_Ambi->isChecked(), CB_Case->isChecked());
@@ -198,7 +213,8 @@ void TFm_Search::Btn_FindNextClick() {
       return;
     }
     box->setSelection(box->selectionStart(), 0);
-    if (!MessageBox::confirm(this, kNoMoreAskAgain)) return;
+    if (!MessageBox::confirm(this, kNoMoreAskAgain))
+      return;
     CB_Top->setChecked(true);
     optionClick();
   }
@@ -206,7 +222,8 @@ void TFm_Search::Btn_FindNextClick() {
 
 void TFm_Search::Btn_FindPrevClick() {
   const std::string pattern = re_search->text();
-  if (pattern.empty()) return;
+  if (pattern.empty())
+    return;
   prepareBox();
   SequenceEdit* box = searchedBox();
   const qsizetype limit = box->selectionStart() + box->selectionLength() - 2;
@@ -222,11 +239,13 @@ void TFm_Search::Btn_FindPrevClick() {
 }
 
 void TFm_Search::searchTextChanged() {
-  if (m_main.fontChanging()) return;
+  if (m_main.fontChanging())
+    return;
   if (re_search->length() == 0) {
     Btn_FindNext->setEnabled(false);
     Btn_FindPrev->setEnabled(false);
-    for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+    for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+      b->setEnabled(false);
     CB_Top->setChecked(false);
   } else {
     Btn_FindNext->setEnabled(true);
@@ -270,7 +289,8 @@ void TFm_Search::SBCompClick() {
 
 void TFm_Search::SBResetClick() {
   re_search->clear();
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+    b->setEnabled(false);
   re_search->setFocus();
 }
 
@@ -278,9 +298,12 @@ void TFm_Search::pasteIntoSearchBox() {
   QByteArray clip = QApplication::clipboard()->text().toLatin1();
   qsizetype b = 0;
   qsizetype e = clip.size();
-  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ') --e;
-  re_search->replaceSelection(std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ')
+    ++b;
+  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ')
+    --e;
+  re_search->replaceSelection(
+      std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
 }
 
 }  // namespace strandly::search

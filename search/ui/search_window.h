@@ -20,7 +20,7 @@ namespace strandly::search {
 class TFm_Search : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TFm_Search(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
 
   void showOrRaise();
@@ -40,7 +40,7 @@ public:
   void pasteIntoSearchBox();
   bool hasSearchText() const;
 
-private:
+ private:
   widgets::SequenceEdit* searchedBox();
   void prepareBox();
   void optionClick();

@@ -74,7 +74,8 @@ void TFm_Selector::resetEdits() {
 std::optional<qint64> TFm_Selector::valueOf(const QLineEdit* edit) {
   bool ok = false;
   const qint64 v = edit->text().toLongLong(&ok);
-  if (!ok) return std::nullopt;
+  if (!ok)
+    return std::nullopt;
   return v;
 }
 
@@ -87,9 +88,8 @@ bool TFm_Selector::eventFilter(QObject* watched, QEvent* event) {
   if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
       key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home ||
       key->key() == Qt::Key_End || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab ||
-      key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-      key->key() == Qt::Key_Escape || key->matches(QKeySequence::Copy) ||
-      key->matches(QKeySequence::SelectAll)) {
+      key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape ||
+      key->matches(QKeySequence::Copy) || key->matches(QKeySequence::SelectAll)) {
     return false;  // the box handles these as usual
   }
   const QString text = key->text();
@@ -105,7 +105,8 @@ bool TFm_Selector::eventFilter(QObject* watched, QEvent* event) {
     // The positions are 32-bit numbers: a digit that would leave that range is refused.
     bool ok = false;
     const qint64 v = value.toLongLong(&ok);
-    if (!ok || value.size() > 10 || v > std::numeric_limits<std::int32_t>::max()) return true;
+    if (!ok || value.size() > 10 || v > std::numeric_limits<std::int32_t>::max())
+      return true;
     edit->setText(value);
     edit->setCursorPosition(at + 1);
     return true;
@@ -129,10 +130,12 @@ void TFm_Selector::editChanged() {
 
 void TFm_Selector::Btn_SelectorClick() {
   widgets::SequenceEdit* box = m_main.activeBox();
-  if (box == nullptr) return;
+  if (box == nullptr)
+    return;
   const auto sv = valueOf(Edit_SelStart);
   const auto ev = valueOf(Edit_SelEnd);
-  if (!sv || !ev) return;
+  if (!sv || !ev)
+    return;
   const qint64 t = box->length();
   // Position 0 is taken as 1: the first character.
   const qint64 s = std::max<qint64>(*sv, 1);
@@ -146,7 +149,8 @@ void TFm_Selector::Btn_SelectorClick() {
     // The end box now shows T: select up to it, as it says.
     length = s > t ? 0 : t - s + 1;
   }
-  if (s > t) Edit_SelStart->setText(QString::number(t));
+  if (s > t)
+    Edit_SelStart->setText(QString::number(t));
   box->setSelection(start, std::max<qint64>(0, length));
 }
 

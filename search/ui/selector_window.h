@@ -19,7 +19,7 @@ namespace strandly::search {
 class TFm_Selector : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TFm_Selector(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
 
   void showOrRaise();
@@ -27,10 +27,10 @@ public:
   void resetEdits();
   void Btn_SelectorClick();
 
-protected:
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+ private:
   static std::optional<qint64> valueOf(const QLineEdit* edit);
   void editChanged();
 

@@ -107,10 +107,12 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Search Text:"));
   top->addStretch();
-  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp}) top->addWidget(b);
+  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp})
+    top->addWidget(b);
   auto* params = new QGridLayout;
   const std::pair<const char*, QSpinBox*> rows[] = {
-      {"Penalty for Mismatch", SEPenaltyForMismatch}, {"Reward for Match", SERewardForMatch},
+      {"Penalty for Mismatch", SEPenaltyForMismatch},
+      {"Reward for Match", SERewardForMatch},
       {"Word Size", SEWordSize},
       {"Dropoff for Extensions", SEDropOffForExtension},
       {"Penalty to Extend Gap", SEPenaltyForExtendGap},
@@ -136,7 +138,8 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   layout->addWidget(SBBlastn);
   resize(kClientWidth, kClientHeight);
 
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+    b->setEnabled(false);
   BtnExe->setEnabled(false);
 
   connect(REBlastn, &SequenceEdit::textChanged, this, [this] { REBlastnChange(); });
@@ -178,7 +181,8 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
 
 void TFmBlastn::showOrRaise() {
   if (isVisible()) {
-    if (isMinimized()) showNormal();
+    if (isMinimized())
+      showNormal();
     raise();
     activateWindow();
     return;
@@ -202,7 +206,8 @@ void TFmBlastn::showEvent(QShowEvent* event) {
 }
 
 void TFmBlastn::closeEvent(QCloseEvent* event) {
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+    b->setEnabled(false);
   REBlastn->clear();
   REBlastnResult->clear();
   QWidget::closeEvent(event);
@@ -219,11 +224,13 @@ void TFmBlastn::placeProgressBar() {
 }
 
 void TFmBlastn::clearResult() {
-  if (REBlastnResult->length() != 0) REBlastnResult->clear();
+  if (REBlastnResult->length() != 0)
+    REBlastnResult->clear();
 }
 
 void TFmBlastn::REBlastnChange() {
-  if (m_main.fontChanging()) return;
+  if (m_main.fontChanging())
+    return;
   BtnExe->setEnabled(false);
   SEWordSize->setValue(kWordSizeRange.Default);
   clearResult();
@@ -263,7 +270,8 @@ void TFmBlastn::SBCompClick() {
 
 void TFmBlastn::SBResetClick() {
   REBlastn->clear();
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp}) b->setEnabled(false);
+  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
+    b->setEnabled(false);
   REBlastn->setFocus();
 }
 
@@ -285,9 +293,12 @@ void TFmBlastn::paste() {
   QByteArray clip = QApplication::clipboard()->text().toLatin1();
   qsizetype b = 0;
   qsizetype e = clip.size();
-  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ') --e;
-  REBlastn->replaceSelection(std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ')
+    ++b;
+  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ')
+    --e;
+  REBlastn->replaceSelection(
+      std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
 }
 
 void TFmBlastn::BtnExeClick() {
@@ -319,15 +330,17 @@ void TFmBlastn::BtnExeClick() {
     WriteSimilarityReport(
         run, subject, m_main.settings().dnaPerLine,
         [&report](std::string_view piece) {
-          if (report.size() + piece.size() > kMaxReportBytes) throw TooLarge{};
+          if (report.size() + piece.size() > kMaxReportBytes)
+            throw TooLarge{};
           report.append(piece);
         },
         sink);
   } catch (const TooLarge&) {
     PBBlastn->setValue(0);
     widgets::MessageBox::warning(
-        this, "The report would be larger than the result box holds (1,000,000,000 "
-              "characters). Use a shorter query or stricter parameters.");
+        this,
+        "The report would be larger than the result box holds (1,000,000,000 "
+        "characters). Use a shorter query or stricter parameters.");
     return;
   } catch (const std::exception& e) {
     // A subject too long for 32-bit positions, or a score that leaves 32 bits.

@@ -22,7 +22,7 @@ namespace strandly::similarity {
 class TFmBlastn : public QWidget {
   Q_OBJECT
 
-public:
+ public:
   explicit TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
 
   void showOrRaise();
@@ -36,12 +36,12 @@ public:
   // The main window's couplings: defaults back and the result emptied on a new DNA text.
   void resetForNewDna();
 
-protected:
+ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
-private:
+ private:
   void REBlastnChange();
   void clearResult();
   void paste();

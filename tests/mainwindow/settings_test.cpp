@@ -10,9 +10,8 @@ TEST(PositionText, CaretAndSelection) {
     std::int64_t s, n, l;
     const char* text;
   } cases[] = {
-      {0, 0, 10, "1"},  {10, 0, 10, "10"}, {2, 5, 10, "3-7"}, {4, 1, 10, "5"},
-      {0, 0, 0, ""},    {8, 5, 10, "9-10"}, {9, 1, 10, "10"}, {9, 2, 10, "10"},
-      {0, 10, 10, "1-10"},
+      {0, 0, 10, "1"},    {10, 0, 10, "10"}, {2, 5, 10, "3-7"}, {4, 1, 10, "5"},     {0, 0, 0, ""},
+      {8, 5, 10, "9-10"}, {9, 1, 10, "10"},  {9, 2, 10, "10"},  {0, 10, 10, "1-10"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PositionText(c.s, c.n, c.l), c.text) << c.s << " " << c.n << " " << c.l;
@@ -27,11 +26,13 @@ TEST(StatusPanels, FixedWidthsScaleBelow557Pixels) {
 }
 
 TEST(FontCodes, StylesAndPitchesRoundTrip) {
-  for (int code = 0; code < 16; ++code) EXPECT_EQ(FontStylesToInt(IntToFontStyles(code)), code);
+  for (int code = 0; code < 16; ++code)
+    EXPECT_EQ(FontStylesToInt(IntToFontStyles(code)), code);
   EXPECT_EQ(FontStylesToInt({true, true, false, false}), 3);
   EXPECT_EQ(IntToFontPitches(4), FontPitch::Fixed);
   EXPECT_EQ(IntToFontPitches(2), FontPitch::Variable);
-  for (int code : {0, 1, 3, 5, -1, 8}) EXPECT_EQ(IntToFontPitches(code), FontPitch::Default);
+  for (int code : {0, 1, 3, 5, -1, 8})
+    EXPECT_EQ(IntToFontPitches(code), FontPitch::Default);
   EXPECT_EQ(FontPitchesToInt(FontPitch::Fixed), 4);
 }
 

@@ -48,7 +48,9 @@ struct DuplexCase {
   std::string drawing;
 };
 
-void PrintTo(const DuplexCase& c, std::ostream* os) { *os << c.top << " / " << c.bottom; }
+void PrintTo(const DuplexCase& c, std::ostream* os) {
+  *os << c.top << " / " << c.bottom;
+}
 
 class DuplexCases : public ::testing::TestWithParam<DuplexCase> {};
 

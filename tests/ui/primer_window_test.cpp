@@ -27,7 +27,7 @@ using strandly::widgets::SequenceEdit;
 class PrimerWindowTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_main;
   std::unique_ptr<ToolSet> m_tools;
@@ -40,7 +40,7 @@ private:
   QWidget& check() { return m_tools->primerCheckWindow(); }
   QWidget& tm() { return m_tools->tmDialog(); }
 
-private slots:
+ private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
     m_settings = AppSettings{};
@@ -75,8 +75,7 @@ private slots:
     dialog.show();
     salt->setText("0");
     dialog.Button3Click();
-    QCOMPARE(MessageBox::takeShownTexts(),
-             QStringList{"Salt Conc. must be larger than 0 [mol/L]"});
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Salt Conc. must be larger than 0 [mol/L]"});
     QVERIFY(dialog.isVisible());  // stays open
     dialog.Button2Click();
   }

@@ -22,7 +22,7 @@ using strandly::widgets::SequenceEdit;
 class RestrictionWindowTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_main;
   std::unique_ptr<ToolSet> m_tools;
@@ -30,7 +30,7 @@ private:
   strandly::restriction::RestrictionMapView& map() { return m_tools->restrictionMap(); }
   SequenceEdit* report() { return m_main->pageBox(TFmStrandly::RestrictionMap); }
 
-private slots:
+ private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
     m_settings = AppSettings{};

@@ -23,7 +23,7 @@ using strandly::widgets::SequenceEdit;
 class SearchWindowTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_main;
   std::unique_ptr<ToolSet> m_tools;
@@ -40,15 +40,13 @@ private:
     box("REDNA")->setText(dna);
     m_main->SBBASEClick();
   }
-  void setPattern(const char* pattern) {
-    searchBox()->setText(pattern);
-  }
+  void setPattern(const char* pattern) { searchBox()->setText(pattern); }
   // The selection of a box as "start+length".
   static QString sel(const SequenceEdit* b) {
     return QStringLiteral("%1+%2").arg(b->selectionStart()).arg(b->selectionLength());
   }
 
-private slots:
+ private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
     m_settings = AppSettings{};
@@ -94,8 +92,9 @@ private slots:
     MessageBox::presetAnswers({MessageBox::Answer::No});
     search().Btn_FindNextClick();
     QCOMPARE(sel(box("REDNA")), QString("0+0"));
-    QCOMPARE(MessageBox::takeShownTexts(),
-             QStringList{"There are no more search text.\nDo you want to search from the top again ?"});
+    QCOMPARE(
+        MessageBox::takeShownTexts(),
+        QStringList{"There are no more search text.\nDo you want to search from the top again ?"});
   }
 
   void aminoAcidPageNeverUsesAmbiguity() {

@@ -20,7 +20,7 @@ using strandly::widgets::SequenceEdit;
 class SimilarityWindowTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_main;
   std::unique_ptr<ToolSet> m_tools;
@@ -31,15 +31,17 @@ private:
   QSpinBox* wordSize() { return window().findChild<QSpinBox*>("SEWordSize"); }
   QPushButton* execute() { return window().findChild<QPushButton*>("BtnExe"); }
 
-private slots:
+ private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
     m_settings = AppSettings{};
     m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
     m_tools = std::make_unique<ToolSet>(*m_main);
     m_main->show();
-    m_main->pageBox(TFmStrandly::DNA)->setText(
-        "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTGG");
+    m_main->pageBox(TFmStrandly::DNA)
+        ->setText(
+            "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTG"
+            "G");
     m_main->SBBASEClick();
     window().showOrRaise();
   }
@@ -82,7 +84,8 @@ private slots:
     window().SBBASEClick(true);
     wordSize()->setValue(0);
     window().BtnExeClick();
-    QVERIFY(result()->text().rfind("Not Found.\n\n------------------------------\nQuery: \n", 0) == 0);
+    QVERIFY(result()->text().rfind("Not Found.\n\n------------------------------\nQuery: \n", 0) ==
+            0);
   }
 
   void newDnaTextRestoresDefaults() {

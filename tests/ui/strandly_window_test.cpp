@@ -23,7 +23,7 @@ using strandly::widgets::SequenceEdit;
 class StrandlyWindowTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_window;
 
@@ -42,7 +42,7 @@ private:
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
   }
 
-private slots:
+ private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
 
   void init() {
