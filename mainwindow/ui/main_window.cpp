@@ -664,31 +664,32 @@ void TFmStrandly::SBbaseLClick() {
   extract(false);
 }
 
-void TFmStrandly::SBCompClick() {
+// Complement and Reverse: the page is shown first, then filled from the DNA text.
+void TFmStrandly::fillStrandPage(Page page,
+                                 std::string (*make)(std::string_view, const ProgressSink&)) {
   BusyCursor busy;
-  m_pages->setCurrentIndex(Complement);
+  m_pages->setCurrentIndex(page);
   setStatus(0, {});
   setStatus(1, {});
   PrimerSearch1->setEnabled(false);
   setPasteEnabled(false, false);
   setFileCommandsEnabled(false);
   setToolButtons(false, false, false, false, false);
-  fillPage(Complement, core::ReverseComplement(dnaText(), progressSink()));
+  fillPage(page, make(dnaText(), progressSink()));
   m_progress->setValue(0);
+}
+
+void TFmStrandly::SBCompClick() {
+  fillStrandPage(Complement, [](std::string_view text, const ProgressSink& sink) {
+    return core::ReverseComplement(text, sink);
+  });
   m_complemented = true;
 }
 
 void TFmStrandly::SBReverseClick() {
-  BusyCursor busy;
-  m_pages->setCurrentIndex(Reverse);
-  setStatus(0, {});
-  setStatus(1, {});
-  PrimerSearch1->setEnabled(false);
-  setPasteEnabled(false, false);
-  setFileCommandsEnabled(false);
-  setToolButtons(false, false, false, false, false);
-  fillPage(Reverse, core::ReverseText(dnaText(), progressSink()));
-  m_progress->setValue(0);
+  fillStrandPage(Reverse, [](std::string_view text, const ProgressSink& sink) {
+    return core::ReverseText(text, sink);
+  });
   m_reversed = true;
 }
 

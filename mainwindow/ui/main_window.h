@@ -147,6 +147,7 @@ class TFmStrandly : public QMainWindow {
   void setStatus(int panel, const QString& text);
   void extract(bool upper);
   void fillPage(Page page, std::string&& text);
+  void fillStrandPage(Page page, std::string (*make)(std::string_view, const ProgressSink&));
   void setToolButtons(bool base, bool comp, bool reverse, bool translation, bool reMap);
   void setFileCommandsEnabled(bool enabled);
   void setPasteEnabled(bool main, bool popup);

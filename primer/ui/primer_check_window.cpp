@@ -22,6 +22,7 @@
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::primer {
 
@@ -29,26 +30,8 @@ using widgets::SequenceEdit;
 
 namespace {
 
-// A context-menu item showing its key; the key itself is handled by the box.
-template <typename Fn>
-void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
-  QAction* a = menu->addAction(text);
-  a->setShortcut(key);
-  QObject::connect(a, &QAction::triggered, menu, fn);
-}
-
 constexpr int kClientWidth = 437;
 constexpr int kClientHeight = 390;
-
-QToolButton* toolButton(const char* name, const char* hint, const char* icon) {
-  auto* b = new QToolButton;
-  b->setObjectName(name);
-  b->setToolTip(hint);
-  b->setIcon(QIcon(QStringLiteral(":/icons/%1").arg(icon)));
-  b->setIconSize(QSize(22, 22));
-  b->setAutoRaise(true);
-  return b;
-}
 
 }  // namespace
 
@@ -60,17 +43,17 @@ TFmPrimerCheck::TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, Q
   Label1 = new QLabel("Primer 1 ( 5' to 3' direction) :");
   REP1 = new SequenceEdit;
   REP1->setObjectName("REP1");
-  SBBASEP1 = toolButton("SBBASEP1", "Base extraction (upper case)", "base_upper");
-  SBbaseLP1 = toolButton("SBbaseLP1", "Base extraction (lower case)", "base_lower");
-  SBCompP1 = toolButton("SBCompP1", "Complement", "complement");
+  SBBASEP1 = widgets::MakeToolButton("SBBASEP1", "Base extraction (upper case)", "base_upper");
+  SBbaseLP1 = widgets::MakeToolButton("SBbaseLP1", "Base extraction (lower case)", "base_lower");
+  SBCompP1 = widgets::MakeToolButton("SBCompP1", "Complement", "complement");
   Label2 = new QLabel("Primer 2 ( 5' to 3' direction) :");
   Label2->setObjectName("Label2");
   REP2 = new SequenceEdit;
   REP2->setObjectName("REP2");
-  SBBASEP2 = toolButton("SBBASEP2", "Base extraction (upper case)", "base_upper");
-  SBBaseLP2 = toolButton("SBBaseLP2", "Base extraction (lower case)", "base_lower");
-  SBCompP2 = toolButton("SBCompP2", "Complement", "complement");
-  SBReset = toolButton("SBReset", "Reset", "reset");
+  SBBASEP2 = widgets::MakeToolButton("SBBASEP2", "Base extraction (upper case)", "base_upper");
+  SBBaseLP2 = widgets::MakeToolButton("SBBaseLP2", "Base extraction (lower case)", "base_lower");
+  SBCompP2 = widgets::MakeToolButton("SBCompP2", "Complement", "complement");
+  SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
   ComboBox1 = new QComboBox;
   ComboBox1->setObjectName("ComboBox1");
   ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%"});
@@ -154,19 +137,20 @@ TFmPrimerCheck::TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, Q
     box->setContextMenuProvider([this, box] {
       auto* menu = new QMenu(this);
       menu->setAttribute(Qt::WA_DeleteOnClose);
-      addMenuItem(menu, "Copy", QKeySequence::Copy, [box] { box->copy(); });
-      addMenuItem(menu, "Cut", QKeySequence::Cut, [box] { box->cut(); });
-      addMenuItem(menu, "Paste", QKeySequence::Paste, [this, box] { paste(box); });
-      addMenuItem(menu, "Select All", QKeySequence::SelectAll, [box] { box->selectAll(); });
+      widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [box] { box->copy(); });
+      widgets::AddMenuItem(menu, "Cut", QKeySequence::Cut, [box] { box->cut(); });
+      widgets::AddMenuItem(menu, "Paste", QKeySequence::Paste, [this, box] { paste(box); });
+      widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                           [box] { box->selectAll(); });
       return menu;
     });
   }
   REPrimerCheckResult->setContextMenuProvider([this] {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimerCheckResult->copy(); });
-    addMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                [this] { REPrimerCheckResult->selectAll(); });
+    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimerCheckResult->copy(); });
+    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                         [this] { REPrimerCheckResult->selectAll(); });
     return menu;
   });
   restoreSize();
@@ -177,13 +161,8 @@ void TFmPrimerCheck::restoreSize() {
 }
 
 void TFmPrimerCheck::showOrRaise() {
-  if (isVisible()) {
-    if (isMinimized())
-      showNormal();
-    raise();
-    activateWindow();
+  if (widgets::RaiseIfShown(*this))
     return;
-  }
   if (!m_placed) {
     m_placed = true;
     mainwindow::CentreOnScreen(*this);
@@ -306,14 +285,7 @@ void TFmPrimerCheck::SBResetClick() {
 }
 
 void TFmPrimerCheck::paste(SequenceEdit* box) {
-  QByteArray clip = QApplication::clipboard()->text().toLatin1();
-  qsizetype b = 0;
-  qsizetype e = clip.size();
-  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ')
-    --e;
-  box->replaceSelection(std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+  box->replaceSelection(widgets::TrimmedClipboardText());
 }
 
 void TFmPrimerCheck::BtnCheckClick() {

@@ -25,6 +25,7 @@
 #include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::primer {
 
@@ -35,14 +36,6 @@ namespace {
 
 // The most a result pane holds, as every box of the program.
 constexpr std::size_t kMaxReportBytes = 1000000000;
-
-// A context-menu item showing its key; the key itself is handled by the box.
-template <typename Fn>
-void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
-  QAction* a = menu->addAction(text);
-  a->setShortcut(key);
-  QObject::connect(a, &QAction::triggered, menu, fn);
-}
 
 // A spin edit; `typed` false means its value changes only through the arrows.
 QSpinBox* spin(const char* name, IntRange range, int value, bool typed = false) {
@@ -237,8 +230,9 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   REPrimer->setContextMenuProvider([this] {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimer->copy(); });
-    addMenuItem(menu, "Select All", QKeySequence::SelectAll, [this] { REPrimer->selectAll(); });
+    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimer->copy(); });
+    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                         [this] { REPrimer->selectAll(); });
     return menu;
   });
   applyStoredPlace();
@@ -254,13 +248,8 @@ void TFmPrimer::applyStoredPlace() {
 }
 
 void TFmPrimer::showFromMenu() {
-  if (isVisible()) {
-    if (isMinimized())
-      showNormal();
-    raise();
-    activateWindow();
+  if (widgets::RaiseIfShown(*this))
     return;
-  }
   ComboBox1->setCurrentIndex(static_cast<int>(TmMethod::tmAuto));
   show();
 }

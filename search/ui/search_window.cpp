@@ -19,6 +19,7 @@
 #include "search/matching.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::search {
 
@@ -36,16 +37,6 @@ constexpr const char* kNoMore = "There are no more search text.";
 bool allowsAmbiguity(TFmStrandly::Page page) {
   return page == TFmStrandly::DNA || page == TFmStrandly::Complement ||
          page == TFmStrandly::Reverse;
-}
-
-QToolButton* toolButton(const char* name, const char* hint, const char* icon) {
-  auto* b = new QToolButton;
-  b->setObjectName(name);
-  b->setToolTip(hint);
-  b->setIcon(QIcon(QStringLiteral(":/icons/%1").arg(icon)));
-  b->setIconSize(QSize(22, 22));
-  b->setAutoRaise(true);
-  return b;
 }
 
 }  // namespace
@@ -73,10 +64,10 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
   CB_Ambi->setObjectName("CB_Ambi");
   CB_Case = new QCheckBox("Distinguish Upper and Lower Case");
   CB_Case->setObjectName("CB_Case");
-  SBBASE = toolButton("SBBASE", "Base extraction (upper case)", "base_upper");
-  SBbaseL = toolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
-  SBComp = toolButton("SBComp", "Complement", "complement");
-  SBReset = toolButton("SBReset", "Reset", "reset");
+  SBBASE = widgets::MakeToolButton("SBBASE", "Base extraction (upper case)", "base_upper");
+  SBbaseL = widgets::MakeToolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
+  SBComp = widgets::MakeToolButton("SBComp", "Complement", "complement");
+  SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
 
   auto* tools = new QHBoxLayout;
   tools->setSpacing(2);
@@ -295,15 +286,7 @@ void TFm_Search::SBResetClick() {
 }
 
 void TFm_Search::pasteIntoSearchBox() {
-  QByteArray clip = QApplication::clipboard()->text().toLatin1();
-  qsizetype b = 0;
-  qsizetype e = clip.size();
-  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ')
-    --e;
-  re_search->replaceSelection(
-      std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+  re_search->replaceSelection(widgets::TrimmedClipboardText());
 }
 
 }  // namespace strandly::search

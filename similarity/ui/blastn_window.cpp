@@ -31,6 +31,7 @@
 #include "widgets/message_box.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::similarity {
 
@@ -43,16 +44,6 @@ constexpr int kClientHeight = 380;
 // The most a result box holds, as every box of the program.
 constexpr std::size_t kMaxReportBytes = 1000000000;
 
-QToolButton* toolButton(const char* name, const char* hint, const char* icon) {
-  auto* b = new QToolButton;
-  b->setObjectName(name);
-  b->setToolTip(hint);
-  b->setIcon(QIcon(QStringLiteral(":/icons/%1").arg(icon)));
-  b->setIconSize(QSize(22, 22));
-  b->setAutoRaise(true);
-  return b;
-}
-
 // A spin edit that changes only through its arrows.
 QSpinBox* spin(const char* name, ParamRange range) {
   auto* s = new QSpinBox;
@@ -61,13 +52,6 @@ QSpinBox* spin(const char* name, ParamRange range) {
   s->setValue(range.Default);
   s->findChild<QLineEdit*>()->setReadOnly(true);
   return s;
-}
-
-template <typename Fn>
-void addMenuItem(QMenu* menu, const QString& text, QKeySequence::StandardKey key, Fn fn) {
-  QAction* a = menu->addAction(text);
-  a->setShortcut(key);
-  QObject::connect(a, &QAction::triggered, menu, fn);
 }
 
 }  // namespace
@@ -79,10 +63,10 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
 
   REBlastn = new SequenceEdit;
   REBlastn->setObjectName("REBlastn");
-  SBReset = toolButton("SBReset", "Reset", "reset");
-  SBBASE = toolButton("SBBASE", "Base extraction (upper case)", "base_upper");
-  SBbaseL = toolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
-  SBComp = toolButton("SBComp", "Complement", "complement");
+  SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
+  SBBASE = widgets::MakeToolButton("SBBASE", "Base extraction (upper case)", "base_upper");
+  SBbaseL = widgets::MakeToolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
+  SBComp = widgets::MakeToolButton("SBComp", "Complement", "complement");
   SEPenaltyForMismatch = spin("SEPenaltyForMismatch", kPenaltyForMismatchRange);
   SERewardForMatch = spin("SERewardForMatch", kRewardForMatchRange);
   SEWordSize = spin("SEWordSize", kWordSizeRange);
@@ -164,29 +148,25 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   REBlastn->setContextMenuProvider([this] {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastn->copy(); });
-    addMenuItem(menu, "Paste", QKeySequence::Paste, [this] { paste(); });
-    addMenuItem(menu, "Select All", QKeySequence::SelectAll, [this] { REBlastn->selectAll(); });
+    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastn->copy(); });
+    widgets::AddMenuItem(menu, "Paste", QKeySequence::Paste, [this] { paste(); });
+    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                         [this] { REBlastn->selectAll(); });
     return menu;
   });
   REBlastnResult->setContextMenuProvider([this] {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    addMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastnResult->copy(); });
-    addMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                [this] { REBlastnResult->selectAll(); });
+    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastnResult->copy(); });
+    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
+                         [this] { REBlastnResult->selectAll(); });
     return menu;
   });
 }
 
 void TFmBlastn::showOrRaise() {
-  if (isVisible()) {
-    if (isMinimized())
-      showNormal();
-    raise();
-    activateWindow();
+  if (widgets::RaiseIfShown(*this))
     return;
-  }
   if (!m_placed) {
     m_placed = true;
     mainwindow::CentreOnScreen(*this);
@@ -290,15 +270,7 @@ void TFmBlastn::resetForNewDna() {
 
 void TFmBlastn::paste() {
   widgets::BusyCursor busy;
-  QByteArray clip = QApplication::clipboard()->text().toLatin1();
-  qsizetype b = 0;
-  qsizetype e = clip.size();
-  while (b < e && static_cast<unsigned char>(clip[b]) <= ' ')
-    ++b;
-  while (e > b && static_cast<unsigned char>(clip[e - 1]) <= ' ')
-    --e;
-  REBlastn->replaceSelection(
-      std::string_view(clip.constData() + b, static_cast<std::size_t>(e - b)));
+  REBlastn->replaceSelection(widgets::TrimmedClipboardText());
 }
 
 void TFmBlastn::BtnExeClick() {
