@@ -254,21 +254,21 @@ QFont DefaultDisplayFont() {
   return font;
 }
 
-QFont ToQFont(const FontSpec& spec) {
-  QFont font(QString::fromStdString(spec.name));
-  if (spec.size > 0) {
-    font.setPointSize(spec.size);
-  } else if (spec.height != 0) {
+QFont ToQFont(const FontSpec& stored) {
+  QFont font(QString::fromStdString(stored.name));
+  if (stored.size > 0) {
+    font.setPointSize(stored.size);
+  } else if (stored.height != 0) {
     // Negative: character height; positive: cell height, near enough for a pixel size.
-    font.setPixelSize(std::abs(spec.height));
+    font.setPixelSize(std::abs(stored.height));
   } else {
     font.setPointSize(kDefaultFontSize);
   }
-  font.setBold(spec.styles.bold);
-  font.setItalic(spec.styles.italic);
-  font.setUnderline(spec.styles.underline);
-  font.setStrikeOut(spec.styles.strikeOut);
-  switch (spec.pitch) {
+  font.setBold(stored.styles.bold);
+  font.setItalic(stored.styles.italic);
+  font.setUnderline(stored.styles.underline);
+  font.setStrikeOut(stored.styles.strikeOut);
+  switch (stored.pitch) {
     case FontPitch::Fixed:
       // Only matters when the face is missing: the stand-in is then fixed pitch too.
       font.setStyleHint(QFont::TypeWriter);
@@ -284,29 +284,29 @@ QFont ToQFont(const FontSpec& spec) {
 }
 
 FontSpec FromQFont(const QFont& font, const QColor& color) {
-  FontSpec spec;
-  spec.name = font.family().toStdString();
+  FontSpec stored;
+  stored.name = font.family().toStdString();
   // Heights are those of a 96 dpi screen, as the store has always held them.
   if (font.pointSizeF() > 0) {
-    spec.size = std::max(1, static_cast<int>(std::lround(font.pointSizeF())));
-    spec.height = -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
+    stored.size = std::max(1, static_cast<int>(std::lround(font.pointSizeF())));
+    stored.height = -static_cast<int>(std::lround(font.pointSizeF() * 96.0 / 72.0));
   } else if (font.pixelSize() > 0) {
-    spec.height = -font.pixelSize();
-    spec.size = std::max(1, static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0)));
+    stored.height = -font.pixelSize();
+    stored.size = std::max(1, static_cast<int>(std::lround(font.pixelSize() * 72.0 / 96.0)));
   }
   const bool monoHint =
       font.styleHint() == QFont::TypeWriter || font.styleHint() == QFont::Monospace;
   if (font.fixedPitch() || monoHint) {
-    spec.pitch = FontPitch::Fixed;
+    stored.pitch = FontPitch::Fixed;
   } else if ((font.resolveMask() & QFont::FixedPitchResolved) != 0) {
-    spec.pitch = FontPitch::Variable;  // variable pitch asked for explicitly
+    stored.pitch = FontPitch::Variable;  // variable pitch asked for explicitly
   } else {
     // A font from the font dialog says nothing about its pitch; its face does.
-    spec.pitch = HasFixedAdvances(font) ? FontPitch::Fixed : FontPitch::Default;
+    stored.pitch = HasFixedAdvances(font) ? FontPitch::Fixed : FontPitch::Default;
   }
-  spec.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
-  spec.color = static_cast<std::uint32_t>(color.rgb()) & 0xFFFFFFu;
-  return spec;
+  stored.styles = FontStyles{font.bold(), font.italic(), font.underline(), font.strikeOut()};
+  stored.color = static_cast<std::uint32_t>(color.rgb()) & 0xFFFFFFu;
+  return stored;
 }
 
 QColor ToQColor(std::uint32_t rgb) {

@@ -58,7 +58,7 @@ QFont DefaultDisplayFont();
 
 // Between the stored font and the toolkit's. The size in points decides; the stored height
 // only stands in when no size is known. The colour is not part of a QFont.
-QFont ToQFont(const FontSpec& spec);
+QFont ToQFont(const FontSpec& stored);
 FontSpec FromQFont(const QFont& font, const QColor& color);
 QColor ToQColor(std::uint32_t rgb);
 

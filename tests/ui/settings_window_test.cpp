@@ -356,12 +356,12 @@ class SettingsStoreTest : public QObject {
     QFETCH(int, pitch);
     QFETCH(int, style);
     QFETCH(uint, color);
-    const FontSpec spec{family.toStdString(),   size, height, FontPitch(pitch),
+    const FontSpec stored{family.toStdString(),   size, height, FontPitch(pitch),
                         IntToFontStyles(style), color};
-    const QFont font = ToQFont(spec);
+    const QFont font = ToQFont(stored);
     QCOMPARE(font.family(), family);
     QCOMPARE(font.pointSize(), size);
-    QCOMPARE(FromQFont(font, ToQColor(color)), spec);
+    QCOMPARE(FromQFont(font, ToQColor(color)), stored);
   }
 
   void pitchOfAPlainFontFollowsItsFace() {
@@ -378,10 +378,10 @@ class SettingsStoreTest : public QObject {
     // A pixel-sized font: the height is kept, the size follows at 96 dpi.
     QFont pixels(QStringLiteral("Liberation Mono"));
     pixels.setPixelSize(16);
-    const FontSpec spec = FromQFont(pixels, QColor(0x12, 0x34, 0x56));
-    QCOMPARE(spec.height, -16);
-    QCOMPARE(spec.size, 12);
-    QCOMPARE(spec.color, 0x123456u);
+    const FontSpec stored = FromQFont(pixels, QColor(0x12, 0x34, 0x56));
+    QCOMPARE(stored.height, -16);
+    QCOMPARE(stored.size, 12);
+    QCOMPARE(stored.color, 0x123456u);
     // A stored font without a size falls back to its height.
     FontSpec sizeless;
     sizeless.size = 0;
