@@ -6,7 +6,9 @@
 // version so both see the same machine state; the run ends with a table of their ratios.
 
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench/bench_data.h"
 
 #include <algorithm>
 #include <array>
@@ -35,20 +37,7 @@ constexpr std::size_t kFastaColumns = 70;
 constexpr double kMinSeconds = 0.5;
 constexpr double kWarmUpSeconds = 0.3;
 
-// splitmix64: the same numbers on every platform and library, unlike the std distributions.
-class SplitMix64 {
- public:
-  explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
- private:
-  std::uint64_t m_state;
-};
+using strandly::bench::SplitMix64;
 
 // Mostly ACGT with about one ambiguity letter in a thousand, so the X counter and the
 // non-trivial complement pairs are exercised too.

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_data.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -49,28 +51,6 @@ const std::string& RandomDna() {
   return dna;
 }
 
-// The whole file, through gzip when it is compressed.
-std::string ReadFile(const std::string& path) {
-  std::string bytes;
-  if (path.ends_with(".gz")) {
-    FILE* in = popen(("gzip -dc '" + path + "'").c_str(), "r");
-    if (in == nullptr) {
-      return bytes;
-    }
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) {
-      bytes.append(buffer, got);
-    }
-    pclose(in);
-    return bytes;
-  }
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The genome as the CLI sees it: the file's letters after upper-case extraction. Empty when
 // the variable is unset or the file cannot be read.
 const std::string& Ecoli() {
@@ -79,7 +59,7 @@ const std::string& Ecoli() {
     if (path == nullptr || *path == '\0') {
       return std::string();
     }
-    std::string t = ReadFile(path);
+    std::string t = strandly::bench::ReadMaybeGzip(path);
     core::ExtractInPlace(t, core::LetterCase::Upper);
     if (t.empty()) {
       std::fprintf(stderr, "primer_bench: no bases in STRANDLY_ECOLI=%s\n", path);

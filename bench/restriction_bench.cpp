@@ -14,7 +14,9 @@
 // same entries; the estimate for all entries is scaled from that.
 
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench/bench_data.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -31,51 +33,15 @@
 
 namespace {
 
+using strandly::bench::LoadGenome;
+using strandly::bench::ReadMaybeGzip;
+using strandly::bench::SettingOr;
+using strandly::bench::SplitMix64;
+
 namespace re = strandly::restriction;
 namespace core = strandly::core;
 
 constexpr std::size_t kSubsetStep = 8;
-
-std::string SettingOr(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-// The whole file, through gzip when it is compressed; empty when it cannot be read.
-std::string ReadMaybeGzip(const std::string& path) {
-  std::string data;
-  FILE* in = nullptr;
-  const bool gz = path.size() > 3 && path.ends_with(".gz");
-  if (gz) {
-    if (access(path.c_str(), R_OK) != 0)
-      return data;
-    in = popen(("gzip -dc '" + path + "'").c_str(), "r");
-  } else {
-    in = std::fopen(path.c_str(), "rb");
-  }
-  if (in == nullptr)
-    return data;
-  char block[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0)
-    data.append(block, got);
-  if (gz) {
-    pclose(in);
-  } else {
-    std::fclose(in);
-  }
-  return data;
-}
-
-std::string LoadGenome(const std::string& path) {
-  const std::string fasta = ReadMaybeGzip(path);
-  std::string_view body = fasta;
-  if (body.starts_with(">"))
-    body.remove_prefix(std::min(body.size(), body.find('\n')));
-  std::string bases = core::ExtractBases(body);
-  core::ToUpperAscii(bases);
-  return bases;
-}
 
 struct Genome {
   std::string name;

@@ -12,7 +12,9 @@
 // search per query word and strand).
 
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
+#include "bench/bench_data.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,6 +31,11 @@
 
 namespace {
 
+using strandly::bench::LoadGenome;
+using strandly::bench::ReadMaybeGzip;
+using strandly::bench::SettingOr;
+using strandly::bench::SplitMix64;
+
 namespace core = strandly::core;
 namespace sim = strandly::similarity;
 
@@ -36,57 +43,6 @@ constexpr std::size_t kQueryStart = 2'000'000;
 constexpr std::size_t kQueryLength = 1'000;
 constexpr std::size_t kSliceStart = 1'500'000;
 constexpr std::size_t kSliceLength = 1'000'000;
-
-std::string SettingOr(const char* name, const std::string& fallback) {
-  const char* value = std::getenv(name);
-  return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-// The whole file, through gzip when it is compressed; empty when it cannot be read.
-std::string ReadMaybeGzip(const std::string& path) {
-  std::string data;
-  const bool gz = path.size() > 3 && path.ends_with(".gz");
-  if (access(path.c_str(), R_OK) != 0)
-    return data;
-  FILE* in = gz ? popen(("gzip -dc '" + path + "'").c_str(), "r") : std::fopen(path.c_str(), "rb");
-  if (in == nullptr)
-    return data;
-  char block[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0)
-    data.append(block, got);
-  if (gz) {
-    pclose(in);
-  } else {
-    std::fclose(in);
-  }
-  return data;
-}
-
-std::string LoadGenome(const std::string& path) {
-  const std::string fasta = ReadMaybeGzip(path);
-  std::string_view body = fasta;
-  if (body.starts_with(">"))
-    body.remove_prefix(std::min(body.size(), body.find('\n')));
-  std::string bases = core::ExtractBases(body);
-  core::ToUpperAscii(bases);
-  return bases;
-}
-
-// splitmix64: the same numbers on every platform and library, unlike the std distributions.
-class SplitMix64 {
- public:
-  explicit SplitMix64(std::uint64_t seed) : m_state(seed) {}
-  std::uint64_t next() {
-    std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-
- private:
-  std::uint64_t m_state;
-};
 
 // A stretch of the genome with about one change in fifty: four in five substitutions, the
 // rest one-base insertions and deletions.
