@@ -181,6 +181,7 @@ void TFmPrimerCheck::showEvent(QShowEvent* event) {
   ComboBox1->setCurrentIndex(0);
   REP2->setEnabled(false);
   QWidget::showEvent(event);
+  REP1->setFocus();
 }
 
 void TFmPrimerCheck::closeEvent(QCloseEvent* event) {

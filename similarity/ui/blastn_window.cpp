@@ -183,6 +183,7 @@ void TFmBlastn::showEvent(QShowEvent* event) {
   resize(kClientWidth, kClientHeight);
   QWidget::showEvent(event);
   placeProgressBar();
+  REBlastn->setFocus();
 }
 
 void TFmBlastn::closeEvent(QCloseEvent* event) {
