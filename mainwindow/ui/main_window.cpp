@@ -1062,6 +1062,7 @@ void TFmStrandly::closeEvent(QCloseEvent* event) {
   const QRect frame = frameGeometry();
   m_settings.mainBounds = Rect{frame.left(), frame.top(), width(), height()};
   m_settings.font = FromQFont(m_displayFont, m_boxes[DNA]->palette().color(QPalette::Text));
+  m_hooks->storeWindowPlaces();
   if (m_store != nullptr)
     m_store->save(m_settings);
   event->accept();

@@ -45,6 +45,8 @@ class ToolWindowHooks {
   virtual QImage restrictionMapImage() const { return {}; }
   // The display font changed: every tool window box takes it.
   virtual void applyDisplayFont() {}
+  // Before the settings are written at exit: tool windows put their current places in them.
+  virtual void storeWindowPlaces() {}
 };
 
 }  // namespace strandly::mainwindow

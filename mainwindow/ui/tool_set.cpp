@@ -79,6 +79,10 @@ void ToolSet::applyDisplayFont() {
   m_blastn->applyDisplayFont();
   m_map->fontChanged();
 }
+void ToolSet::storeWindowPlaces() {
+  if (m_primer->isVisible())
+    m_main.settings().primerSearch = m_primer->currentPlace();
+}
 void ToolSet::clearRestrictionMap() {
   m_map->clear();
 }

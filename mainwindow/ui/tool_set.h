@@ -52,6 +52,7 @@ class ToolSet : public ToolWindowHooks {
   void resetSelector() override;
   void closeSelector() override;
   void applyDisplayFont() override;
+  void storeWindowPlaces() override;
   void setPrimerFindEnabledOnDnaPage(bool onDnaPage) override;
   void closePrimerSearch() override;
   void clearPrimerResults() override;

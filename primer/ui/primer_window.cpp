@@ -260,10 +260,14 @@ void TFmPrimer::showEvent(QShowEvent* event) {
   placeProgressBar();
 }
 
+mainwindow::Rect TFmPrimer::currentPlace() const {
+  const QRect frame = frameGeometry();
+  return mainwindow::Rect{frame.left(), frame.top(), width(), height()};
+}
+
 void TFmPrimer::closeEvent(QCloseEvent* event) {
   invalidate();
-  const QRect frame = frameGeometry();
-  const mainwindow::Rect place{frame.left(), frame.top(), width(), height()};
+  const mainwindow::Rect place = currentPlace();
   m_main.settings().primerSearch = place;
   if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
     store->savePrimerSearchPlace(place);

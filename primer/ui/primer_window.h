@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "mainwindow/settings.h"
 #include "primer/primer_search.h"
 
 class QAction;
@@ -38,6 +39,8 @@ class TFmPrimer : public QWidget {
   // The main window's couplings.
   void setFindEnabledOnDnaPage(bool onDnaPage);
   void clearResults();
+  // The window's place as the settings keep it.
+  mainwindow::Rect currentPlace() const;
 
   // The window's controls as a settings record.
   PrimerSearchSettings currentSettings() const;
