@@ -234,15 +234,14 @@ void TFmStrandly::createActions() {
   Paste2 = make("Paste2", "Paste");
   SelectAll2 = make("SelectAll2", "Select All");
   Selector1 = make("Selector1", "Selector");
-  for (QAction* twin : {Copy2, Cut2, Paste2, SelectAll2, Selector1}) {
+  const std::pair<QAction*, QAction*> twins[] = {{Copy2, Copy1},
+                                                 {Cut2, Cut1},
+                                                 {Paste2, Paste1},
+                                                 {SelectAll2, SelectAll1},
+                                                 {Selector1, Selecter1}};
+  for (const auto& [twin, main] : twins) {
+    twin->setShortcut(main->shortcut());
     twin->setShortcutVisibleInContextMenu(true);
-  }
-  Copy2->setShortcut(Copy1->shortcut());
-  Cut2->setShortcut(Cut1->shortcut());
-  Paste2->setShortcut(Paste1->shortcut());
-  SelectAll2->setShortcut(SelectAll1->shortcut());
-  Selector1->setShortcut(Selecter1->shortcut());
-  for (QAction* twin : {Copy2, Cut2, Paste2, SelectAll2, Selector1}) {
     twin->setShortcutContext(Qt::WidgetShortcut);  // shown only; the main menu's key acts
   }
 

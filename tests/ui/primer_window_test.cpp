@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/ui/window_fixture.h"
+
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
@@ -24,14 +26,10 @@ using strandly::widgets::MessageBox;
 using strandly::widgets::RadioGroup;
 using strandly::widgets::SequenceEdit;
 
-class PrimerWindowTest : public QObject {
+class PrimerWindowTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  AppSettings m_settings;
-  std::unique_ptr<TFmStrandly> m_main;
-  std::unique_ptr<ToolSet> m_tools;
-
   template <typename T>
   T* find(QWidget& w, const char* name) {
     return w.findChild<T*>(name);
@@ -41,20 +39,8 @@ class PrimerWindowTest : public QObject {
   QWidget& tm() { return m_tools->tmDialog(); }
 
  private slots:
-  void initTestCase() { MessageBox::setNonInteractive(true); }
-  void init() {
-    m_settings = AppSettings{};
-    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_tools = std::make_unique<ToolSet>(*m_main);
-    m_main->show();
-    MessageBox::clearPresetAnswers();
-    MessageBox::takeShownTexts();
-  }
-  void cleanup() {
-    m_tools.reset();
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
-    m_main.reset();
-  }
+  void init() { startWindows(); }
+  void cleanup() { stopWindows(); }
 
   void tmDialogDefaultCancelAndSaltCheck() {
     auto& dialog = m_tools->tmDialog();

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "tests/ui/window_fixture.h"
+
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
@@ -19,35 +21,23 @@ using strandly::mainwindow::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class RestrictionWindowTest : public QObject {
+class RestrictionWindowTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  AppSettings m_settings;
-  std::unique_ptr<TFmStrandly> m_main;
-  std::unique_ptr<ToolSet> m_tools;
-
   strandly::restriction::RestrictionMapView& map() { return m_tools->restrictionMap(); }
   SequenceEdit* report() { return m_main->pageBox(TFmStrandly::RestrictionMap); }
 
  private slots:
-  void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
-    m_settings = AppSettings{};
-    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_tools = std::make_unique<ToolSet>(*m_main);
+    startWindows();
     m_main->resize(700, 500);
-    m_main->show();
     // pUC18's multiple cloning site: EcoRI, SacI, KpnI, SmaI, BamHI, XbaI.
     m_main->pageBox(TFmStrandly::DNA)->setText("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
     m_main->SBBASEClick();
     MessageBox::takeShownTexts();
   }
-  void cleanup() {
-    m_tools.reset();
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
-    m_main.reset();
-  }
+  void cleanup() { stopWindows(); }
 
   void commandFillsReportAndPicture() {
     map().SBReMapClick();

@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/ui/window_fixture.h"
+
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
@@ -20,14 +22,10 @@ using strandly::mainwindow::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class SearchWindowTest : public QObject {
+class SearchWindowTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  AppSettings m_settings;
-  std::unique_ptr<TFmStrandly> m_main;
-  std::unique_ptr<ToolSet> m_tools;
-
   strandly::search::TFm_Search& search() { return m_tools->searchWindow(); }
   strandly::search::TFm_Selector& selector() { return m_tools->selectorWindow(); }
   SequenceEdit* box(const char* name) { return m_main->findChild<SequenceEdit*>(name); }
@@ -47,20 +45,8 @@ class SearchWindowTest : public QObject {
   }
 
  private slots:
-  void initTestCase() { MessageBox::setNonInteractive(true); }
-  void init() {
-    m_settings = AppSettings{};
-    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_tools = std::make_unique<ToolSet>(*m_main);
-    m_main->show();
-    MessageBox::clearPresetAnswers();
-    MessageBox::takeShownTexts();
-  }
-  void cleanup() {
-    m_tools.reset();
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
-    m_main.reset();
-  }
+  void init() { startWindows(); }
+  void cleanup() { stopWindows(); }
 
   void typingChecksSearchFromTheTop() {
     loadExtracted("ACGTACGT");

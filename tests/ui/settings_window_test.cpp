@@ -357,7 +357,7 @@ class SettingsStoreTest : public QObject {
     QFETCH(int, style);
     QFETCH(uint, color);
     const FontSpec stored{family.toStdString(),   size, height, FontPitch(pitch),
-                        IntToFontStyles(style), color};
+                          IntToFontStyles(style), color};
     const QFont font = ToQFont(stored);
     QCOMPARE(font.family(), family);
     QCOMPARE(font.pointSize(), size);

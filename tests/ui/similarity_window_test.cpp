@@ -4,6 +4,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "tests/ui/window_fixture.h"
+
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
@@ -17,14 +19,10 @@ using strandly::mainwindow::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class SimilarityWindowTest : public QObject {
+class SimilarityWindowTest : public QObject, protected WindowFixture {
   Q_OBJECT
 
  private:
-  AppSettings m_settings;
-  std::unique_ptr<TFmStrandly> m_main;
-  std::unique_ptr<ToolSet> m_tools;
-
   strandly::similarity::TFmBlastn& window() { return m_tools->similarityWindow(); }
   SequenceEdit* query() { return window().findChild<SequenceEdit*>("REBlastn"); }
   SequenceEdit* result() { return window().findChild<SequenceEdit*>("REBlastnResult"); }
@@ -32,12 +30,8 @@ class SimilarityWindowTest : public QObject {
   QPushButton* execute() { return window().findChild<QPushButton*>("BtnExe"); }
 
  private slots:
-  void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
-    m_settings = AppSettings{};
-    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_tools = std::make_unique<ToolSet>(*m_main);
-    m_main->show();
+    startWindows();
     m_main->pageBox(TFmStrandly::DNA)
         ->setText(
             "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTG"
@@ -45,11 +39,7 @@ class SimilarityWindowTest : public QObject {
     m_main->SBBASEClick();
     window().showOrRaise();
   }
-  void cleanup() {
-    m_tools.reset();
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
-    m_main.reset();
-  }
+  void cleanup() { stopWindows(); }
 
   void executeNeedsAnExtractedQuery() {
     query()->setText("gctagcaaagg agaagaac");
