@@ -45,6 +45,7 @@
 #include "widgets/message_box.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
+#include "mainwindow/ui/data_folder.h"
 
 namespace strandly::mainwindow {
 
@@ -1021,7 +1022,7 @@ void TFmStrandly::MnuFormatClick() {
 }
 
 void TFmStrandly::Help1Click() {
-  const QString path = QCoreApplication::applicationDirPath() + "/readme.htm";
+  const QString path = DataFolder() + "readme.htm";
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

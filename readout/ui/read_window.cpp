@@ -20,6 +20,7 @@
 #include "readout/stepper.h"
 #include "readout/ui/sound_output.h"
 #include "widgets/sequence_edit.h"
+#include "mainwindow/ui/data_folder.h"
 
 namespace strandly::readout {
 
@@ -106,7 +107,7 @@ TFmRead::TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* par
 }
 
 QString TFmRead::soundFolder() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/");
+  return mainwindow::DataFolder() + QStringLiteral("sounds/");
 }
 
 void TFmRead::open() {

@@ -27,6 +27,7 @@
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "mainwindow/ui/data_folder.h"
 
 namespace strandly::restriction {
 
@@ -107,7 +108,7 @@ void RestrictionMapView::SBReMapClick() {
   m_main.beginRestrictionMap();
   clear();
   const std::string path =
-      EnzymeDataPath(QCoreApplication::applicationDirPath().toStdString() + "/");
+      EnzymeDataPath(mainwindow::DataFolder().toStdString());
   const EnzymeFileResult file = LoadEnzymeFile(path);
   if (!file.Error.empty()) {
     m_main.progressBar()->setValue(0);
