@@ -41,6 +41,16 @@ elif ! grep -q 'EcoRI' <<<"$out"; then
   fail=1
 fi
 
+# The bash completion reads the commands and an option's choices from the installed program.
+completion=$(PATH="$prefix/bin:$PATH" bash -c '
+  source "$1/share/bash-completion/completions/strandly-cli"
+  complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _strandly_cli; echo "${COMPREPLY[*]}"; }
+  complete_words strandly-cli pr
+  complete_words strandly-cli tm --method w
+  complete_words strandly-cli find --be' _ "$prefix")
+want=$'primers\nwallace\n--before'
+[ "$completion" = "$want" ] || { echo "bash completion gave: $completion"; fail=1; }
+
 skipped=()
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$prefix"/share/applications/*.desktop || fail=1
