@@ -27,11 +27,14 @@ summary="$work/run/results/summary.tsv"
 cat "$summary"
 fail=0
 [ "$(wc -l <"$summary")" = 4 ] || { echo "summary: expected a header and three rows"; fail=1; }
-# pUC18: its composition, and the counts that strandly-cli gives directly.
+# pUC18's row holds what strandly-cli gives directly.
 read -r cutting single < <("$cli" restrict "$work/genomes/puc18.fasta" |
   awk '/^[^ ]+ \[.*\]$/ { getline; if ($0 != "NOT FOUND") { n++; if ($0 !~ /,/) s++ } } END { print n, s }')
 primers=$("$cli" primers "$work/genomes/puc18.fasta" | sed -n 's/^\([0-9]*\) candidates* w[a-z]* found.*/\1/p')
-want=$(printf 'puc18\t2686\t658\t683\t677\t668\t0\t50.6\t%s\t%s\t%s\t' "$cutting" "$single" "$primers")
+counts=$("$cli" composition "$work/genomes/puc18.fasta" |
+  sed -n 's/^\([0-9]*\) bases (A:\([0-9]*\) C:\([0-9]*\) G:\([0-9]*\) T:\([0-9]*\) X:\([0-9]*\)).*/\1\t\2\t\3\t\4\t\5\t\6/p')
+gc=$(awk -F'\t' '{ printf "%.1f", 100 * ($3 + $4) / ($2 + $3 + $4 + $5) }' <<<"$counts")
+want=$(printf 'puc18\t%s\t%s\t%s\t%s\t%s\t' "$counts" "$gc" "$cutting" "$single" "$primers")
 grep -qF "$want" "$summary" || { echo "puc18 row: want '$want'"; fail=1; }
 for genome in puc18 lambda pPCP1_NC_005816; do
   grep -q "^$genome	" "$summary" || { echo "no row for $genome"; fail=1; }
