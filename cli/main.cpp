@@ -101,8 +101,9 @@ int main(int argc, char** argv) {
   RestrictOptions restrictOptions;
   auto* restrictCommand =
       app.add_subcommand("restrict", "The restriction report of every enzyme entry");
-  restrictCommand->add_option("--enzymes", restrictOptions.enzymes,
-                              "Enzyme file (default: redata.dat beside strandly-cli, or in ../share/strandly)");
+  restrictCommand->add_option(
+      "--enzymes", restrictOptions.enzymes,
+      "Enzyme file (default: redata.dat beside strandly-cli, or in ../share/strandly)");
   restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
   restrictCommand->add_option("--width", restrictOptions.width,
                               "Width of the map picture in pixels, 100..100000 (default 800)");

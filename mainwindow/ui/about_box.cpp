@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/ui/reference_window.h"
 #include "mainwindow/ui/data_folder.h"
+#include "mainwindow/ui/reference_window.h"
 
 namespace strandly::mainwindow {
 namespace {

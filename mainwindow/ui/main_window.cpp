@@ -38,6 +38,7 @@
 #include "core/layouts.h"
 #include "core/translation.h"
 #include "mainwindow/ui/about_box.h"
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
 #include "mainwindow/ui/settings_store.h"
@@ -45,7 +46,6 @@
 #include "widgets/message_box.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
-#include "mainwindow/ui/data_folder.h"
 
 namespace strandly::mainwindow {
 

@@ -15,12 +15,12 @@
 
 #include <utility>
 
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/reference_window.h"
 #include "readout/stepper.h"
 #include "readout/ui/sound_output.h"
 #include "widgets/sequence_edit.h"
-#include "mainwindow/ui/data_folder.h"
 
 namespace strandly::readout {
 
