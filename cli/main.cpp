@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/io.h"
+#include "cli/option_checks.h"
 #include "cli/primer_commands.h"
 #include "cli/restrict_command.h"
 #include "cli/similarity_command.h"
@@ -100,8 +101,9 @@ int main(int argc, char** argv) {
   RestrictOptions restrictOptions;
   auto* restrictCommand =
       app.add_subcommand("restrict", "The restriction report of every enzyme entry");
-  restrictCommand->add_option("--enzymes", restrictOptions.enzymes,
-                              "Enzyme file (default: redata.dat beside strandly-cli)");
+  restrictCommand->add_option(
+      "--enzymes", restrictOptions.enzymes,
+      "Enzyme file (default: redata.dat beside strandly-cli, or in ../share/strandly)");
   restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
   restrictCommand->add_option("--width", restrictOptions.width,
                               "Width of the map picture in pixels, 100..100000 (default 800)");
@@ -135,6 +137,10 @@ int main(int argc, char** argv) {
     return kSuccess;
   } catch (const CLI::ParseError& e) {
     printError(e.what());
+    return kUsageError;
+  }
+  if (const std::string empty = FindEmptyOptionValue(app); !empty.empty()) {
+    printError(empty + ": the value is empty");
     return kUsageError;
   }
 

@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/data_folder.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
 #include "restriction/map_svg.h"
@@ -124,8 +125,9 @@ void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entri
 
 int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& out) {
   const int width = ParseIntOption("--width", options.width, 100, 100000);
-  const std::string enzymePath =
-      options.enzymes.empty() ? re::EnzymeDataPath(programDir()) : options.enzymes;
+  const std::string enzymePath = options.enzymes.empty()
+                                     ? re::EnzymeDataPath(core::DataFolder(programDir()))
+                                     : options.enzymes;
   re::EnzymeFileResult enzymes = re::LoadEnzymeFile(enzymePath);
   if (!enzymes.ok()) {
     throw CliError(kInputError,

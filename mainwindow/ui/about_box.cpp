@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/reference_window.h"
 
 namespace strandly::mainwindow {
@@ -28,11 +29,11 @@ constexpr int kLinkMaxWidth = 360;
 }  // namespace
 
 QString SupportPagePath() {
-  return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + "/readme.htm");
+  return QDir::toNativeSeparators(DataFolder() + "readme.htm");
 }
 
 QUrl SupportPageUrl() {
-  return QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/readme.htm");
+  return QUrl::fromLocalFile(DataFolder() + "readme.htm");
 }
 
 TAboutBox::TAboutBox(QWidget* parent)

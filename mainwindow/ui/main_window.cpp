@@ -38,6 +38,7 @@
 #include "core/layouts.h"
 #include "core/translation.h"
 #include "mainwindow/ui/about_box.h"
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
 #include "mainwindow/ui/settings_store.h"
@@ -1021,7 +1022,7 @@ void TFmStrandly::MnuFormatClick() {
 }
 
 void TFmStrandly::Help1Click() {
-  const QString path = QCoreApplication::applicationDirPath() + "/readme.htm";
+  const QString path = DataFolder() + "readme.htm";
   QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

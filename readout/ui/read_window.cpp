@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/reference_window.h"
 #include "readout/stepper.h"
@@ -106,7 +107,7 @@ TFmRead::TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* par
 }
 
 QString TFmRead::soundFolder() {
-  return QCoreApplication::applicationDirPath() + QStringLiteral("/sounds/");
+  return mainwindow::DataFolder() + QStringLiteral("sounds/");
 }
 
 void TFmRead::open() {

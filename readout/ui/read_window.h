@@ -27,7 +27,7 @@ class SoundOutput;
 // the file for its letter. Timer1 reads forwards, Timer2 backwards; the track bar sets the
 // interval of both (its top end, 300 ms, is the fastest).
 //
-// The sound files are looked up in QCoreApplication::applicationDirPath() + "/sounds/".
+// The sound files are looked up in the sounds/ folder of the data folder (DataFolder()).
 // The window is made once, beside the main window, and only shown and hidden.
 class TFmRead : public QWidget {
   Q_OBJECT

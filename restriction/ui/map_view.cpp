@@ -18,6 +18,7 @@
 #include <QSplitter>
 #include <QWheelEvent>
 
+#include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_store.h"
 #include "restriction/enzyme_file.h"
@@ -106,8 +107,7 @@ void RestrictionMapView::SBReMapClick() {
   widgets::BusyCursor busy;
   m_main.beginRestrictionMap();
   clear();
-  const std::string path =
-      EnzymeDataPath(QCoreApplication::applicationDirPath().toStdString() + "/");
+  const std::string path = EnzymeDataPath(mainwindow::DataFolder().toStdString());
   const EnzymeFileResult file = LoadEnzymeFile(path);
   if (!file.Error.empty()) {
     m_main.progressBar()->setValue(0);
