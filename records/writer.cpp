@@ -133,9 +133,11 @@ std::string locusLine(const Record& record, std::size_t length) {
   line.append(used < 40 ? 40 - used + 1 : 1, ' ');
   line += number;
   line += " bp    ";
-  std::string molecule = record.moleculeType.empty() ? "DNA" : record.moleculeType;
-  if (molecule.size() < 8)
-    molecule.append(8 - molecule.size(), ' ');
+  // One word: an EMBL molecule type such as "genomic DNA" becomes "DNA".
+  std::string molecule = record.moleculeType.substr(record.moleculeType.find_last_of(' ') + 1);
+  if (molecule.empty())
+    molecule = "DNA";
+  molecule.append(molecule.size() < 8 ? 8 - molecule.size() : 1, ' ');
   line += molecule;
   line += record.topology == Topology::Circular ? "circular" : "linear";
   line += '\n';
