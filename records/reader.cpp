@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/buffer.h"
 #include "records/lines.h"
 #include "records/record.h"
 
@@ -24,18 +25,37 @@ constexpr std::array<bool, 256> kKeepInSequence = [] {
   return keep;
 }();
 
+// The letters are gathered without branches in a small buffer and appended in blocks, so
+// the sequence is neither zero-filled first nor grown a letter at a time.
 void appendSequence(std::string& sequence, std::string_view line) {
-  const std::size_t used = sequence.size();
-  if (sequence.capacity() < used + line.size())
-    sequence.reserve(std::max(used + line.size(), 2 * sequence.capacity()));
-  sequence.resize(used + line.size());
-  char* out = sequence.data() + used;
-  std::size_t kept = 0;
-  for (char c : line) {
-    out[kept] = c;
-    kept += kKeepInSequence[static_cast<unsigned char>(c)];
+  // Most lines hold letters only (nothing at or below '9': no blank, digit or control
+  // byte); this test vectorises, and such a line is appended whole.
+  unsigned char low = 0xFF;
+  for (char c : line)
+    low = std::min(low, static_cast<unsigned char>(c));
+  if (low > '9') {
+    sequence.append(line);
+    return;
   }
-  sequence.resize(used + kept);
+  constexpr std::size_t kBlock = 4096;
+  char buffer[kBlock];
+  while (!line.empty()) {
+    const std::size_t n = std::min(line.size(), kBlock);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const char c = line[i];
+      buffer[kept] = c;
+      kept += kKeepInSequence[static_cast<unsigned char>(c)];
+    }
+    sequence.append(buffer, kept);
+    line.remove_prefix(n);
+  }
+}
+
+// Room for a record's letters, asked for once; a large buffer gets the huge-page advice.
+void reserveSequence(std::string& sequence, std::size_t bytes) {
+  sequence.reserve(bytes);
+  core::AdviseLargeBuffer(sequence);
 }
 
 std::string_view trim(std::string_view s) {
@@ -345,7 +365,7 @@ void readFasta(std::string_view text, ReadResult& result) {
     const std::string_view name = firstWord(header);
     record->name = std::string(name);
     record->description = std::string(trim(trim(header).substr(name.size())));
-    record->sequence.reserve(bytesUntilLineStarting(text, lines.position(), ">"));
+    reserveSequence(record->sequence, bytesUntilLineStarting(text, lines.position(), ">"));
   };
   while (lines.next(line)) {
     if (line.starts_with('>')) {
@@ -361,8 +381,7 @@ void readFasta(std::string_view text, ReadResult& result) {
           continue;
         // Sequence under ';' lines alone: the old form of the format, where ';' heads a record.
         startRecord(firstComment);
-        record->sequence.reserve(
-            bytesUntilLineStarting(text, lines.lineStart(), ">"));
+        reserveSequence(record->sequence, bytesUntilLineStarting(text, lines.lineStart(), ">"));
       }
       appendSequence(record->sequence, line);
     }
@@ -475,7 +494,13 @@ class FlatFileReader {
     m_table->finish();
     m_section = Section::Sequence;
     m_sequenceSeen = true;
-    m_record->sequence.reserve(bytesUntilLineStarting(m_text, m_lines.position(), "//"));
+    // The declared length, when the bytes to come can hold it: the section's bytes also
+    // count the position numbers and blanks, a quarter more than the letters.
+    const std::size_t bytes = bytesUntilLineStarting(m_text, m_lines.position(), "//");
+    const std::int64_t declared = m_record->declaredLength;
+    reserveSequence(m_record->sequence, declared > 0 && static_cast<std::uint64_t>(declared) <= bytes
+                                            ? static_cast<std::size_t>(declared)
+                                            : bytes);
   }
 
   void genBankLine(std::string_view line, std::int64_t number) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/buffer.h"
 #include "records/lines.h"
 #include "records/record.h"
 
@@ -99,6 +100,7 @@ std::string SequenceLines(std::string_view text, std::size_t* records) {
     *records = count;
   std::string out;
   out.reserve(total);
+  core::AdviseLargeBuffer(out);
   for (const auto& [from, to] : runs)
     out.append(text.data() + from, to - from);
   return out;
