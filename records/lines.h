@@ -80,6 +80,11 @@ inline bool IsLocusLine(std::string_view line) {
          (line.size() == 5 || line[5] == ' ' || line[5] == '\t');
 }
 
+// The line that opens a GenBank sequence section.
+inline bool IsOriginLine(std::string_view line) {
+  return line.starts_with("ORIGIN") && (line.size() == 6 || line[6] == ' ' || line[6] == '\t');
+}
+
 inline bool IsEmblIdLine(std::string_view line) {
   return line.starts_with("ID   ");
 }

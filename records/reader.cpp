@@ -289,7 +289,9 @@ class FeatureTable {
 
   void continueValue(std::string_view content) {
     Qualifier& q = m_feature->qualifiers.back();
-    if (!joinsWithoutBlank(q.key) && !content.empty())
+    // A bare qualifier followed by more text has that text as its value.
+    q.hasValue = true;
+    if (!joinsWithoutBlank(q.key) && !content.empty() && !q.value.empty())
       q.value += ' ';
     if (m_open) {
       readQuoted(content);
@@ -510,7 +512,7 @@ class FlatFileReader {
     }
     if (!line.empty() && line[0] != ' ' && line[0] != '\t') {
       const std::string_view keyword = firstWord(line);
-      if (keyword == "ORIGIN") {
+      if (detail::IsOriginLine(line)) {
         startSequence();
         return;
       }

@@ -66,7 +66,7 @@ std::size_t scanSequenceLines(std::string_view text, RecordFormat format, Emit e
           keep();
         }
       } else if (inRecord) {
-        if (genBank ? line.starts_with("ORIGIN") : line.starts_with("SQ")) {
+        if (genBank ? detail::IsOriginLine(line) : line.starts_with("SQ")) {
           inSequence = true;
         } else if (line.starts_with("//")) {
           inRecord = false;

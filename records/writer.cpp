@@ -37,7 +37,8 @@ bool canBreak(std::string_view text, std::size_t i, bool atBlank) {
 }
 
 // Writes `text` from column 21 on, broken into lines of at most 79 columns where possible.
-void writeWrapped(std::string& out, std::string_view text, bool atBlank) {
+// The first `keep` characters (the "/key=" part) stay on the first line.
+void writeWrapped(std::string& out, std::string_view text, bool atBlank, std::size_t keep) {
   const std::size_t width = kLineWidth - kQualifierColumn;
   bool first = true;
   while (!text.empty()) {
@@ -50,14 +51,14 @@ void writeWrapped(std::string& out, std::string_view text, bool atBlank) {
       return;
     }
     std::size_t cut = std::string_view::npos;
-    for (std::size_t i = width; i > 0; --i) {
+    for (std::size_t i = width; i > keep; --i) {
       if (canBreak(text, i, atBlank)) {
         cut = i;
         break;
       }
     }
     if (cut == std::string_view::npos) {
-      for (std::size_t i = width + 1; i < text.size(); ++i) {
+      for (std::size_t i = std::max(width + 1, keep + 1); i < text.size(); ++i) {
         if (canBreak(text, i, atBlank)) {
           cut = i;
           break;
@@ -72,6 +73,7 @@ void writeWrapped(std::string& out, std::string_view text, bool atBlank) {
     out += text.substr(0, cut);
     out += '\n';
     text.remove_prefix(atBlank ? cut + 1 : cut);
+    keep = 0;
   }
 }
 
@@ -105,8 +107,10 @@ void writeFeature(std::string& out, const Feature& feature) {
                                                   : feature.locationText);
   for (const Qualifier& q : feature.qualifiers) {
     std::string text = "/" + q.key;
+    std::size_t keep = text.size();
     if (q.hasValue) {
       text += '=';
+      keep = text.size() + (q.quoted ? 1 : 0);
       if (q.quoted) {
         text += '"';
         for (char c : q.value) {
@@ -120,7 +124,7 @@ void writeFeature(std::string& out, const Feature& feature) {
       }
     }
     out.append(kQualifierColumn, ' ');
-    writeWrapped(out, text, !joinsWithoutBlank(q.key));
+    writeWrapped(out, text, !joinsWithoutBlank(q.key), keep);
   }
 }
 
