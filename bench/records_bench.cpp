@@ -4,8 +4,8 @@
 // 1,000 records of 60 kb, each with a gene and a CDS (with its translation) per kilobase,
 // so about half of it is feature table. ReadRecords, SequenceLines and KeepSequenceLines
 // run on each, beside `Copy` (one copy of the input into fresh memory, the floor set by
-// first-touch page faults); `/literal` is a plain reader written here (std::getline, one letter appended
-// at a time) over the FASTA file, run right after the core version. The allocation counter
+// first-touch page faults); `/literal` is a plain reader written here (std::getline, one letter
+// appended at a time) over the FASTA file, run right after the core version. The allocation counter
 // of this program (global operator new) gives each call's peak of live heap bytes, reported
 // as `peak/input` (the bytes the call holds at its highest beside the input, over the input's
 // size).
@@ -46,6 +46,10 @@ void* operator new(std::size_t n) {
   noteAllocated(p);
   return p;
 }
+// The replaced operators pair malloc with free themselves; the compiler cannot see that
+// across the inlined calls.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 void release(void* p) {
   if (p != nullptr)
@@ -59,6 +63,7 @@ void operator delete(void* p) noexcept {
 void operator delete(void* p, std::size_t) noexcept {
   release(p);
 }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -99,7 +104,9 @@ std::string makeGenBank() {
     text += "LOCUS       " + name + "    " + std::to_string(kLength) +
             " bp    DNA     linear   SYN 01-JAN-2020\n"
             "DEFINITION  Generated record for the reader benchmark.\n"
-            "ACCESSION   " + name + "\nVERSION     " + name + ".1\n"
+            "ACCESSION   " +
+            name + "\nVERSION     " + name +
+            ".1\n"
             "FEATURES             Location/Qualifiers\n"
             "     source          1..60000\n"
             "                     /organism=\"synthetic construct\"\n";
@@ -109,7 +116,8 @@ std::string makeGenBank() {
       text += "     gene            " + location + "\n                     /locus_tag=\"" + name +
               "_" + std::to_string(g) + "\"\n";
       text += "     CDS             " + location + "\n                     /locus_tag=\"" + name +
-              "_" + std::to_string(g) + "\"\n"
+              "_" + std::to_string(g) +
+              "\"\n"
               "                     /note=\"a generated coding sequence whose note goes on\n"
               "                     over a second line\"\n"
               "                     /translation=\"";

@@ -9,9 +9,9 @@ namespace strandly::cli {
 
 // How the input reaches a command.
 struct InputOptions {
-  std::string file;    // "" or "-" for standard input
-  bool raw = false;    // hand the bytes to the command unchanged
-  bool lower = false;  // extract in lower case instead of upper case
+  std::string file;     // "" or "-" for standard input
+  bool raw = false;     // hand the bytes to the command unchanged
+  bool lower = false;   // extract in lower case instead of upper case
   bool asText = false;  // extract the whole input, even when it is a record file
 };
 

@@ -15,12 +15,12 @@ namespace rec = strandly::records;
 namespace {
 
 // Names the failed condition before stopping, so a crash file explains itself.
-#define check(condition)                                         \
-  do {                                                           \
-    if (!(condition)) {                                          \
-      std::fprintf(stderr, "records_fuzz: %s\n", #condition);  \
-      std::abort();                                              \
-    }                                                            \
+#define check(condition)                                      \
+  do {                                                        \
+    if (!(condition)) {                                       \
+      std::fprintf(stderr, "records_fuzz: %s\n", #condition); \
+      std::abort();                                           \
+    }                                                         \
   } while (false)
 
 bool sameFeatures(const rec::Record& a, const rec::Record& b) {

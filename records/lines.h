@@ -76,8 +76,7 @@ inline std::string_view SkipByteOrderMark(std::string_view text) {
 
 // "LOCUS" as a word: a text that merely begins with those letters is not a GenBank file.
 inline bool IsLocusLine(std::string_view line) {
-  return line.starts_with("LOCUS") &&
-         (line.size() == 5 || line[5] == ' ' || line[5] == '\t');
+  return line.starts_with("LOCUS") && (line.size() == 5 || line[5] == ' ' || line[5] == '\t');
 }
 
 // The line that opens a GenBank sequence section.

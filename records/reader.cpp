@@ -106,6 +106,7 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
 // The qualifiers of the INSDC feature table, current and retired; others are kept with a
 // warning, as they may be a typing error.
 bool isKnownQualifier(std::string_view key) {
+  // clang-format off
   static constexpr std::string_view kKnown[] = {
       "EC_number", "PCR_conditions", "PCR_primers", "allele", "altitude", "anticodon",
       "artificial_location", "bio_material", "biovar", "bound_moiety", "cell_line", "cell_type",
@@ -128,7 +129,14 @@ bool isKnownQualifier(std::string_view key) {
       "tissue_lib", "tissue_type", "trans_splicing", "transgenic", "translation",
       "transl_except", "transl_table", "transposon", "type_material", "usedin", "variety",
       "virion"};
-  return std::find(std::begin(kKnown), std::end(kKnown), key) != std::end(kKnown);
+  // clang-format on
+  // Looked up for every qualifier of a large file: sorted once, then searched by halves.
+  static const std::vector<std::string_view> sorted = [] {
+    std::vector<std::string_view> names(std::begin(kKnown), std::end(kKnown));
+    std::sort(names.begin(), names.end());
+    return names;
+  }();
+  return std::binary_search(sorted.begin(), sorted.end(), key);
 }
 
 // Values that are sequences are wrapped anywhere, so their lines join without a blank.
@@ -137,26 +145,32 @@ bool joinsWithoutBlank(std::string_view key) {
 }
 
 bool isKnownGenBankKeyword(std::string_view word) {
+  // clang-format off
   static constexpr std::string_view kKnown[] = {
       "LOCUS",   "DEFINITION", "ACCESSION", "VERSION", "DBLINK",   "KEYWORDS", "SEGMENT",
       "SOURCE",  "ORGANISM",   "REFERENCE", "AUTHORS", "CONSRTM",  "TITLE",    "JOURNAL",
       "PUBMED",  "MEDLINE",    "REMARK",    "COMMENT", "PRIMARY",  "DBSOURCE", "PROJECT",
       "NID",     "PID"};
+  // clang-format on
   return std::find(std::begin(kKnown), std::end(kKnown), word) != std::end(kKnown);
 }
 
 // Lines between the feature table and ORIGIN that carry nothing the reader keeps.
 bool isGenBankTailKeyword(std::string_view word) {
+  // clang-format off
   static constexpr std::string_view kTail[] = {"BASE", "CONTIG", "WGS", "WGS_SCAFLD", "WGS_CONTIG",
                                                "TSA", "TLS"};
+  // clang-format on
   return std::find(std::begin(kTail), std::end(kTail), word) != std::end(kTail);
 }
 
 bool isKnownEmblCode(std::string_view code) {
+  // clang-format off
   static constexpr std::string_view kKnown[] = {"ID", "AC", "PR", "DT", "DE", "KW", "OS", "OC",
                                                 "OG", "RN", "RC", "RP", "RX", "RG", "RA", "RT",
                                                 "RL", "DR", "CC", "AH", "AS", "CO", "SV", "XX",
                                                 "FH", "FT", "SQ", "NI", "MP"};
+  // clang-format on
   return std::find(std::begin(kKnown), std::end(kKnown), code) != std::end(kKnown);
 }
 
@@ -445,8 +459,8 @@ class FlatFileReader {
       }
     }
     if (m_record != nullptr) {
-      warn(m_lines.number(), "the file ends inside record " + quote(m_record->name) +
-                                 " ('//' missing)");
+      warn(m_lines.number(),
+           "the file ends inside record " + quote(m_record->name) + " ('//' missing)");
       endRecord(m_lines.number());
     }
   }
@@ -500,9 +514,10 @@ class FlatFileReader {
     // count the position numbers and blanks, a quarter more than the letters.
     const std::size_t bytes = bytesUntilLineStarting(m_text, m_lines.position(), "//");
     const std::int64_t declared = m_record->declaredLength;
-    reserveSequence(m_record->sequence, declared > 0 && static_cast<std::uint64_t>(declared) <= bytes
-                                            ? static_cast<std::size_t>(declared)
-                                            : bytes);
+    reserveSequence(m_record->sequence,
+                    declared > 0 && static_cast<std::uint64_t>(declared) <= bytes
+                        ? static_cast<std::size_t>(declared)
+                        : bytes);
   }
 
   void genBankLine(std::string_view line, std::int64_t number) {
@@ -613,7 +628,8 @@ class FlatFileReader {
     std::size_t from = 0;
     while (from <= rest.size()) {
       const std::size_t semi = rest.find(';', from);
-      fields.push_back(trim(rest.substr(from, semi == std::string_view::npos ? semi : semi - from)));
+      fields.push_back(
+          trim(rest.substr(from, semi == std::string_view::npos ? semi : semi - from)));
       if (semi == std::string_view::npos)
         break;
       from = semi + 1;

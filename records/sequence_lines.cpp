@@ -34,8 +34,8 @@ std::size_t scanSequenceLines(std::string_view text, RecordFormat format, Emit e
   };
 
   if (format == RecordFormat::Fasta) {
-    bool headed = false;      // a '>' line seen
-    bool unheaded = false;    // sequence letters before the first '>' line
+    bool headed = false;    // a '>' line seen
+    bool unheaded = false;  // sequence letters before the first '>' line
     while (lines.next(line)) {
       if (line.starts_with('>')) {
         ++records;
@@ -113,12 +113,11 @@ std::size_t KeepSequenceLines(std::string& text) {
   // A run is moved only once the scan has passed it, and always towards the front.
   std::size_t kept = 0;
   char* data = text.data();
-  const std::size_t count =
-      scanSequenceLines(text, format, [&](std::size_t from, std::size_t to) {
-        if (from != kept)
-          std::memmove(data + kept, data + from, to - from);
-        kept += to - from;
-      });
+  const std::size_t count = scanSequenceLines(text, format, [&](std::size_t from, std::size_t to) {
+    if (from != kept)
+      std::memmove(data + kept, data + from, to - from);
+    kept += to - from;
+  });
   text.resize(kept);
   return count;
 }

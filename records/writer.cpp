@@ -29,8 +29,7 @@ bool canBreak(std::string_view text, std::size_t i, bool atBlank) {
   if (i == 0 || i + 1 >= text.size())
     return false;
   if (atBlank) {
-    return text[i] == ' ' && !isBlank(text[i - 1]) && !isBlank(text[i + 1]) &&
-           text[i + 1] != '/';
+    return text[i] == ' ' && !isBlank(text[i - 1]) && !isBlank(text[i + 1]) && text[i + 1] != '/';
   }
   return !isBlank(text[i - 1]) && !isBlank(text[i]) && text[i - 1] != '"' && text[i] != '"' &&
          text[i] != '/';
@@ -89,7 +88,7 @@ void writeLocation(std::string& out, std::string_view text) {
     if (text.size() > width) {
       const std::size_t comma = text.rfind(',', width - 1);
       const std::size_t later = text.find(',', width);
-      cut = comma != std::string_view::npos ? comma + 1
+      cut = comma != std::string_view::npos   ? comma + 1
             : later != std::string_view::npos ? later + 1
                                               : text.size();
     }
@@ -103,8 +102,8 @@ void writeFeature(std::string& out, const Feature& feature) {
   out += "     ";
   out += feature.key;
   out.append(feature.key.size() < 16 ? 16 - feature.key.size() : 1, ' ');
-  writeLocation(out, feature.locationText.empty() ? FormatLocation(feature.location)
-                                                  : feature.locationText);
+  writeLocation(
+      out, feature.locationText.empty() ? FormatLocation(feature.location) : feature.locationText);
   for (const Qualifier& q : feature.qualifiers) {
     std::string text = "/" + q.key;
     std::size_t keep = text.size();
@@ -180,8 +179,8 @@ std::string WriteFasta(const std::string& name, const std::string& description,
     out += description;
   }
   out += '\n';
-  const std::size_t width =
-      lineWidth > 0 ? static_cast<std::size_t>(lineWidth) : std::max<std::size_t>(sequence.size(), 1);
+  const std::size_t width = lineWidth > 0 ? static_cast<std::size_t>(lineWidth)
+                                          : std::max<std::size_t>(sequence.size(), 1);
   out.reserve(out.size() + sequence.size() + sequence.size() / width + 1);
   for (std::size_t i = 0; i < sequence.size(); i += width) {
     out += sequence.substr(i, width);

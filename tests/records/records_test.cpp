@@ -98,20 +98,14 @@ TEST(Location, FieldsOfEachKind) {
 }
 
 TEST(Location, MalformedTextsAreRefused) {
-  const std::string deep = std::string(100, 'j').replace(0, 100, "") +
-                           [] {
-                             std::string s;
-                             for (int i = 0; i < 100; ++i)
-                               s += "complement(";
-                             s += "1..2";
-                             for (int i = 0; i < 100; ++i)
-                               s += ")";
-                             return s;
-                           }();
+  // Nested past the reader's depth limit.
+  std::string deep;
+  for (int i = 0; i < 100; ++i)
+    deep += "complement(";
+  deep += "1..2" + std::string(100, ')');
   for (const std::string text :
        {"", "0", "1..", "..5", "join(1..5", "join(1..5,)", "complement(1..5", "1..5)", "a..b",
-        "join()", "1^", "<", "1...5", "bond(1,5)", "12345678901234567890", ":1..5",
-        deep.c_str()}) {
+        "join()", "1^", "<", "1...5", "bond(1,5)", "12345678901234567890", ":1..5", deep.c_str()}) {
     EXPECT_FALSE(ParseLocation(text)) << text;
   }
 }
@@ -192,36 +186,84 @@ TEST(Records, ReaderWarnings) {
     std::vector<std::size_t> features;
     std::vector<std::pair<std::int64_t, std::string>> warnings;
   };
-  const std::string head = "LOCUS       A   8 bp    DNA     linear\nFEATURES   Location/Qualifiers\n";
+  const std::string head =
+      "LOCUS       A   8 bp    DNA     linear\nFEATURES   Location/Qualifiers\n";
   const Case cases[] = {
-      {"clean", head + "     gene            1..8\n                     /gene=\"x\"\nORIGIN\n"
-                       "        1 acgtacgt\n//\n",
-       1, {"acgtacgt"}, {1}, {}},
-      {"length disagrees", head + "ORIGIN\n        1 acgtac\n//\n", 1, {"acgtac"}, {0},
+      {"clean",
+       head + "     gene            1..8\n                     /gene=\"x\"\nORIGIN\n"
+              "        1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {1},
+       {}},
+      {"length disagrees",
+       head + "ORIGIN\n        1 acgtac\n//\n",
+       1,
+       {"acgtac"},
+       {0},
        {{1, "gives 8, the sequence has 6 letters"}}},
-      {"truncated, no //", head + "     gene  1..4\nORIGIN\n        1 acgtacgt\n", 1,
-       {"acgtacgt"}, {1}, {{5, "'//' missing"}}},
-      {"truncated in the features", head + "     gene  1..4\n", 1, {""}, {0},
+      {"truncated, no //",
+       head + "     gene  1..4\nORIGIN\n        1 acgtacgt\n",
+       1,
+       {"acgtacgt"},
+       {1},
+       {{5, "'//' missing"}}},
+      {"truncated in the features",
+       head + "     gene  1..4\n",
+       1,
+       {""},
+       {0},
        {{3, "'//' missing"}, {3, "has no sequence"}, {3, "1 feature dropped"}}},
       {"malformed location drops the feature only",
-       head + "     gene  join(1..4\n     CDS  2..7\nORIGIN\n 1 acgtacgt\n//\n", 1, {"acgtacgt"},
-       {1}, {{3, "feature gene dropped"}}},
-      {"feature beyond the sequence", head + "     gene  1..9\nORIGIN\n 1 acgtacgt\n//\n", 1,
-       {"acgtacgt"}, {0}, {{3, "beyond the end"}}},
-      {"unknown qualifier kept", head + "     gene  1..8\n                     /colour=red\n"
-                                        "ORIGIN\n 1 acgtacgt\n//\n",
-       1, {"acgtacgt"}, {1}, {{4, "unknown qualifier /colour kept"}}},
-      {"unknown header line kept", "LOCUS A 8 bp\nFLAVOUR     sweet\nORIGIN\n 1 acgtacgt\n//\n", 1,
-       {"acgtacgt"}, {0}, {{2, "unknown line kept"}}},
-      {"unclosed quote", head + "     gene  1..8\n                     /note=\"open\n     CDS  1..3\n"
-                                "ORIGIN\n 1 acgtacgt\n//\n",
-       1, {"acgtacgt"}, {2}, {{4, "no closing quote"}}},
-      {"next record without //", head + "ORIGIN\n 1 acgtacgt\n" + head + "ORIGIN\n 1 ac\n//\n", 2,
-       {"acgtacgt", "ac"}, {0, 0}, {{5, "no '//' before the next record"}, {5, "has 2 letters"}}},
-      {"junk between records", head + "ORIGIN\n 1 acgtacgt\n//\nhello\n", 1, {"acgtacgt"}, {0},
+       head + "     gene  join(1..4\n     CDS  2..7\nORIGIN\n 1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {1},
+       {{3, "feature gene dropped"}}},
+      {"feature beyond the sequence",
+       head + "     gene  1..9\nORIGIN\n 1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {0},
+       {{3, "beyond the end"}}},
+      {"unknown qualifier kept",
+       head + "     gene  1..8\n                     /colour=red\n"
+              "ORIGIN\n 1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {1},
+       {{4, "unknown qualifier /colour kept"}}},
+      {"unknown header line kept",
+       "LOCUS A 8 bp\nFLAVOUR     sweet\nORIGIN\n 1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {0},
+       {{2, "unknown line kept"}}},
+      {"unclosed quote",
+       head + "     gene  1..8\n                     /note=\"open\n     CDS  1..3\n"
+              "ORIGIN\n 1 acgtacgt\n//\n",
+       1,
+       {"acgtacgt"},
+       {2},
+       {{4, "no closing quote"}}},
+      {"next record without //",
+       head + "ORIGIN\n 1 acgtacgt\n" + head + "ORIGIN\n 1 ac\n//\n",
+       2,
+       {"acgtacgt", "ac"},
+       {0, 0},
+       {{5, "no '//' before the next record"}, {5, "has 2 letters"}}},
+      {"junk between records",
+       head + "ORIGIN\n 1 acgtacgt\n//\nhello\n",
+       1,
+       {"acgtacgt"},
+       {0},
        {{6, "outside a record"}}},
-      {"EMBL truncated", "ID   E; SV 1; linear; DNA; STD; SYN; 4 BP.\nSQ   Sequence\n     acgt  4\n",
-       1, {"acgt"}, {0}, {{3, "'//' missing"}}},
+      {"EMBL truncated",
+       "ID   E; SV 1; linear; DNA; STD; SYN; 4 BP.\nSQ   Sequence\n     acgt  4\n",
+       1,
+       {"acgt"},
+       {0},
+       {{3, "'//' missing"}}},
       {"FASTA empty record", ">a\n>b\nAC\n", 2, {"", "AC"}, {0, 0}, {{1, "has no sequence"}}},
   };
   for (const Case& c : cases) {
@@ -418,17 +460,18 @@ TEST(Records, LongQualifierValuesRoundTrip) {
   record.sequence = std::string(200, 'a');
   Feature feature;
   feature.key = "misc_feature";
-  feature.locationText = "join(1..10,20..30,40..50,60..70,80..90,100..110,120..130,140..150,160..170)";
+  feature.locationText =
+      "join(1..10,20..30,40..50,60..70,80..90,100..110,120..130,140..150,160..170)";
   feature.location = *ParseLocation(feature.locationText);
   const std::string values[] = {
       std::string(150, 'x'),
-      "words and \"quoted words\" / slashes /here and  two blanks " + std::string(70, 'y') +
-          " end",
+      "words and \"quoted words\" / slashes /here and  two blanks " + std::string(70, 'y') + " end",
       "\"" + std::string(57, 'q') + "\"\" \"",
   };
   for (const std::string& v : values)
     feature.qualifiers.push_back({"note", v, true, true});
-  feature.qualifiers.push_back({"translation", std::string(100, 'M') + "\"" + std::string(60, 'K'), true, true});
+  feature.qualifiers.push_back(
+      {"translation", std::string(100, 'M') + "\"" + std::string(60, 'K'), true, true});
   record.features.push_back(feature);
   const ReadResult back = ReadRecords(WriteGenBank(record, record.sequence));
   ASSERT_EQ(back.records.size(), 1u);
