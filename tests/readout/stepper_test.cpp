@@ -132,9 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                     WalkCase{"ACGT\n", "ACGT|", "|TGCA"}, WalkCase{"\nACGT", "|ACGT", "TGCA|"},
                     WalkCase{"\n", "|", "|"}),
     // The text spelled out: letters as they are, LF, CR and '-' by name.
-    [](const testing::TestParamInfo<WalkCase>& info) {
-      std::string name = std::to_string(info.index) + "_";
-      const std::string text = info.param.text;
+    [](const testing::TestParamInfo<WalkCase>& paramInfo) {
+      std::string name = std::to_string(paramInfo.index) + "_";
+      const std::string text = paramInfo.param.text;
       for (char c : text)
         name += c == '\n' ? "LF" : c == '\r' ? "CR" : c == '-' ? "dash" : std::string(1, c);
       return text.empty() ? name + "empty" : name;

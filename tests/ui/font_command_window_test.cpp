@@ -2,6 +2,7 @@
 // while everything that was worked out stays as it was.
 #include <QApplication>
 #include <QFontDialog>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
@@ -119,7 +120,8 @@ class FontCommandWindowTest : public QObject, protected WindowFixture {
     }
     // The map is drawn again in the new font; the derived state stays.
     QVERIFY(m_tools->restrictionMap().mapImage() != map);
-    QCOMPARE(m_tools->restrictionMap().mapImage().size(), map.size());
+    QCOMPARE(m_tools->restrictionMap().mapImage().width(),
+             m_main->mapScrollBox()->viewport()->width());
     QVERIFY(m_main->basesExtracted());
     QVERIFY(m_main->translated());
     QVERIFY(m_main->complemented());

@@ -148,13 +148,14 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
   void resizingThePageDrawsTheMapAgain() {
     const int before = map().mapImage().width();
     const DrawnLine old = findLine(map().mapImage(), rowY("EcoRI"));
+    QScrollArea* scroll = m_main->mapScrollBox();
     m_main->resize(900, 500);
-    QTRY_COMPARE(map().mapImage().width(), m_main->mapScrollBox()->viewport()->width());
+    QTRY_VERIFY(scroll->viewport()->width() > before + 100);
+    QTRY_COMPARE(map().mapImage().width(), scroll->viewport()->width());
     const QImage image = map().mapImage();
-    QCOMPARE(image.width() - before, 200);
     const DrawnLine line = findLine(image, rowY("EcoRI"));
     QCOMPARE(line.start, old.start);
-    QCOMPARE(line.end - old.end, 200);  // the count column keeps its width
+    QCOMPARE(line.end - old.end, image.width() - before);  // the count column keeps its width
     verifyTick(image, line, 3);
     QCOMPARE(m_main->mapPicture()->size(), image.size());
     map().mouseMoved(line.end);

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSlider>
 #include <QSoundEffect>
@@ -423,12 +424,13 @@ class ReadOutWindowTest : public QObject {
     // Without an audio output nothing is loaded or played; with one, the five sounds are
     // loaded once and a missing file gets no player. Either way nothing crashes or hangs.
     const bool device = !QMediaDevices::audioOutputs().isEmpty();
-    const QString folder = QFINDTESTDATA("../../data/sounds/a.wav").section('/', 0, -2);
-    QVERIFY(!folder.isEmpty());
+    // The sounds the build copies beside the program, whatever the build folder.
+    const QString folder = TFmRead::soundFolder();
+    QVERIFY2(QFile::exists(folder + "a.wav"), qPrintable(folder));
     QtSoundOutput output(folder);
     QCOMPARE(output.findChildren<QSoundEffect*>().size(), device ? 5 : 0);
     for (const char* name : {"a.wav", "t.wav", "g.wav", "c.wav", "error.wav", "none.wav"}) {
-      output.play(folder + "/" + name);
+      output.play(folder + name);
     }
     QCOMPARE(output.findChildren<QSoundEffect*>().size(), device ? 5 : 0);
     QtSoundOutput missing(QDir::temp().filePath("no-such-folder"));

@@ -39,6 +39,13 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
   }
   int storedInt(const QString& key) const { return stored(key).toString().toInt(); }
   strandly::primer::TFmPrimer& primer() { return m_tools->primerWindow(); }
+  // The Primer Search command, which needs extracted bases.
+  void openPrimerSearch() {
+    m_main->pageBox(TFmStrandly::DNA)->setText("ACGTACGTACGTACGTACGTAC");
+    m_main->SBBASEClick();
+    m_main->command("PrimerSearch1")->trigger();
+    QVERIFY(primer().isVisible());
+  }
   // Exit as the user does it: the close command, answered Yes.
   void exitProgram() {
     MessageBox::presetAnswers({MessageBox::Answer::Yes});
@@ -61,7 +68,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
         "Strandly%20ver.2.7\\Height=600\n"
         "Strandly%20ver.2.7\\PrimerSearch.Left=111\n"
         "Strandly%20ver.2.7\\PrimerSearch.Top=122\n"
-        "Strandly%20ver.2.7\\PrimerSearch.Width=777\n"
+        "Strandly%20ver.2.7\\PrimerSearch.Width=1077\n"
         "Strandly%20ver.2.7\\PrimerSearch.Height=488\n"
         "Strandly%20ver.2.7\\Font\\Name=DejaVu Sans Mono\n"
         "Strandly%20ver.2.7\\Font\\Size=13\n"
@@ -82,10 +89,9 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
       QVERIFY(!font.strikeOut());
     }
 
-    m_main->command("PrimerSearch1")->trigger();
-    QVERIFY(primer().isVisible());
+    openPrimerSearch();
     QCOMPARE(primer().frameGeometry().topLeft(), QPoint(111, 122));
-    QCOMPARE(primer().size(), QSize(777, 488));
+    QCOMPARE(primer().size(), QSize(1077, 488));
   }
 
   void exitWritesBoundsFontAndThePrimerSearchPlace() {
@@ -97,9 +103,9 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     font.setStrikeOut(true);
     m_main->applyFont(font);
     // The primer search window is still open at exit: its place then is the one kept.
-    m_main->command("PrimerSearch1")->trigger();
+    openPrimerSearch();
     primer().move(210, 220);
-    primer().resize(760, 470);
+    primer().resize(1060, 470);
     exitProgram();
 
     QCOMPARE(storedInt(kGroup + "Left"), 60);
@@ -108,7 +114,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(storedInt(kGroup + "Height"), 520);
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Left"), 210);
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Top"), 220);
-    QCOMPARE(storedInt(kGroup + "PrimerSearch.Width"), 760);
+    QCOMPARE(storedInt(kGroup + "PrimerSearch.Width"), 1060);
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Height"), 470);
     QCOMPARE(stored(kFontGroup + "Name").toString(), QStringLiteral("Liberation Mono"));
     QCOMPARE(storedInt(kFontGroup + "Size"), 12);
@@ -122,9 +128,9 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     QVERIFY(m_main->displayFont().bold());
     QVERIFY(m_main->displayFont().strikeOut());
     QVERIFY(!m_main->displayFont().italic());
-    m_main->command("PrimerSearch1")->trigger();
+    openPrimerSearch();
     QCOMPARE(primer().frameGeometry().topLeft(), QPoint(210, 220));
-    QCOMPARE(primer().size(), QSize(760, 470));
+    QCOMPARE(primer().size(), QSize(1060, 470));
   }
 
   void exitAnsweredNoWritesNothing() {
