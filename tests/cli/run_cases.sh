@@ -5,6 +5,8 @@
 #   stdin     standard input (optional; otherwise empty)
 #   expected  the exact standard output (optional; otherwise empty)
 #   status    the exit status (optional; otherwise 0)
+#   expected-file  the exact content of the file the run writes where its arguments say
+#             @FILE@ (optional)
 # A failing run (status 2 or 3) must print nothing on standard output and exactly one line,
 # starting with "strandly-cli: ", on standard error.
 set -u
@@ -20,13 +22,15 @@ for dir in "$cases"/*/; do
   args=()
   if [ -f "$dir/args" ]; then
     while IFS= read -r line || [ -n "$line" ]; do
-      args+=("${line//@DATA@/$data}")
+      line=${line//@DATA@/$data}
+      args+=("${line//@FILE@/$work/file}")
     done < "$dir/args"
   fi
   input=/dev/null
   [ -f "$dir/stdin" ] && input="$dir/stdin"
   want_status=0
   [ -f "$dir/status" ] && want_status=$(tr -d '[:space:]' < "$dir/status")
+  rm -f "$work/file"
   "$cli" "${args[@]}" < "$input" > "$work/out" 2> "$work/err"
   status=$?
   problems=()
@@ -35,6 +39,9 @@ for dir in "$cases"/*/; do
     cmp -s "$work/out" "$dir/expected" || problems+=("standard output differs")
   elif [ -s "$work/out" ]; then
     problems+=("unexpected standard output")
+  fi
+  if [ -f "$dir/expected-file" ]; then
+    cmp -s "$work/file" "$dir/expected-file" || problems+=("the written file differs")
   fi
   if [ "$want_status" -ge 2 ]; then
     lines=$(wc -l < "$work/err")

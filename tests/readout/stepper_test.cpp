@@ -130,7 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                     WalkCase{"AC\n\nGT", "AC|GT", "TG|CA"},
                     // A break at either end has no letter beyond it to pass over to.
                     WalkCase{"ACGT\n", "ACGT|", "|TGCA"}, WalkCase{"\nACGT", "|ACGT", "TGCA|"},
-                    WalkCase{"\n", "|", "|"}));
+                    WalkCase{"\n", "|", "|"}),
+    // The text spelled out: letters as they are, LF, CR and '-' by name.
+    [](const testing::TestParamInfo<WalkCase>& paramInfo) {
+      std::string name = std::to_string(paramInfo.index) + "_";
+      const std::string text = paramInfo.param.text;
+      for (char c : text)
+        name += c == '\n' ? "LF" : c == '\r' ? "CR" : c == '-' ? "dash" : std::string(1, c);
+      return text.empty() ? name + "empty" : name;
+    });
 
 TEST(NextForward, FromTheLastCharacterOrBeyondReadsNothing) {
   for (std::size_t caret : {3u, 4u, 9u}) {

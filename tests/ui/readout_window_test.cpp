@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSlider>
+#include <QSoundEffect>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -160,10 +163,18 @@ class ReadOutWindowTest : public QObject {
       letterDuringWait = letter()->text();
       positionDuringWait = m_main->statusPanel(1)->text();
     });
+    // The wait ends with its own one-interval timer; a watch set for twenty intervals, started
+    // before it, can fire only after it (timers fire in the order they fall due), unless the
+    // wait runs far past its interval.
+    bool waitOverran = false;
+    auto watch = std::make_unique<QObject>();
+    QTimer::singleShot(20 * timer1()->interval(), watch.get(), [&] { waitOverran = true; });
     QElapsedTimer clock;
     clock.start();
     read().Timer1Timer();
     QVERIFY(clock.elapsed() >= 290);
+    QVERIFY(!waitOverran);
+    watch.reset();
     QCOMPARE(letterDuringWait, QString("T"));
     QCOMPARE(positionDuringWait, QString("4"));
     QCOMPARE(played(), QString("c.wav g.wav t.wav"));
@@ -410,15 +421,21 @@ class ReadOutWindowTest : public QObject {
   }
 
   void realOutputIsSilentWithoutFileOrDevice() {
-    // This machine has no audio output; nothing may crash or hang, found file or not.
-    const QString folder = QFINDTESTDATA("../../data/sounds/a.wav").section('/', 0, -2);
-    QVERIFY(!folder.isEmpty());
+    // Without an audio output nothing is loaded or played; with one, the five sounds are
+    // loaded once and a missing file gets no player. Either way nothing crashes or hangs.
+    const bool device = !QMediaDevices::audioOutputs().isEmpty();
+    // The sounds the build copies beside the program, whatever the build folder.
+    const QString folder = TFmRead::soundFolder();
+    QVERIFY2(QFile::exists(folder + "a.wav"), qPrintable(folder));
     QtSoundOutput output(folder);
+    QCOMPARE(output.findChildren<QSoundEffect*>().size(), device ? 5 : 0);
     for (const char* name : {"a.wav", "t.wav", "g.wav", "c.wav", "error.wav", "none.wav"}) {
-      output.play(folder + "/" + name);
+      output.play(folder + name);
     }
+    QCOMPARE(output.findChildren<QSoundEffect*>().size(), device ? 5 : 0);
     QtSoundOutput missing(QDir::temp().filePath("no-such-folder"));
     missing.play(QDir::temp().filePath("no-such-folder/a.wav"));
+    QCOMPARE(missing.findChildren<QSoundEffect*>().size(), 0);
     QTest::qWait(50);
   }
 };

@@ -29,6 +29,12 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
   SequenceEdit* report() { return m_main->pageBox(TFmStrandly::RestrictionMap); }
 
  private slots:
+  // The map command reads the enzyme list beside the program; the build copies it there
+  // (the strandly_data target, on which every window test depends).
+  void initTestCase() {
+    const QString enzymes = QCoreApplication::applicationDirPath() + "/redata.dat";
+    QVERIFY2(QFile::exists(enzymes), qPrintable(enzymes + " is missing"));
+  }
   void init() {
     startWindows();
     m_main->resize(700, 500);

@@ -62,11 +62,17 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
   }
 
   void fallbackShowsTheLoweredWordSize() {
+    // Six bases hold no word of 11..7; ATGGCT itself lies in the DNA, so 6 is the last try.
     query()->setText("ATGGCT");
     window().SBBASEClick(true);
+    QSignalSpy tried(wordSize(), &QSpinBox::valueChanged);
     window().BtnExeClick();
-    QVERIFY(wordSize()->value() < 11);
-    QVERIFY(result()->length() > 0);
+    QCOMPARE(wordSize()->value(), 6);
+    QList<int> sizes;
+    for (const QList<QVariant>& change : tried)
+      sizes.append(change.at(0).toInt());
+    QCOMPARE(sizes, (QList<int>{10, 9, 8, 7, 6}));
+    QVERIFY(result()->text().rfind("Score = ", 0) == 0);
   }
 
   void wordSizeZeroFindsNothing() {

@@ -2,20 +2,38 @@
 
 // The main window with every tool window, built as the program builds them, for the
 // window tests. Message boxes never block: each test presets the answers it expects.
+// The settings live in a real store in a temporary folder, so what the windows write at
+// exit can be read back.
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/settings_store.h"
 #include "mainwindow/ui/tool_set.h"
 #include "widgets/message_box.h"
 
 class WindowFixture {
  protected:
+  // A fresh, empty settings store: the windows start as on a first start.
   void startWindows() {
+    m_settingsDir = std::make_unique<QTemporaryDir>();
+    restartWindows();
+  }
+  // Starts the windows again on the settings file of the last start (stopping them first
+  // when they run), as the program starts again after an exit.
+  void restartWindows() {
+    if (m_main)
+      stopWindows();
+    if (!m_settingsDir)
+      m_settingsDir = std::make_unique<QTemporaryDir>();
     strandly::widgets::MessageBox::setNonInteractive(true);
-    m_settings = strandly::mainwindow::AppSettings{};
-    m_main = std::make_unique<strandly::mainwindow::TFmStrandly>(m_settings, nullptr);
+    m_store = std::make_unique<strandly::mainwindow::SettingsStore>(settingsFile());
+    m_settings = m_store->load(QCoreApplication::applicationDirPath() + "/");
+    m_main = std::make_unique<strandly::mainwindow::TFmStrandly>(m_settings, m_store.get());
     m_tools = std::make_unique<strandly::mainwindow::ToolSet>(*m_main);
     m_main->show();
     strandly::widgets::MessageBox::clearPresetAnswers();
@@ -26,8 +44,13 @@ class WindowFixture {
     // The main window asks before it closes.
     strandly::widgets::MessageBox::presetAnswers({strandly::widgets::MessageBox::Answer::Yes});
     m_main.reset();
+    m_store.reset();
   }
+  // The INI file of the settings store.
+  QString settingsFile() const { return m_settingsDir->filePath("Strandly.ini"); }
 
+  std::unique_ptr<QTemporaryDir> m_settingsDir;
+  std::unique_ptr<strandly::mainwindow::SettingsStore> m_store;
   strandly::mainwindow::AppSettings m_settings;
   std::unique_ptr<strandly::mainwindow::TFmStrandly> m_main;
   std::unique_ptr<strandly::mainwindow::ToolSet> m_tools;
