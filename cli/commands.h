@@ -17,6 +17,9 @@ struct InputOptions {
 // Reads the input and, unless raw, applies the main window's base extraction.
 std::string LoadSequence(const InputOptions& in);
 
+// A negative formamide concentration is refused like a salt concentration of 0.
+inline constexpr const char* kFormamideMessage = "--formamide must be 0 or more [mol/L]";
+
 // Parses an integer option; CliError 3 when the text is not a whole number, 2 when it lies
 // outside [lo, hi] or is not a multiple of `step` counted from lo.
 int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step = 1);

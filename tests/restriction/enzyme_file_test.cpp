@@ -79,6 +79,15 @@ TEST(ParseEnzymeText, LinesThatAreNoEntries) {
       {"EcoRI,", true, SkipReason::NoCutMark},
       {"EcoRI,!", true, SkipReason::EmptySite},
       {",!", true, SkipReason::EmptySite},
+      {"EcoRI,G!AA!TTC", true, SkipReason::ManyCutMarks},
+      {"EcoRI,!!", true, SkipReason::ManyCutMarks},
+      {"EcoRI,G!AA TTC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AATTC ", true, SkipReason::NotIupac},
+      {"EcoRI,G!AAXTC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AA1TC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AAUTC", true, SkipReason::NotIupac},
+      {",G!AATTC", true, SkipReason::EmptyName},
+      {"  ,G!AATTC", true, SkipReason::EmptyName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
