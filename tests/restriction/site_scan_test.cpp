@@ -109,7 +109,8 @@ TEST(SiteScan, WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.site);
-    const EnzymeEntry entry = Entry(c.site);
+    // Sites the file reader refuses (blanks, letters outside IUPAC) are scanned as given.
+    const EnzymeEntry entry = RawEntry(c.site);
     EXPECT_EQ(FindSites(c.text, entry), c.expected);
     const ScanResult scan = ScanAll(c.text, std::vector<EnzymeEntry>{entry});
     ASSERT_EQ(scan.Status, ScanStatus::Ok);
