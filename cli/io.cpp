@@ -43,6 +43,9 @@ class MappedBlock {
     void* p = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
       throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    ::madvise(p, kSize, MADV_HUGEPAGE);  // advice only: fewer page faults while filling
+#endif
     m_data = static_cast<char*>(p);
   }
   ~MappedBlock() { release(); }
