@@ -1,6 +1,6 @@
-// The pattern search on E. coli with long patterns: the fast searches (FindNext/FindPrev)
-// against the literal scan, which compares every start in full. Each run counts every match
-// by stepping FindNext from one match to the next, as `strandly-cli find` does.
+// The pattern search on E. coli with long patterns: the fast search (ForEachMatch, what
+// `strandly-cli find` runs) against the literal scan stepped from match to match, which
+// compares every start in full. Each run counts every match.
 //
 // Input: STRANDLY_ECOLI (FASTA, plain or .gz), default ../shared/data/ecoli536_NC_008253.fasta.gz.
 // The literal scan of the blowing-up patterns takes minutes, so it runs on a 1/64 prefix of
@@ -51,16 +51,6 @@ std::string Pattern(int kind) {
 const char* kKindNames[] = {"all-N 64kb", "sparse 64kb", "poly-A 64kb", "piece 64kb",
                             "GAATTC"};
 
-template <typename Next>
-std::int64_t CountAll(Next next, std::string_view text, std::string_view pattern) {
-  std::int64_t count = 0;
-  for (std::int32_t at = next(text, pattern, 0); at >= 0; at = next(text, pattern, at + 1)) {
-    ++count;
-    if (count > 100)  // all-N matches everywhere: the first hundred show the cost per match
-      break;
-  }
-  return count;
-}
 
 void Run(benchmark::State& state, bool fast, bool ambiguous) {
   const int kind = static_cast<int>(state.range(0));
@@ -75,11 +65,18 @@ void Run(benchmark::State& state, bool fast, bool ambiguous) {
     text = text.substr(0, text.size() / 64);
   std::int64_t count = 0;
   for (auto _ : state) {
-    count = CountAll(
-        [&](std::string_view t, std::string_view p, std::int32_t s) {
-          return fast ? search::FindNext(mode, t, p, s) : search::LiteralFindNext(mode, t, p, s);
-        },
-        text, pattern);
+    count = 0;
+    if (fast) {
+      search::ForEachMatch(mode, text, pattern, 0, [&count](std::int32_t) {
+        ++count;
+        return true;
+      });
+    } else {
+      for (std::int32_t at = search::LiteralFindNext(mode, text, pattern, 0); at >= 0;
+           at = search::LiteralFindNext(mode, text, pattern, at + 1)) {
+        ++count;
+      }
+    }
     benchmark::DoNotOptimize(count);
   }
   state.SetLabel(std::string(kKindNames[kind]) + (fast ? "" : ", 1/64 of the genome"));
