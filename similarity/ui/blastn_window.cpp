@@ -110,7 +110,7 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
     params->addWidget(box, r / 2, (r % 2) * 2 + 1);
     ++r;
   }
-  params->addWidget(CBDust, 2, 0, 1, 2);
+  params->addWidget(CBDust, 3, 0, 1, 4);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BtnDefValue);
