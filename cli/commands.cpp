@@ -142,14 +142,11 @@ int RunFind(const InputOptions& in, const FindOptions& options, Output& out) {
     return kSuccess;
   }
   int status = kNothingFound;
-  std::int32_t found = search::FindNext(mode, text, pattern, 0);
-  while (found >= 0) {
+  search::ForEachMatch(mode, text, pattern, 0, [&](std::int32_t found) {
     out.line(std::to_string(found + 1));
     status = kSuccess;
-    if (found >= length)
-      break;
-    found = search::FindNext(mode, text, pattern, found + 1);
-  }
+    return found < length;
+  });
   return status;
 }
 
@@ -163,9 +160,12 @@ int RunTm(const TmCommandOptions& options, Output& out) {
   }
   if (!(*salt > 0))
     throw CliError(kUsageError, primer::kSaltMessage);
-  if (!core::ParseNumber(options.formamide)) {
+  const auto formamide = core::ParseNumber(options.formamide);
+  if (!formamide) {
     throw CliError(kInputError, "--formamide: '" + options.formamide + "' is not a number");
   }
+  if (*formamide < 0)
+    throw CliError(kUsageError, kFormamideMessage);
   const primer::TmMethod method = options.method == "wallace" ? primer::TmMethod::tmWallace
                                   : options.method == "gc"    ? primer::TmMethod::tmGC
                                                               : primer::TmMethod::tmAuto;

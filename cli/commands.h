@@ -25,6 +25,8 @@ std::size_t ApplyRecordRule(const InputOptions& in, std::string& text);
 
 // A sequence argument ("@PATH" read from a file, which may be a record file) before extraction.
 std::string ReadSequenceArgument(const InputOptions& in, const std::string& argument);
+// A negative formamide concentration is refused like a salt concentration of 0.
+inline constexpr const char* kFormamideMessage = "--formamide must be 0 or more [mol/L]";
 
 // Parses an integer option; CliError 3 when the text is not a whole number, 2 when it lies
 // outside [lo, hi] or is not a multiple of `step` counted from lo.

@@ -6,11 +6,15 @@
 #include "core/buffer.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
+#include <vector>
 
 namespace strandly::cli {
 namespace {
@@ -28,6 +32,73 @@ std::string describe(const std::string& path) {
 
 [[noreturn]] void tooLong(const std::string& path) {
   throw CliError(kInputError, describe(path) + " is longer than 2147483647 bytes");
+}
+
+// A block of a stream read in pieces, mapped straight from the system so that its memory goes
+// back the moment it is released (a heap block of this size may stay with the process).
+class MappedBlock {
+ public:
+  static constexpr std::size_t kSize = std::size_t{16} << 20;
+  MappedBlock() {
+    void* p = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+      throw std::bad_alloc();
+#if defined(MADV_HUGEPAGE)
+    ::madvise(p, kSize, MADV_HUGEPAGE);  // advice only: fewer page faults while filling
+#endif
+    m_data = static_cast<char*>(p);
+  }
+  ~MappedBlock() { release(); }
+  MappedBlock(MappedBlock&& other) noexcept
+      : used(other.used), m_data(std::exchange(other.m_data, nullptr)) {}
+  MappedBlock(const MappedBlock&) = delete;
+  MappedBlock& operator=(const MappedBlock&) = delete;
+  MappedBlock& operator=(MappedBlock&&) = delete;
+
+  char* data() { return m_data; }
+  void release() {
+    if (m_data != nullptr)
+      ::munmap(m_data, kSize);
+    m_data = nullptr;
+  }
+  std::size_t used = 0;
+
+ private:
+  char* m_data = nullptr;
+};
+
+// A pipe or a device, whose length is known only at its end: read in blocks, then copied
+// into the result one block at a time, each released as soon as it is copied. The result's
+// pages are only touched as they are filled, so the peak is about the input once (growing
+// one buffer by copying would hold the old and the new one together).
+std::string readStream(int fd, const std::string& path) {
+  std::vector<MappedBlock> blocks;
+  std::size_t total = 0;
+  for (;;) {
+    if (blocks.empty() || blocks.back().used == MappedBlock::kSize)
+      blocks.emplace_back();
+    MappedBlock& block = blocks.back();
+    const ssize_t got = ::read(fd, block.data() + block.used, MappedBlock::kSize - block.used);
+    if (got < 0) {
+      if (errno == EINTR)
+        continue;
+      readFailed(path, errno);
+    }
+    if (got == 0)
+      break;
+    block.used += static_cast<std::size_t>(got);
+    total += static_cast<std::size_t>(got);
+    if (total > kMaxText)
+      tooLong(path);
+  }
+  std::string data = core::AllocateText(total);
+  std::size_t at = 0;
+  for (MappedBlock& block : blocks) {
+    std::memcpy(data.data() + at, block.data(), block.used);
+    at += block.used;
+    block.release();
+  }
+  return data;
 }
 
 }  // namespace
@@ -55,10 +126,12 @@ std::string ReadInput(const std::string& path) {
       if (static_cast<std::uint64_t>(st.st_size) > kMaxText)
         tooLong(path);
       expected = static_cast<std::size_t>(st.st_size);
+    } else {
+      return readStream(fd, path);
     }
   }
-  // A regular file is read into a buffer of its own size, so a large file is held once;
-  // a pipe grows the buffer as data arrives.
+  // A regular file is read into a buffer of its own size, so a large file is held once; one
+  // that grows while it is read grows the buffer.
   std::string data = core::AllocateText(std::max<std::size_t>(expected, 1 << 16));
   std::size_t used = 0;
   for (;;) {

@@ -1,7 +1,9 @@
 // strandly-cli: the analyses of the desktop program for scripts and pipelines.
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -25,6 +27,33 @@ void printError(const std::string& message) {
       c = ' ';
   }
   std::fprintf(stderr, "strandly-cli: %s\n", line.c_str());
+}
+
+// Help and version texts go through stdio; a failed write (a full disk) is an error too.
+int printText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    printError(std::string("cannot write the output: ") + std::strerror(errno));
+    return kInputError;
+  }
+  return kSuccess;
+}
+
+// The first word that is not an option, when it names no command.
+std::string unknownCommand(CLI::App& app, int argc, char** argv) {
+  for (int k = 1; k < argc; ++k) {
+    const std::string word = argv[k];
+    if (word.empty() || word[0] == '-')
+      continue;
+    std::string names;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+      if (command->get_name() == word)
+        return {};
+      names += (names.empty() ? "" : ", ") + command->get_name();
+    }
+    return "unknown command '" + word + "'; the commands are: " + names;
+  }
+  return {};
 }
 
 }  // namespace
@@ -104,9 +133,12 @@ int main(int argc, char** argv) {
   RestrictOptions restrictOptions;
   auto* restrictCommand =
       app.add_subcommand("restrict", "The restriction report of every enzyme entry");
-  restrictCommand->add_option(
-      "--enzymes", restrictOptions.enzymes,
-      "Enzyme file (default: redata.dat beside strandly-cli, or in ../share/strandly)");
+  restrictCommand
+      ->add_option("--enzymes", restrictOptions.enzymes,
+                   "Enzyme file (default: redata.dat beside strandly-cli, or in ../share/strandly)")
+      ->check([](const std::string& path) {
+        return path.empty() ? std::string("an empty file name") : std::string();
+      });
   restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
   restrictCommand->add_option("--width", restrictOptions.width,
                               "Width of the map picture in pixels, 100..100000 (default 800)");
@@ -130,16 +162,14 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return kSuccess;
+    return printText(app.help());
   } catch (const CLI::CallForAllHelp&) {
-    std::fputs(app.help("", CLI::AppFormatMode::All).c_str(), stdout);
-    return kSuccess;
+    return printText(app.help("", CLI::AppFormatMode::All));
   } catch (const CLI::CallForVersion&) {
-    std::printf("%s\n", kVersion);
-    return kSuccess;
+    return printText(std::string(kVersion) + "\n");
   } catch (const CLI::ParseError& e) {
-    printError(e.what());
+    const std::string unknown = unknownCommand(app, argc, argv);
+    printError(unknown.empty() ? std::string(e.what()) : unknown);
     return kUsageError;
   }
   if (const std::string empty = FindEmptyOptionValue(app); !empty.empty()) {

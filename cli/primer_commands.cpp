@@ -51,8 +51,11 @@ pr::TmOptions CheckTmOptions(const std::string& salt, const std::string& formami
     throw CliError(kInputError, "--salt: '" + salt + "' is not a number");
   if (!(*saltValue > 0))
     throw CliError(kUsageError, pr::kSaltMessage);
-  if (!core::ParseNumber(formamide))
+  const auto formamideValue = core::ParseNumber(formamide);
+  if (!formamideValue)
     throw CliError(kInputError, "--formamide: '" + formamide + "' is not a number");
+  if (*formamideValue < 0)
+    throw CliError(kUsageError, kFormamideMessage);
   pr::TmOptions options;
   options.saltConc = salt;
   options.formamideConc = formamide;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/data_folder.h"
+#include "core/atomic_file.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
 #include "restriction/map_svg.h"
@@ -57,43 +58,39 @@ void warnSkipped(const std::string& path, const std::vector<re::SkippedLine>& sk
   }
 }
 
+// The picture goes to a temporary file that replaces the target only when it is whole.
 class SvgFile {
  public:
   explicit SvgFile(const std::string& path) : m_path(path) {
-    m_file = std::fopen(path.c_str(), "wb");
-    if (m_file == nullptr)
-      fail(errno);
-    std::setvbuf(m_file, nullptr, _IOFBF, 1 << 20);
+    if (!m_file.open(path))
+      fail();
+    m_buffer.reserve(kBuffer);
   }
-  ~SvgFile() {
-    if (m_file != nullptr)
-      std::fclose(m_file);
-  }
-  SvgFile(const SvgFile&) = delete;
-  SvgFile& operator=(const SvgFile&) = delete;
 
   void write(std::string_view text) {
-    if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size())
-      fail(errno);
+    if (m_buffer.size() + text.size() > kBuffer)
+      flush();
+    m_buffer.append(text);
   }
   void close() {
-    FILE* file = m_file;
-    m_file = nullptr;
-    if (std::fflush(file) != 0) {
-      const int err = errno;
-      std::fclose(file);
-      fail(err);
-    }
-    if (std::fclose(file) != 0)
-      fail(errno);
+    flush();
+    if (!m_file.commit())
+      fail();
   }
 
  private:
-  [[noreturn]] void fail(int err) {
-    throw CliError(kInputError, "cannot write '" + m_path + "': " + std::strerror(err));
+  static constexpr std::size_t kBuffer = 1 << 20;
+  void flush() {
+    if (!m_file.write(m_buffer))
+      fail();
+    m_buffer.clear();
+  }
+  [[noreturn]] void fail() {
+    throw CliError(kInputError, "cannot write '" + m_path + "': " + m_file.error());
   }
   std::string m_path;
-  FILE* m_file = nullptr;
+  core::AtomicFile m_file;
+  std::string m_buffer;
 };
 
 // The map as the window draws it, from the same geometry, in the stand-in font.
@@ -135,6 +132,8 @@ int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& 
   }
   warnSkipped(enzymePath, enzymes.List.Skipped);
   const std::vector<re::EnzymeEntry>& entries = enzymes.List.Entries;
+  if (entries.empty())
+    throw CliError(kInputError, re::NoEntriesMessage(enzymePath));
 
   const std::string text = LoadSequence(in);
   re::ScanResult scan = re::ScanAll(text, entries);
@@ -142,10 +141,7 @@ int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& 
     case re::ScanStatus::Ok:
       break;
     case re::ScanStatus::TooManySites:
-      throw CliError(kInputError,
-                     "too many sites: more than " + std::to_string(re::kDefaultMaxSites) +
-                         " cut positions in all; every site matches throughout a run of N, "
-                         "so the sequence probably holds long runs of N");
+      throw CliError(kInputError, re::TooManySitesMessage(text));
     case re::ScanStatus::TextTooLong:
       throw CliError(kInputError, "the sequence is too long for 32-bit positions");
   }

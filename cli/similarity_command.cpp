@@ -31,6 +31,8 @@ void AddSimilarityOptions(CLI::App& command, SimilarityCommandOptions& options) 
   command.add_option("--per-line", options.perLine,
                      "Bases per line of the footer's layouts, 10..200 in steps of 10 "
                      "(default 50)");
+  command.add_flag("--dust", options.dust,
+                   "Low-complexity regions of the query (DUST) start no alignment");
 }
 
 int RunSimilarity(const InputOptions& in, const SimilarityCommandOptions& options, Output& out) {
@@ -43,6 +45,7 @@ int RunSimilarity(const InputOptions& in, const SimilarityCommandOptions& option
       ParseParam("--dropoff", options.dropoff, sim::kDropOffForExtensionRange);
   params.PenaltyToExtendGap = ParseParam("--gap", options.gap, sim::kPenaltyToExtendGapRange);
   const int perLine = ParseIntOption("--per-line", options.perLine, 10, 200, 10);
+  params.Dust = options.dust;
 
   std::string query = ReadSequenceArgument(in, options.query);
   if (!in.raw)

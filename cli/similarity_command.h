@@ -20,6 +20,7 @@ struct SimilarityCommandOptions {
   std::string dropoff = "5";
   std::string gap = "-4";
   std::string perLine = "50";
+  bool dust = false;  // mask the query's low-complexity regions
 };
 
 // Adds QUERY and the scoring options; the caller adds FILE after them.

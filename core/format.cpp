@@ -1,5 +1,7 @@
 #include "core/format.h"
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -59,6 +61,9 @@ std::optional<long double> ParseNumber(std::string_view text) {
   char* stop = nullptr;
   const long double v = std::strtold(number.c_str(), &stop);
   if (stop != number.c_str() + number.size())
+    return std::nullopt;
+  // The values are used as doubles: one that overflows a double (1e400) is no number either.
+  if (!std::isfinite(static_cast<double>(v)))
     return std::nullopt;
   return v;
 }

@@ -54,7 +54,17 @@ std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view
 }  // namespace
 
 std::string CheckError::message() const {
-  return Reason == Kind::EmptyPrimer1 ? std::string(kEmptyPrimer1Message) : Tm.message();
+  switch (Reason) {
+    case Kind::EmptyPrimer1:
+      return kEmptyPrimer1Message;
+    case Kind::TmOption:
+      return Tm.message();
+    case Kind::Primer1TooLong:
+    case Kind::Primer2TooLong:
+      break;
+  }
+  return std::string(Reason == Kind::Primer1TooLong ? "Primer 1" : "Primer 2") +
+         " is longer than " + std::to_string(kMaxPrimerLength) + " bases.";
 }
 
 std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
@@ -67,6 +77,10 @@ std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
   if (primer1.empty()) {
     return CheckError{};
   }
+  if (primer1.size() > kMaxPrimerLength)
+    return CheckError{CheckError::Kind::Primer1TooLong};
+  if (primer2.size() > kMaxPrimerLength)
+    return CheckError{CheckError::Kind::Primer2TooLong};
 
   std::string report;
   switch (method) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/alphabet.h"
+
 namespace strandly::restriction {
 namespace {
 
@@ -45,6 +47,20 @@ LineKind parseLine(std::string_view line, EnzymeEntry* entry, SkipReason& reason
   // A site of "!" alone would be an empty pattern, which matches everywhere.
   if (site.size() == 1) {
     reason = SkipReason::EmptySite;
+    return LineKind::Skipped;
+  }
+  if (site.find('!', mark + 1) != std::string_view::npos) {
+    reason = SkipReason::ManyCutMarks;
+    return LineKind::Skipped;
+  }
+  for (std::size_t k = 0; k < site.size(); ++k) {
+    if (k != mark && !core::IsSequenceLetter(static_cast<unsigned char>(site[k]))) {
+      reason = SkipReason::NotIupac;
+      return LineKind::Skipped;
+    }
+  }
+  if (comma == 0) {
+    reason = SkipReason::EmptyName;
     return LineKind::Skipped;
   }
   if (entry != nullptr) {
@@ -95,6 +111,12 @@ std::string_view DescribeSkipReason(SkipReason reason) {
       return "no \"!\" marking the cut in the site";
     case SkipReason::EmptySite:
       return "no site letters besides the \"!\"";
+    case SkipReason::ManyCutMarks:
+      return "more than one \"!\" in the site";
+    case SkipReason::NotIupac:
+      return "a character in the site that is not an IUPAC letter";
+    case SkipReason::EmptyName:
+      return "no name before the comma";
   }
   return "not an entry";
 }
@@ -105,6 +127,10 @@ std::string EnzymeDataPath(std::string_view programDir) {
     path.push_back('/');
   path += "redata.dat";
   return path;
+}
+
+std::string NoEntriesMessage(std::string_view path) {
+  return "no enzyme entries in " + std::string(path);
 }
 
 EnzymeList ParseEnzymeText(std::string_view text) {

@@ -22,6 +22,9 @@ enum class SkipReason {
   NoComma,       // no comma between name and site
   NoCutMark,     // the site has no "!"
   EmptySite,     // the site has nothing besides the "!"
+  ManyCutMarks,  // more than one "!" in the site
+  NotIupac,      // a site character that is not an IUPAC letter (a blank, a digit)
+  EmptyName,     // nothing before the comma
 };
 
 // The reason in words, for a warning.
@@ -53,6 +56,9 @@ std::string EnzymeDataPath(std::string_view programDir);
 // Parses the text of an enzyme file. Never fails: lines outside the format are skipped and
 // listed with the reason.
 EnzymeList ParseEnzymeText(std::string_view text);
+
+// The refusal when a file holds no entry at all (empty, comments only, every line skipped).
+std::string NoEntriesMessage(std::string_view path);
 
 // Reads and parses the file at `path`.
 EnzymeFileResult LoadEnzymeFile(const std::string& path);

@@ -383,4 +383,23 @@ ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
   return result;
 }
 
+std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
+  std::int64_t longest = 0;
+  std::int64_t run = 0;
+  for (const char c : text) {
+    run = c == 'N' || c == 'n' ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  std::string message =
+      "too many sites: more than " + std::to_string(maxSites) + " cut positions in all; ";
+  if (longest >= kLongNRun) {
+    message += "every site matches throughout a run of N, and the sequence holds long runs of N "
+               "(the longest " +
+               std::to_string(longest) + " bases)";
+  } else {
+    message += "the sequence is highly repetitive";
+  }
+  return message;
+}
+
 }  // namespace strandly::restriction

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,6 +36,13 @@ struct ScanResult {
 
 // The same positions as FindSites gives for each entry, for all entries in one pass over the
 // text. Progress rises from 0 to 100 with the part of the text scanned.
+// A run of N at least this long matches every site throughout: what usually makes too many.
+inline constexpr std::int64_t kLongNRun = 1000;
+
+// Why the scan found too many sites, in words: the long runs of N when the text has one,
+// otherwise a highly repetitive sequence.
+std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites = kDefaultMaxSites);
+
 ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
                    const ProgressSink& progress = {}, std::int64_t maxSites = kDefaultMaxSites);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace strandly::search {
@@ -38,5 +39,18 @@ std::int32_t FindNext(MatchMode mode, std::string_view text, std::string_view pa
                       std::int32_t start);
 std::int32_t FindPrev(MatchMode mode, std::string_view text, std::string_view pattern,
                       std::int32_t limit);
+
+// Every match from `start` on, ascending, as FindNext gives them when stepped on from each
+// match to the next, until `visit` returns false. One pass over the text, where repeated
+// FindNext calls would look at a long pattern's window again for every match.
+void ForEachMatch(MatchMode mode, std::string_view text, std::string_view pattern,
+                  std::int32_t start, const std::function<bool(std::int32_t)>& visit);
+
+// The same searches done the plain way, every start compared in full: slow on long
+// patterns; kept as the reference that the tests and the benchmark hold the fast ones to.
+std::int32_t LiteralFindNext(MatchMode mode, std::string_view text, std::string_view pattern,
+                             std::int32_t start);
+std::int32_t LiteralFindPrev(MatchMode mode, std::string_view text, std::string_view pattern,
+                             std::int32_t limit);
 
 }  // namespace strandly::search

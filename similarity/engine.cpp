@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "core/alphabet.h"
+#include "similarity/dust.h"
 
 namespace strandly::similarity {
 namespace {
@@ -87,9 +88,12 @@ class LiteralPass {
             std::vector<SimilarityResult>& recorded) {
     if (w <= 0)
       return;  // an empty word occurs nowhere
+    m_starts = SeedStarts(m_q, w, m_params.Dust);
     const std::int64_t n = static_cast<std::int64_t>(m_q.size()) - w + 1;
     for (std::int64_t i = 1; i <= n; ++i) {
       progress(static_cast<int>(progressBase + i * 40 / n));
+      if (!m_starts[static_cast<std::size_t>(i - 1)])
+        continue;
       const std::string_view word = m_q.substr(static_cast<std::size_t>(i - 1), w);
       std::size_t found = m_p.find(word, 0);
       while (found != std::string_view::npos) {
@@ -288,6 +292,7 @@ class LiteralPass {
   std::int32_t m_length;
   const SimilarityParams& m_params;
   std::string_view m_strand;
+  std::vector<bool> m_starts;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -610,9 +615,9 @@ class Extender {
 // The query's words of one size, for looking up every word of a subject by a rolling hash.
 class WordIndex {
  public:
-  WordIndex(std::string_view q, std::int32_t w) : m_q(q), m_w(w) {
+  WordIndex(std::string_view q, std::int32_t w, const std::vector<bool>& starts) : m_q(q), m_w(w) {
     const std::int64_t n = static_cast<std::int64_t>(q.size()) - w + 1;
-    if (w <= 0 || n <= 0)
+    if (w <= 0 || n <= 0 || std::find(starts.begin(), starts.end(), true) == starts.end())
       return;
     m_power = 1;
     for (std::int32_t k = 0; k < w; ++k)
@@ -637,7 +642,8 @@ class WordIndex {
         h = h * kBase + static_cast<unsigned char>(q[static_cast<std::size_t>(i + w - 1)]) -
             m_power * static_cast<unsigned char>(q[static_cast<std::size_t>(i - 1)]);
       }
-      insert(h, static_cast<std::int32_t>(i));
+      if (starts[static_cast<std::size_t>(i)])
+        insert(h, static_cast<std::int32_t>(i));
     }
   }
 
@@ -1019,7 +1025,7 @@ class IndexedAttempt {
 
   void run(ChangedOnly& progress) {
     if (m_w > 0 && static_cast<std::int64_t>(m_q.size()) >= m_w) {
-      const WordIndex index(m_q, m_w);
+      const WordIndex index(m_q, m_w, SeedStarts(m_q, m_w, m_params.Dust));
       pass(index, false, progress);
       pass(index, true, progress);
     }
@@ -1056,6 +1062,8 @@ class IndexedAttempt {
       m_sorter.add(Record{e.score, e.key.ss, e.order});
     };
     auto seed = [&](std::int32_t i, std::int64_t p) {
+      if (++m_made > m_params.MaxAlignments)
+        throw TooManyAlignments();
       active.retireBefore(p, retire);
       // The scan needs no columns: the rows are made again for the alignments that stay.
       const Extender::End l = extender.left(i, p, DropRuns{});
@@ -1176,6 +1184,7 @@ class IndexedAttempt {
   Extender m_plus;
   Extender m_minus;
   RecordSorter m_sorter;
+  std::int64_t m_made = 0;  // alignments made by the seeds, duplicates included
 };
 
 }  // namespace
@@ -1187,6 +1196,25 @@ struct SimilaritySearchRun::Impl {
   std::int32_t wordSize = 0;
   std::unique_ptr<IndexedAttempt> attempt;  // the last one; null when none could run
 };
+
+std::vector<bool> SeedStarts(std::string_view query, std::int32_t wordSize, bool dust) {
+  const std::int64_t n = static_cast<std::int64_t>(query.size()) - wordSize + 1;
+  std::vector<bool> starts(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)), false);
+  if (wordSize <= 0 || n <= 0)
+    return starts;
+  const std::vector<bool> masked = dust ? DustMask(query) : std::vector<bool>();
+  // Scanning from the right: `clean` letters from here on may be part of a seed.
+  std::int64_t clean = 0;
+  for (std::int64_t k = static_cast<std::int64_t>(query.size()) - 1; k >= 0; --k) {
+    const char c = query[static_cast<std::size_t>(k)];
+    const bool base = c == 'A' || c == 'C' || c == 'G' || c == 'T' || c == 'a' || c == 'c' ||
+                      c == 'g' || c == 't';
+    clean = base && (masked.empty() || !masked[static_cast<std::size_t>(k)]) ? clean + 1 : 0;
+    if (k < n)
+      starts[static_cast<std::size_t>(k)] = clean >= wordSize;
+  }
+  return starts;
+}
 
 SimilaritySearchRun::SimilaritySearchRun(std::string_view query, std::string_view subject,
                                          const SimilarityParams& params,

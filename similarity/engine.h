@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,17 @@ inline constexpr ParamRange kWordSizeRange{0, 100, 11};
 inline constexpr ParamRange kDropOffForExtensionRange{0, 100, 5};
 inline constexpr ParamRange kPenaltyToExtendGapRange{-20, 100, -4};
 
+// A search that makes more alignments than this (before duplicates are removed) stops with
+// TooManyAlignments: a repetitive query against a repetitive sequence has billions of them.
+inline constexpr std::int64_t kMaxAlignments = 10'000'000;
+inline constexpr const char* kTooManyAlignmentsMessage =
+    "too many alignments: the query or the sequence is highly repetitive";
+
+class TooManyAlignments : public std::runtime_error {
+ public:
+  TooManyAlignments() : std::runtime_error(kTooManyAlignmentsMessage) {}
+};
+
 // Penalties are added to the score, so they are normally negative; a positive one raises it.
 // Gaps cost the same for every column (no opening cost).
 struct SimilarityParams {
@@ -33,7 +45,15 @@ struct SimilarityParams {
   std::int32_t WordSize = kWordSizeRange.Default;
   std::int32_t DropOffForExtension = kDropOffForExtensionRange.Default;
   std::int32_t PenaltyToExtendGap = kPenaltyToExtendGapRange.Default;
+  // Query words in low-complexity regions (DustMask) start no alignment.
+  bool Dust = false;
+  std::int64_t MaxAlignments = kMaxAlignments;
 };
+
+// Where a query word may start an alignment: one flag per query position, true when the
+// word of `wordSize` letters there holds only A, C, G, T (either case; an N matches an N
+// but says nothing) and, with `dust`, no base of a low-complexity region.
+std::vector<bool> SeedStarts(std::string_view query, std::int32_t wordSize, bool dust);
 
 inline constexpr std::string_view kPlusPlus = "Plus / Plus";
 inline constexpr std::string_view kPlusMinus = "Plus / Minus";

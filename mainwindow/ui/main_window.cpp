@@ -920,8 +920,14 @@ bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
   if (path.isEmpty())
     return false;
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(path);
+  printer.setOutputFileName(m_pdfFile.start(path));
   return true;
+}
+
+void TFmStrandly::finishPdf(bool printed) {
+  const QString target = m_pdfFile.target();
+  if (!m_pdfFile.finish(printed))
+    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(target, m_pdfFile.error()));
 }
 
 bool TFmStrandly::printBox(SequenceEdit* box, QPrinter& printer) {
@@ -949,19 +955,20 @@ void TFmStrandly::Print1Click() {
     BusyCursor busy;
     QPainter painter;
     if (!painter.begin(m_printer.get())) {
+      finishPdf(false);
       MessageBox::warning(this, "Printing could not start.");
       return;
     }
     const QImage map = m_hooks->restrictionMapImage();
     if (!map.isNull())
       painter.drawImage(QRect(QPoint(0, 500), QPoint(3000, 5000)), map);
-    painter.end();
+    finishPdf(painter.end());
     return;
   }
   if (!startPrinter(*m_printer, "Strandly"))
     return;
   BusyCursor busy;
-  printBox(activeBox(), *m_printer);
+  finishPdf(printBox(activeBox(), *m_printer));
 }
 
 // ---------------------------------------------------------------- fonts and options

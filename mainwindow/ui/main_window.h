@@ -12,6 +12,7 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
+#include "widgets/replaced_file.h"
 
 class QAction;
 class QLabel;
@@ -155,6 +156,8 @@ class TFmStrandly : public QMainWindow {
   QString fileNameFromCaption() const;
   bool printBox(widgets::SequenceEdit* box, QPrinter& printer);
   bool startPrinter(QPrinter& printer, const QString& title);
+  // Puts the PDF printed in place of a printer over its target, or drops it.
+  void finishPdf(bool printed);
   QMenu* makePopupMenu();
 
   AppSettings& m_settings;
@@ -194,6 +197,7 @@ class TFmStrandly : public QMainWindow {
   QString m_compositionText;
   TextEncoding m_encoding = TextEncoding::Latin1;
   QString m_nextFileName;
+  widgets::ReplacedFile m_pdfFile;
 
   bool m_basesExtracted = false;
   bool m_translated = false;

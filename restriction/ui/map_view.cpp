@@ -117,6 +117,11 @@ void RestrictionMapView::SBReMapClick() {
     return;
   }
   const std::vector<EnzymeEntry>& entries = file.List.Entries;
+  if (entries.empty()) {
+    m_main.progressBar()->setValue(0);
+    MessageBox::warning(&m_main, QString::fromStdString(NoEntriesMessage(path)));
+    return;
+  }
   const std::string& text = m_main.dnaText();
   ScanResult scan = ScanAll(text, entries, m_main.progressSink());
   if (scan.Status != ScanStatus::Ok) {
@@ -124,9 +129,8 @@ void RestrictionMapView::SBReMapClick() {
     MessageBox::warning(
         &m_main,
         scan.Status == ScanStatus::TooManySites
-            ? QStringLiteral("The map was not made: the enzymes have more than %L1 sites in "
-                             "this sequence (long runs of N match every site).")
-                  .arg(kDefaultMaxSites)
+            ? QStringLiteral("The map was not made: %1.")
+                  .arg(QString::fromStdString(TooManySitesMessage(text)))
             : QStringLiteral("The map was not made: the sequence is too long."));
     return;
   }

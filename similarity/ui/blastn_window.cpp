@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -72,6 +73,8 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   SEWordSize = spin("SEWordSize", kWordSizeRange);
   SEDropOffForExtension = spin("SEDropOffForExtension", kDropOffForExtensionRange);
   SEPenaltyForExtendGap = spin("SEPenaltyForExtendGap", kPenaltyToExtendGapRange);
+  CBDust = new QCheckBox("Mask low-complexity regions of the query (DUST)");
+  CBDust->setObjectName("CBDust");
   BtnDefValue = new QPushButton("Default");
   BtnDefValue->setObjectName("BtnDefValue");
   BtnExe = new QPushButton("Execute");
@@ -107,6 +110,7 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
     params->addWidget(box, r / 2, (r % 2) * 2 + 1);
     ++r;
   }
+  params->addWidget(CBDust, 3, 0, 1, 4);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   buttons->addWidget(BtnDefValue);
@@ -137,6 +141,7 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
                       SEPenaltyForExtendGap}) {
     connect(s, &QSpinBox::valueChanged, this, [this] { clearResult(); });
   }
+  connect(CBDust, &QCheckBox::toggled, this, [this] { clearResult(); });
 
   REBlastn->setKeyPressHook([this](QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
@@ -290,6 +295,7 @@ void TFmBlastn::BtnExeClick() {
   params.WordSize = SEWordSize->value();
   params.DropOffForExtension = SEDropOffForExtension->value();
   params.PenaltyToExtendGap = SEPenaltyForExtendGap->value();
+  params.Dust = CBDust->isChecked();
   const ProgressSink sink = widgets::BarSink(PBBlastn);
   // The report is collected piece by piece and given up once it outgrows what a box holds:
   // a repeat-rich subject can give millions of alignments.

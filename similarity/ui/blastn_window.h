@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -58,6 +59,7 @@ class TFmBlastn : public QWidget {
   QSpinBox* SEWordSize = nullptr;
   QSpinBox* SEDropOffForExtension = nullptr;
   QSpinBox* SEPenaltyForExtendGap = nullptr;
+  QCheckBox* CBDust = nullptr;
   QPushButton* BtnDefValue = nullptr;
   QPushButton* BtnExe = nullptr;
   widgets::SequenceEdit* REBlastnResult = nullptr;

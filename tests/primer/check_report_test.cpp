@@ -168,6 +168,24 @@ TEST(CheckReportTest, RefusalsBeforeAnyWork) {
     EXPECT_EQ(error.Tm.field, TmError::Field::FormamideConc);
     EXPECT_NE(error.message().find("zero"), std::string::npos);
   }
+
+  const std::string longest(kMaxPrimerLength, 'A');
+  const std::string tooLong = longest + "C";
+  const struct {
+    std::string_view primer1;
+    std::string_view primer2;
+    const char* message;  // empty: accepted
+  } lengths[] = {
+      {longest, "", ""},
+      {tooLong, "", "Primer 1 is longer than 10000 bases."},
+      {tooLong, tooLong, "Primer 1 is longer than 10000 bases."},
+      {longest, tooLong, "Primer 2 is longer than 10000 bases."},
+  };
+  for (const auto& c : lengths) {
+    const auto result = MakeCheckReport(c.primer1, c.primer2, TmMethod::tmWallace, {});
+    const auto* error = std::get_if<CheckError>(&result);
+    EXPECT_EQ(error == nullptr ? std::string() : error->message(), c.message);
+  }
 }
 
 }  // namespace

@@ -33,19 +33,9 @@ TEST(ParseEnzymeText, EntryLines) {
       {"Sau3AI,!GATC", "Sau3AI", "!GATC", 0, "GATC"},
       {"XmnI,GAANN!NNTTC", "XmnI", "GAANN!NNTTC", 5, "GAANNNNTTC"},
       {"BsaI,GGTCTCN!", "BsaI", "GGTCTCN!", 7, "GGTCTCN"},
-      // Leading blanks, tabs and other control characters go; nothing else is trimmed.
+      // Leading blanks, tabs and other control characters go; the name is kept as written.
       {" \t\x01\x1f EcoRI,G!AATTC", "EcoRI", "G!AATTC", 1, "GAATTC"},
-      {"EcoRI, G!AATTC", "EcoRI", " G!AATTC", 2, " GAATTC"},
-      {"Eco RI ,g!aattc  ", "Eco RI ", "g!aattc  ", 1, "gaattc  "},
-      // The first comma and the first "!" count; later ones are site text.
-      {"A,B,C!D", "A", "B,C!D", 3, "B,CD"},
-      {"X,A!!T", "X", "A!!T", 1, "A!T"},
-      // "//" only starts a comment at the beginning of a line.
-      {"X,GAATTC!//note", "X", "GAATTC!//note", 6, "GAATTC//note"},
-      // An empty name is still a name; illegal letters make an entry that never matches.
-      {",G!AATTC", "", "G!AATTC", 1, "GAATTC"},
-      {"Odd,GAAUUC!", "Odd", "GAAUUC!", 6, "GAAUUC"},
-      {std::string("Nul,G!A\0T", 9), "Nul", std::string("G!A\0T", 5), 1, std::string("GA\0T", 4)},
+      {"Eco RI ,g!aattc", "Eco RI ", "g!aattc", 1, "gaattc"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -79,6 +69,19 @@ TEST(ParseEnzymeText, LinesThatAreNoEntries) {
       {"EcoRI,", true, SkipReason::NoCutMark},
       {"EcoRI,!", true, SkipReason::EmptySite},
       {",!", true, SkipReason::EmptySite},
+      {"EcoRI,G!AA!TTC", true, SkipReason::ManyCutMarks},
+      {"EcoRI,!!", true, SkipReason::ManyCutMarks},
+      {"EcoRI,G!AA TTC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AATTC ", true, SkipReason::NotIupac},
+      {"EcoRI,G!AAXTC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AA1TC", true, SkipReason::NotIupac},
+      {"EcoRI,G!AAUTC", true, SkipReason::NotIupac},
+      {"EcoRI, G!AATTC", true, SkipReason::NotIupac},
+      {"X,GAATTC!//note", true, SkipReason::NotIupac},
+      {"A,B,C!D", true, SkipReason::NotIupac},  // the first comma ends the name
+      {std::string("Nul,G!A\0T", 9), true, SkipReason::NotIupac},
+      {",G!AATTC", true, SkipReason::EmptyName},
+      {"  ,G!AATTC", true, SkipReason::EmptyName},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -21,9 +21,10 @@ std::string Collected(std::span<const EnzymeEntry> entries, std::span<const Posi
 }
 
 TEST(RestrictionReport, ThreeLinesPerEntryInFileOrder) {
-  const std::vector<EnzymeEntry> entries =
-      ParseEnzymeText("EcoRI,G!AATTC\r\nNotI,GC!GGCCGC\r\nAaa ,g!aattc \r\nSau3AI,!GATC\r\n")
-          .Entries;
+  std::vector<EnzymeEntry> entries =
+      ParseEnzymeText("EcoRI,G!AATTC\r\nNotI,GC!GGCCGC\r\nSau3AI,!GATC\r\n").Entries;
+  // Names and sites are shown as written, blanks and all.
+  entries.insert(entries.begin() + 2, EnzymeEntry{"Aaa ", "g!aattc ", 1, "gaattc "});
   const std::vector<Positions> positions = {{1, 7}, {}, {1}, {0, 4, 2147483647}};
   const std::string expected =
       "EcoRI [G!AATTC]\r\n1, 7\r\n\r\n"

@@ -109,7 +109,8 @@ TEST(SiteScan, WorkedExamples) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " / " + c.site);
-    const EnzymeEntry entry = Entry(c.site);
+    // Sites the file reader refuses (blanks, letters outside IUPAC) are scanned as given.
+    const EnzymeEntry entry = RawEntry(c.site);
     EXPECT_EQ(FindSites(c.text, entry), c.expected);
     const ScanResult scan = ScanAll(c.text, std::vector<EnzymeEntry>{entry});
     ASSERT_EQ(scan.Status, ScanStatus::Ok);
@@ -390,6 +391,26 @@ TEST(SiteScan, StopsAtTheSiteLimit) {
   EXPECT_EQ(limited.Status, ScanStatus::TooManySites);
   EXPECT_TRUE(limited.Positions.empty());
   EXPECT_EQ(ScanAll(text, entries, {}, full.Total).Status, ScanStatus::Ok);
+}
+
+TEST(SiteScan, TooManySitesNamesTheCause) {
+  const struct {
+    std::string text;
+    const char* cause;
+  } cases[] = {
+      {"ACGT" + std::string(10000, 'N') + "ACGT",
+       "every site matches throughout a run of N, and the sequence holds long runs of N (the "
+       "longest 10000 bases)"},
+      {std::string(500, 'n') + "A" + std::string(1500, 'n'),
+       "every site matches throughout a run of N, and the sequence holds long runs of N (the "
+       "longest 1500 bases)"},
+      {std::string(999, 'N') + "A" + std::string(999, 'N'), "the sequence is highly repetitive"},
+      {std::string(100000, 'A'), "the sequence is highly repetitive"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TooManySitesMessage(c.text, 7),
+              std::string("too many sites: more than 7 cut positions in all; ") + c.cause);
+  }
 }
 
 TEST(SiteScan, ProgressRisesToTheEnd) {

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 namespace strandly::search {
 namespace {
@@ -183,6 +184,108 @@ TEST(Matching, RandomTextsAgreeWithTheLiteralScan) {
             << text << " / " << pattern << " limit " << limit;
       }
     }
+  }
+}
+
+// Long and periodic patterns, texts across the scans' blocks, NULs in text and pattern, and
+// starts and limits outside the text: the fast searches against the literal ones.
+TEST(Matching, LongPatternsAgreeWithTheLiteralScan) {
+  std::mt19937 rng(2024);
+  auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % (hi - lo + 1)); };
+  auto randomText = [&](int length, const std::string& alphabet) {
+    std::string t(static_cast<std::size_t>(length), 'A');
+    for (char& c : t)
+      c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  const std::string alphabets[] = {"ACGT", "ACGTNRYacgtn", "AC", "ACGTBDHVKMSW"};
+  for (int round = 0; round < 300; ++round) {
+    const std::string& alphabet = alphabets[round % 4];
+    std::string text;
+    if (round % 3 == 0) {
+      const std::string unit = randomText(pick(1, 5), alphabet);
+      while (text.size() < 5000)
+        text += rng() % 20 == 0 ? randomText(1, alphabet) : unit;
+    } else {
+      text = randomText(pick(0, 9000), alphabet);
+    }
+    if (round % 7 == 0 && !text.empty())
+      text[rng() % text.size()] = '\0';
+    std::string pattern;
+    const int kind = pick(0, 3);
+    if (kind == 0 || text.size() < 2) {
+      pattern = randomText(pick(1, 150), alphabet);
+    } else {
+      // A piece of the text, so that there are matches, sometimes made ambiguous.
+      const auto from = rng() % text.size();
+      pattern = text.substr(from, static_cast<std::size_t>(pick(1, 200)));
+      if (kind == 2) {
+        for (char& c : pattern)
+          c = rng() % 3 == 0 ? 'N' : c;
+      }
+      if (kind == 3)
+        pattern += std::string(static_cast<std::size_t>(pick(0, 3)), '\0');
+    }
+    const auto size = static_cast<std::int32_t>(text.size());
+    for (MatchMode mode : {MatchMode::Exact, MatchMode::ExactNoCase, MatchMode::Ambiguous,
+                           MatchMode::AmbiguousNoCase}) {
+      for (int k = 0; k < 3; ++k) {
+        const std::int32_t start = pick(-2, size + 2);
+        const std::int32_t limit = k == 0 ? size + 300 : pick(-2, size + 2);
+        ASSERT_EQ(FindNext(mode, text, pattern, start), LiteralFindNext(mode, text, pattern, start))
+            << "round " << round << " mode " << static_cast<int>(mode) << " start " << start;
+        ASSERT_EQ(FindPrev(mode, text, pattern, limit), LiteralFindPrev(mode, text, pattern, limit))
+            << "round " << round << " mode " << static_cast<int>(mode) << " limit " << limit;
+      }
+      // Every match in one pass, as FindNext stepped from match to match gives them.
+      const std::int32_t start = pick(0, size);
+      std::vector<std::int32_t> stepped, visited;
+      for (std::int32_t at = LiteralFindNext(mode, text, pattern, start);
+           at >= 0 && stepped.size() < 200; at = LiteralFindNext(mode, text, pattern, at + 1)) {
+        stepped.push_back(at);
+      }
+      ForEachMatch(mode, text, pattern, start, [&visited](std::int32_t at) {
+        visited.push_back(at);
+        return visited.size() < 200;
+      });
+      ASSERT_EQ(visited, stepped) << "round " << round << " mode " << static_cast<int>(mode);
+    }
+  }
+}
+
+TEST(Matching, PatternsOfTensOfThousandsOfBases) {
+  std::mt19937 rng(5);
+  std::string text(200000, 'A');
+  for (char& c : text)
+    c = "ACGT"[rng() % 4];
+  const struct {
+    const char* name;
+    std::size_t from, length;
+    int keepEveryNth;  // the other letters become N (1: none does; 0: all do)
+  } cases[] = {
+      {"exact piece", 150000, 40000, 1},
+      {"all N", 20000, 70000, 0},
+      {"mostly N", 20000, 70000, 1000},
+      {"some N", 100000, 65536, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pattern = text.substr(c.from, c.length);
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      if (c.keepEveryNth == 0 || k % static_cast<std::size_t>(c.keepEveryNth) != 0)
+        pattern[k] = 'N';
+    }
+    const auto from = static_cast<std::int32_t>(c.from);
+    const auto last = static_cast<std::int32_t>(text.size() - 1);
+    const bool allN = c.keepEveryNth == 0;
+    if (c.keepEveryNth == 1) {
+      EXPECT_EQ(FindNextExact(text, pattern, 0), from);
+      EXPECT_EQ(FindPrevExactNoCase(text, pattern, last), from);
+    }
+    EXPECT_EQ(FindNextAmbiguous(text, pattern, 0), allN ? 0 : from);
+    EXPECT_EQ(FindNextAmbiguous(text, pattern, from + 1), allN ? from + 1 : -1);
+    EXPECT_EQ(FindPrevAmbiguousNoCase(text, pattern, last),
+              allN ? last + 1 - static_cast<std::int32_t>(c.length) : from);
   }
 }
 

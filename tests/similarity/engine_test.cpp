@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/alphabet.h"
+#include "similarity/dust.h"
 
 namespace strandly::similarity {
 namespace {
@@ -229,11 +230,10 @@ TEST(SimilaritySearch, EndsOfTheFallback) {
 }
 
 TEST(SimilaritySearch, DuplicatesAcrossStrandsKeepTheFirstMet) {
-  // With one-residue words, S pairs with itself on both strands at the same four
-  // positions; the plus strand is searched first, so its alignment stays.
+  // Only a self-complementary letter (S, W, N) could pair with itself on both strands at the
+  // same four positions, and such a letter starts no alignment.
   const SimilaritySearchOutput out = SearchBoth("S", "S", Params(2, -3, 1, 5, -4));
-  ASSERT_EQ(out.Alignments.size(), 1u);
-  EXPECT_EQ(out.Alignments[0].Strand, kPlusPlus);
+  EXPECT_TRUE(out.Alignments.empty());
 }
 
 TEST(SimilaritySearch, QueryTakesTheCaseOfTheSubject) {
@@ -391,12 +391,84 @@ class Generator {
                  : roll == 1 ? queryLength + uniform(1, 3)
                  : roll <= 3 ? uniform(1, 4)
                              : uniform(5, 14);
+    p.Dust = chance(0.2);
     return p;
   }
 
  private:
   std::mt19937 m_rng;
 };
+
+TEST(SimilaritySearch, SeedsOfOtherLettersAndTheAlignmentLimit) {
+  const std::string polyA(3000, 'A');
+  const struct {
+    const char* name;
+    std::string query, subject;
+    std::int64_t limit;
+    bool tooMany;
+    std::size_t alignments;
+  } cases[] = {
+      // N stands for any base: a run of N against a run of N tells nothing.
+      {"N against N", std::string(50, 'N'), std::string(5000, 'N'), 100, false, 0},
+      {"n against n", std::string(50, 'n'), std::string(5000, 'n'), 100, false, 0},
+      {"R against R", std::string(50, 'R'), std::string(500, 'R'), 100, false, 0},
+      // The word size falls to 5: the A words seed, and extension runs through the N.
+      {"N inside", "AAAAANAAAAA", "CCAAAAANAAAAACC", 100, false, 3},
+      {"poly-A under the limit", std::string(20, 'A'), std::string(100, 'A'), 1000, false, 99},
+      {"poly-A over the limit", std::string(50, 'A'), polyA, 1000, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimilarityParams params;
+    params.MaxAlignments = c.limit;
+    if (c.tooMany) {
+      try {
+        SimilaritySearch(c.query, c.subject, params);
+        ADD_FAILURE() << "no limit";
+      } catch (const TooManyAlignments& e) {
+        EXPECT_STREQ(e.what(), "too many alignments: the query or the sequence is highly repetitive");
+      }
+      continue;
+    }
+    const SimilaritySearchOutput out = SearchBoth(c.query, c.subject, params);
+    EXPECT_EQ(out.Alignments.size(), c.alignments);
+  }
+}
+
+TEST(SimilaritySearch, DustMasksLowComplexityQueryRegions) {
+  const std::string random = "GATCCTAGTACGGATTCAGCATGCTTACGAGTCAATCGGTAC";
+  const struct {
+    std::string sequence;
+    std::size_t maskedFrom, maskedTo;  // the masked bases [from, to); from == to: none
+  } cases[] = {
+      {random, 0, 0},
+      {std::string(100, 'A'), 0, 100},
+      {std::string(100, 'a'), 0, 100},
+      {random + std::string(60, 'T') + random, random.size(), random.size() + 60},
+      {std::string(100, 'N'), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sequence);
+    const std::vector<bool> mask = DustMask(c.sequence);
+    ASSERT_EQ(mask.size(), c.sequence.size());
+    for (std::size_t k = 0; k < mask.size(); ++k) {
+      // The region is masked; intervals that hold most of it reach a little past its edges.
+      if (c.maskedFrom == c.maskedTo || k + 20 < c.maskedFrom || k >= c.maskedTo + 20) {
+        EXPECT_FALSE(mask[k]) << k;
+      } else if (k >= c.maskedFrom && k < c.maskedTo) {
+        EXPECT_TRUE(mask[k]) << k;
+      }
+    }
+  }
+  // With the filter a poly-A query finds nothing in poly-A; without it, every diagonal.
+  SimilarityParams params;
+  params.Dust = true;
+  EXPECT_TRUE(SearchBoth(std::string(60, 'A'), std::string(200, 'A'), params).Alignments.empty());
+  const std::vector<bool> starts = SeedStarts(random + std::string(60, 'A') + random, 11, true);
+  EXPECT_TRUE(starts[0]);
+  EXPECT_FALSE(starts[random.size() + 10]);
+  EXPECT_TRUE(SeedStarts(random + std::string(60, 'A') + random, 11, false)[random.size() + 10]);
+}
 
 TEST(SimilaritySearch, IndexedEngineAgreesWithLiteralOne) {
   const std::string lambda = ReadLambda();

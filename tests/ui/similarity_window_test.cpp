@@ -1,4 +1,5 @@
 // The similarity search window against a real main window, offscreen.
+#include <QCheckBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -73,6 +74,21 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
       sizes.append(change.at(0).toInt());
     QCOMPARE(sizes, (QList<int>{10, 9, 8, 7, 6}));
     QVERIFY(result()->text().rfind("Score = ", 0) == 0);
+  }
+
+  void dustMasksALowComplexityQuery() {
+    m_main->pageBox(TFmStrandly::DNA)->setText(std::string(300, 'A'));
+    m_main->SBBASEClick();
+    query()->setText(std::string(80, 'A').c_str());
+    window().SBBASEClick(true);
+    auto* dust = window().findChild<QCheckBox*>("CBDust");
+    QVERIFY(dust != nullptr && !dust->isChecked());
+    window().BtnExeClick();
+    QVERIFY(result()->text().rfind("Score = ", 0) == 0);
+    dust->setChecked(true);
+    QCOMPARE(result()->length(), 0);  // a changed parameter empties the result
+    window().BtnExeClick();
+    QVERIFY(result()->text().rfind("Not Found.", 0) == 0);
   }
 
   void wordSizeZeroFindsNothing() {
