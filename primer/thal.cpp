@@ -175,6 +175,8 @@ class Aligner {
         m_hairpin(hairpin),
         m_kelvin(c.TemperatureC + kKelvin),
         m_saltStep(SaltEntropyPerStep(c.Solution)),
+        m_concentrationTerm(hairpin ? 0.0
+                                    : kGasConstant * std::log(c.Solution.OligoNm * 1e-9 / 4.0)),
         m_cells(static_cast<std::size_t>(m_n * m_m)) {}
 
   // Fills the table; returns the best finished structure by `accept(i, j)`.
@@ -196,6 +198,10 @@ class Aligner {
   }
   Cell& at(int i, int j) { return m_cells[static_cast<std::size_t>(i * m_m + j)]; }
 
+  static Term plus(Term a, Term b) { return Term{a.H + b.H, a.S + b.S}; }
+  Term better(Term a, Term b) const {
+    return a.H - m_kelvin * a.S / 1000.0 <= b.H - m_kelvin * b.S / 1000.0 ? a : b;
+  }
   Term atPenalty(int i, int j) const {
     return (m_top[i] == 0 || m_top[i] == 3) && WatsonCrick(m_top[i], m_bot[j]) ? kTerminalAT
                                                                                  : Term{};
@@ -203,7 +209,18 @@ class Aligner {
   // The free end to the left of pair (i, j): terminal mismatch or one dangling base.
   Term leftEnd(int i, int j) const {
     const Tables& p = Params();
-    if (i > 0 && j > 0) return Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
+    if (i > 0 && j > 0) {
+      if (WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
+      // A terminal mismatch, or the two bases as dangling ends: whichever is more stable.
+      // At the very ends of both strands the two bases count as dangling ends.
+      if (i - 1 == 0 && j - 1 == 0) {
+        return plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
+                    Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]));
+      }
+      return better(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]),
+                    plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
+                         Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j])));
+    }
     if (i > 0) return Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
     if (j > 0) return Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
     return {};
@@ -212,8 +229,12 @@ class Aligner {
     const Tables& p = Params();
     const bool topMore = i + 1 < m_n;
     const bool botMore = j + 1 < m_m;
-    if (topMore && botMore)
-      return Look(p.Terminal, m_top[i], m_top[i + 1], m_bot[j], m_bot[j + 1]);
+    if (topMore && botMore) {
+      if (WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
+      return better(Look(p.Terminal, m_top[i], m_top[i + 1], m_bot[j], m_bot[j + 1]),
+                    plus(Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4),
+                         Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1])));
+    }
     if (topMore) return Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4);
     if (botMore) return Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1]);
     return {};
@@ -230,6 +251,15 @@ class Aligner {
   Sum closeDuplex(int i, int j) { return at(i, j).Best + atPenalty(i, j) + rightEnd(i, j); }
   Sum closeHairpin(int i, int j) { return at(i, j).Best + hairpinLoop(i, j); }
   double freeEnergy(const Sum& s) const { return G(s); }
+  // The melting temperature in K of a finished structure; -inf when it has none.
+  double score(const Sum& s) const {
+    const double denominator = s.S + m_concentrationTerm;
+    if (!(s.H < 0) || !(denominator < 0)) return -kInf;
+    return s.H * 1000.0 / denominator;
+  }
+  // Free energy at the chosen temperature (the strand concentration term is the same for
+  // every duplex of two strands, so it does not change which is least).
+  double dpG(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
   int n() const { return m_n; }
   int m() const { return m_m; }
   bool paired(int i, int j) const { return pairs(i, j); }
@@ -245,6 +275,7 @@ class Aligner {
   bool m_hairpin;
   double m_kelvin;
   double m_saltStep;
+  double m_concentrationTerm;
   std::vector<Cell> m_cells;
 };
 
@@ -307,12 +338,13 @@ void Aligner::fill() {
       if (!pairs(i, j)) continue;
       Cell best;
       best.Best = start(i, j);
-      double bestG = G(best.Best);
+      const auto key = [&](const Sum& s) { return dpG(s); };
+      double bestG = key(best.Best);
       const auto consider = [&](int i0, int j0, Term step) {
         Cell& from = at(i0, j0);
         if (!from.Best.valid()) return;
         const Sum s = from.Best + step + Term{0, m_saltStep};
-        const double g = G(s);
+        const double g = key(s);
         if (g < bestG) {
           bestG = g;
           best = Cell{s, i0, j0};
@@ -434,6 +466,10 @@ std::string DrawHairpin(std::string_view strand, const std::vector<std::pair<int
   return drawing;
 }
 
+// The structure of least free energy at the chosen temperature among those `accept` allows.
+// A hairpin counts only when it is stable there (free energy below zero, so it melts above
+// the temperature); a duplex whenever it has a melting temperature at all, since a dimer's
+// stability also depends on the strand concentration.
 template <typename Accept>
 ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
   al.fill();
@@ -445,17 +481,16 @@ ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
       if (!al.paired(i, j) || !accept(i, j)) continue;
       const Sum s = hairpin ? al.closeHairpin(i, j) : al.closeDuplex(i, j);
       if (!s.valid()) continue;
-      const double gT = al.freeEnergy(s);
-      if (gT < bestG) {
-        bestG = gT;
+      const double g = al.dpG(s);
+      if (g < bestG) {
+        bestG = g;
         bi = i;
         bj = j;
         bestSum = s;
       }
     }
   }
-  // Nothing forms below zero free energy: no structure.
-  if (bi < 0 || !(bestG < 0)) {
+  if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.freeEnergy(bestSum) < 0))) {
     return ThalResult{};
   }
   return al.result(bestSum, bi, bj);
