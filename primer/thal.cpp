@@ -102,6 +102,48 @@ constexpr double kHairpinLoopS[31] = {
     0,     0,     0,     -11.3, -11.3, -10.6, -12.9, -13.5, -13.9, -14.5, -14.8,
     -15.5, -16.1, -16.1, -16.4, -16.8, -17.1, -17.4, -17.7, -18.1, -18.4, -18.7,
     -18.7, -19.0, -19.3, -19.7, -19.7, -19.7, -20.0, -20.0, -20.3};
+// Special triloops and tetraloops with their closing pair (SantaLucia and Hicks 2004,
+// supplement): a bonus on the hairpin loop, enthalpy in kcal/mol and entropy in cal/(K mol).
+struct LoopBonus {
+  const char* Loop;
+  double H;
+  double S;
+};
+constexpr LoopBonus kLoopBonuses[] = {
+    {"AGAAT", -1.5, 0.0}, {"AGCAT", -1.5, 0.0}, {"AGGAT", -1.5, 0.0}, {"AGTAT", -1.5, 0.0},
+    {"CGAAG", -2.0, 0.0}, {"CGCAG", -2.0, 0.0}, {"CGGAG", -2.0, 0.0}, {"CGTAG", -2.0, 0.0},
+    {"GGAAC", -2.0, 0.0}, {"GGCAC", -2.0, 0.0}, {"GGGAC", -2.0, 0.0}, {"GGTAC", -2.0, 0.0},
+    {"TGAAA", -1.5, 0.0}, {"TGCAA", -1.5, 0.0}, {"TGGAA", -1.5, 0.0}, {"TGTAA", -1.5, 0.0},
+    {"AAAAAT", 0.5, 0.6}, {"AAAACT", 0.7, -1.6}, {"AAACAT", 1.0, -1.6}, {"ACTTGT", 0.0, -4.2},
+    {"AGAAAT", -1.1, -1.6}, {"AGAGAT", -1.1, -1.6}, {"AGATAT", -1.5, -1.6}, {"AGCAAT", -1.6, -1.6},
+    {"AGCGAT", -1.1, -1.6}, {"AGCTTT", 0.2, -1.6}, {"AGGAAT", -1.1, -1.6}, {"AGGGAT", -1.1, -1.6},
+    {"AGGGGT", 0.5, -0.6}, {"AGTAAT", -1.6, -1.6}, {"AGTGAT", -1.1, -1.6}, {"AGTTCT", 0.8, -1.6},
+    {"ATTCGT", -0.2, -1.6}, {"ATTTGT", 0.0, -1.6}, {"ATTTTT", -0.5, -1.6}, {"CAAAAG", 0.5, 1.3},
+    {"CAAACG", 0.7, 0.0}, {"CAACAG", 1.0, 0.0}, {"CAACCG", 0.0, 0.0}, {"CCTTGG", 0.0, -2.6},
+    {"CGAAAG", -1.1, 0.0}, {"CGAGAG", -1.1, 0.0}, {"CGATAG", -1.5, 0.0}, {"CGCAAG", -1.6, 0.0},
+    {"CGCGAG", -1.1, 0.0}, {"CGCTTG", 0.2, 0.0}, {"CGGAAG", -1.1, 0.0}, {"CGGGAG", -1.0, 0.0},
+    {"CGGGGG", 0.5, 1.0}, {"CGTAAG", -1.6, 0.0}, {"CGTGAG", -1.1, 0.0}, {"CGTTCG", 0.8, 0.0},
+    {"CTTCGG", -0.2, 0.0}, {"CTTTGG", 0.0, 0.0}, {"CTTTTG", -0.5, 0.0}, {"GAAAAC", 0.5, 3.2},
+    {"GAAACC", 0.7, 0.0}, {"GAACAC", 1.0, 0.0}, {"GCTTGC", 0.0, -2.6}, {"GGAAAC", -1.1, 0.0},
+    {"GGAGAC", -1.1, 0.0}, {"GGATAC", -1.6, 0.0}, {"GGCAAC", -1.6, 0.0}, {"GGCGAC", -1.1, 0.0},
+    {"GGCTTC", 0.2, 0.0}, {"GGGAAC", -1.1, 0.0}, {"GGGGAC", -1.1, 0.0}, {"GGGGGC", 0.5, 1.0},
+    {"GGTAAC", -1.6, 0.0}, {"GGTGAC", -1.1, 0.0}, {"GGTTCC", 0.8, 0.0}, {"GTTCGC", -0.2, 0.0},
+    {"GTTTGC", 0.0, 0.0}, {"GTTTTC", -0.5, 0.0}, {"GAAAAT", 0.5, 3.2}, {"GAAACT", 1.0, 0.0},
+    {"GAACAT", 1.0, 0.0}, {"GCTTGT", 0.0, -1.6}, {"GGAAAT", -1.1, 0.0}, {"GGAGAT", -1.1, 0.0},
+    {"GGATAT", -1.6, 0.0}, {"GGCAAT", -1.6, 0.0}, {"GGCGAT", -1.1, 0.0}, {"GGCTTT", -0.1, 0.0},
+    {"GGGAAT", -1.1, 0.0}, {"GGGGAT", -1.1, 0.0}, {"GGGGGT", 0.5, 1.0}, {"GGTAAT", -1.6, 0.0},
+    {"GGTGAT", -1.1, 0.0}, {"GTATAT", -0.5, 0.0}, {"GTTCGT", -0.4, 0.0}, {"GTTTGT", -0.4, 0.0},
+    {"GTTTTT", -0.5, 0.0}, {"TAAAAA", 0.5, -0.3}, {"TAAACA", 0.7, -1.6}, {"TAACAA", 1.0, -1.6},
+    {"TCTTGA", 0.0, -4.2}, {"TGAAAA", -1.1, -1.6}, {"TGAGAA", -1.1, -1.6}, {"TGATAA", -1.6, -1.6},
+    {"TGCAAA", -1.6, -1.6}, {"TGCGAA", -1.1, -1.6}, {"TGCTTA", 0.2, -1.6}, {"TGGAAA", -1.1, -1.6},
+    {"TGGGAA", -1.1, -1.6}, {"TGGGGA", 0.5, -0.6}, {"TGTAAA", -1.6, -1.6}, {"TGTGAA", -1.1, -1.6},
+    {"TGTTCA", 0.8, -1.6}, {"TTTCGA", -0.2, -1.6}, {"TTTTGA", 0.0, -1.6}, {"TTTTTA", -0.5, -1.6},
+    {"TAAAAG", 0.5, 1.6}, {"TAAACG", 1.0, -1.6}, {"TAACAG", 1.0, -1.6}, {"TCTTGG", 0.0, -3.2},
+    {"TGAAAG", -1.0, -1.6}, {"TGAGAG", -1.0, -1.6}, {"TGATAG", -1.5, -1.6}, {"TGCAAG", -1.5, -1.6},
+    {"TGCGAG", -1.0, -1.6}, {"TGCTTG", -0.1, -1.6}, {"TGGAAG", -1.0, -1.6}, {"TGGGAG", -1.0, -1.6},
+    {"TGGGGG", 0.5, -0.6}, {"TGTAAG", -1.5, -1.6}, {"TGTGAG", -1.0, -1.6}, {"TTTCGG", -0.4, -1.6},
+    {"TTTTAG", -1.0, -1.6}, {"TTTTGG", -0.4, -1.6}, {"TTTTTG", -0.5, -1.6},
+};
 constexpr Term kInit{0.2, -5.7};
 constexpr Term kTerminalAT{2.2, 6.9};
 constexpr double kAsymmetryG = 0.3;  // per unpaired base of difference, kcal/mol
@@ -249,7 +291,11 @@ class Aligner {
     return s + atPenalty(i, j) + leftEnd(i, j);
   }
   Sum closeDuplex(int i, int j) { return at(i, j).Best + atPenalty(i, j) + rightEnd(i, j); }
-  Sum closeHairpin(int i, int j) { return at(i, j).Best + hairpinLoop(i, j); }
+  // A hairpin's salt correction counts one nearest-neighbour step fewer than its stem has:
+  // the loop closes the helix on itself, so the strand has one end pair less.
+  Sum closeHairpin(int i, int j) {
+    return at(i, j).Best + hairpinLoop(i, j) + Term{0, -m_saltStep};
+  }
   double freeEnergy(const Sum& s) const { return G(s); }
   // The melting temperature in K of a finished structure; -inf when it has none.
   double score(const Sum& s) const {
@@ -318,6 +364,19 @@ Term Aligner::hairpinLoop(int i, int j) const {
   const int close = m_n - 1 - j;
   const int size = close - i - 1;
   Term t = LoopTerm(kHairpinLoopS, size);
+  if (size == 3 || size == 4) {
+    // The closing pair and the loop, 5' to 3'.
+    static constexpr char kBases[4] = {'A', 'C', 'G', 'T'};
+    char loop[7] = {};
+    for (int k = 0; k < size + 2; ++k) loop[k] = kBases[m_top[i + k]];
+    for (const LoopBonus& bonus : kLoopBonuses) {
+      if (std::string_view(bonus.Loop) == loop) {
+        t.H += bonus.H;
+        t.S += bonus.S;
+        break;
+      }
+    }
+  }
   if (size == 3) {
     const Term at = atPenalty(i, j);
     t.H += at.H;
@@ -493,7 +552,12 @@ ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
   if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.freeEnergy(bestSum) < 0))) {
     return ThalResult{};
   }
-  return al.result(bestSum, bi, bj);
+  ThalResult r = al.result(bestSum, bi, bj);
+  // One base pair alone is no helix.
+  if (hairpin && r.Pairs.size() < 2) {
+    return ThalResult{};
+  }
+  return r;
 }
 
 }  // namespace

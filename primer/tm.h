@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "primer/nn_tm.h"
@@ -19,6 +20,10 @@ inline constexpr const char* kSaltMessage = "Salt Conc. must be larger than 0 [m
 
 // The solution parameters as the user typed them (mol/L); converted at every calculation.
 struct TmOptions {
+  // Built from the two texts (brace lists of them keep working as the options grow).
+  TmOptions(std::string salt = kDefaultSaltConc, std::string formamide = kDefaultFormamideConc)
+      : saltConc(std::move(salt)), formamideConc(std::move(formamide)) {}
+
   std::string saltConc = kDefaultSaltConc;
   std::string formamideConc = kDefaultFormamideConc;
   NnConditions nn;            // the nearest-neighbour method's solution
