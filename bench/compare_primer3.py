@@ -13,7 +13,7 @@ Installs nothing: skips with a message when oligotm or ntthal is absent.
 
   bench/compare_primer3.py [--tool PATH] [--oligos N] [--pairs N] [--seed S]
 
-PATH is the nn_peer_tool program (default: the first of build/*/bench/nn_peer_tool).
+PATH is the nn_peer_tool program (default: the first of build/*/bin/nn_peer_tool).
 """
 import argparse
 import glob
@@ -45,7 +45,7 @@ def find_tool(given):
     if given:
         return given
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    found = sorted(glob.glob(os.path.join(root, "build", "*", "bench", "nn_peer_tool")))
+    found = sorted(glob.glob(os.path.join(root, "build", "*", "bin", "nn_peer_tool")))
     found += sorted(glob.glob(os.path.join(root, "build", "bin", "nn_peer_tool")))
     return found[0] if found else None
 

@@ -21,7 +21,7 @@ namespace {
 
 // The dialog's two sizes: the salt and formamide fields, and the nearest-neighbour ones.
 constexpr QSize kGcSize(468, 173);
-constexpr QSize kNnSize(468, 290);
+constexpr QSize kNnSize(468, 300);
 
 QDoubleSpinBox* NumberBox(const char* name, double low, double high, int decimals,
                           double value) {
@@ -88,8 +88,8 @@ TFmTm::TFmTm(QWidget* parent)
   auto* nn = new QGridLayout(m_nnPanel);
   nn->setContentsMargins(0, 0, 0, 0);
   auto* nnTitle = new QLabel(
-      "<b>Nearest neighbour: SantaLucia 1998; Mg<sup>2+</sup> as Na<sup>+</sup> + 120 x "
-      "sqrt(Mg<sup>2+</sup> - dNTP)</b>");
+      "<b>Nearest neighbour (SantaLucia 1998)</b><br>Mg<sup>2+</sup> and dNTPs count as "
+      "Na<sup>+</sup> + 120 x sqrt(Mg<sup>2+</sup> - dNTP) [mM]");
   nnTitle->setTextFormat(Qt::RichText);
   nn->addWidget(nnTitle, 0, 0, 1, 2);
   int row = 1;
@@ -101,7 +101,7 @@ TFmTm::TFmTm(QWidget* parent)
     nn->addWidget(field, row, 1);
     ++row;
   };
-  add("&Monovalent cation (Na<sup>+</sup> + K<sup>+</sup>) conc. [mM]:", Edit_Na);
+  add("&Na<sup>+</sup> + K<sup>+</sup> conc. [mM]:", Edit_Na);
   add("M&g<sup>2+</sup> conc. [mM]:", Edit_Mg);
   add("&dNTP conc., all four [mM]:", Edit_Dntp);
   add("O&ligo conc. [nM]:", Edit_Oligo);
