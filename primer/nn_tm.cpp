@@ -118,26 +118,28 @@ std::optional<NnSums> NnDuplexSums(std::string_view seq) {
     return std::nullopt;
   }
   NnSums sums;
-  bool self = true;
-  int previous = -1;
-  for (std::size_t k = 0; k < n; ++k) {
+  int previous = Code(seq[0]);
+  if (previous < 0) {
+    return std::nullopt;
+  }
+  for (std::size_t k = 1; k < n; ++k) {
     const int code = Code(seq[k]);
     if (code < 0) {
       return std::nullopt;
     }
-    if (Code(seq[n - 1 - k]) != 3 - code) {
-      self = false;
-    }
-    if (previous >= 0) {
-      sums.DeltaH += kStacks[previous][code].H;
-      sums.DeltaS += kStacks[previous][code].S;
-    }
+    sums.DeltaH += kStacks[previous][code].H;
+    sums.DeltaS += kStacks[previous][code].S;
     previous = code;
   }
   for (const int end : {Code(seq.front()), Code(seq.back())}) {
     const Step& init = end == 0 || end == 3 ? kInitAT : kInitGC;
     sums.DeltaH += init.H;
     sums.DeltaS += init.S;
+  }
+  // Self-complementary: the oligo is its own reverse complement (most fail at once).
+  bool self = true;
+  for (std::size_t k = 0; k < n / 2 + 1 && self; ++k) {
+    self = Code(seq[n - 1 - k]) == 3 - Code(seq[k]);
   }
   if (self) {
     sums.DeltaH += kSymmetry.H;
@@ -147,18 +149,45 @@ std::optional<NnSums> NnDuplexSums(std::string_view seq) {
   return sums;
 }
 
+namespace {
+
+// The logarithms of one solution, kept for the next call with the same solution (a search
+// computes millions of Tm values under one solution).
+struct SolutionLogs {
+  NnConditions Conditions;
+  double SaltPerStep = 0;   // 0.368 ln[Na+ equivalent]
+  double LogStrands = 0;    // ln(CT)
+  double LogStrands4 = 0;   // ln(CT / 4)
+};
+
+const SolutionLogs& LogsOf(const NnConditions& c) {
+  thread_local SolutionLogs logs;
+  thread_local bool filled = false;
+  if (!filled || !(logs.Conditions == c)) {
+    logs.Conditions = c;
+    logs.SaltPerStep = 0.368 * std::log(MonovalentEquivalentMm(c) / 1000.0);
+    logs.LogStrands = std::log(c.OligoNm * 1e-9);
+    logs.LogStrands4 = std::log(c.OligoNm * 1e-9 / 4.0);
+    filled = true;
+  }
+  return logs;
+}
+
+}  // namespace
+
 double SaltEntropyPerStep(const NnConditions& c) {
-  return 0.368 * std::log(MonovalentEquivalentMm(c) / 1000.0);
+  return LogsOf(c).SaltPerStep;
 }
 
 double NnTmFromSums(double deltaH, double deltaS, int length, double gcFraction,
                     bool selfComplementary, const NnConditions& c) {
   // Self-complementary oligos pair with themselves: CT; otherwise two strands at CT each
   // give CT/4 (SantaLucia 1998).
-  const double strands = c.OligoNm * 1e-9 / (selfComplementary ? 1.0 : 4.0);
-  const double concentrationTerm = kGasConstant * std::log(strands);
+  const SolutionLogs& logs = LogsOf(c);
+  const double concentrationTerm =
+      kGasConstant * (selfComplementary ? logs.LogStrands : logs.LogStrands4);
   if (c.Salt == SaltCorrection::SantaLucia1998) {
-    const double s = deltaS + SaltEntropyPerStep(c) * (length - 1);
+    const double s = deltaS + logs.SaltPerStep * (length - 1);
     return deltaH * 1000.0 / (s + concentrationTerm) - kKelvin;
   }
   const double tm1M = deltaH * 1000.0 / (deltaS + concentrationTerm);
@@ -201,9 +230,11 @@ double NnTmPlain(std::string_view seq, const NnConditions& c) {
     return std::nan("");
   }
   int gc = 0;
-  for (const char ch : seq) {
-    const int code = Code(ch);
-    gc += code == 1 || code == 2 ? 1 : 0;
+  if (c.Salt != SaltCorrection::SantaLucia1998) {  // only the Owczarzy corrections use it
+    for (const char ch : seq) {
+      const int code = Code(ch);
+      gc += code == 1 || code == 2 ? 1 : 0;
+    }
   }
   const int n = static_cast<int>(seq.size());
   return NnTmFromSums(sums->DeltaH, sums->DeltaS, n, static_cast<double>(gc) / n,

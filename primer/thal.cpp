@@ -366,7 +366,7 @@ Term Aligner::hairpinLoop(int i, int j) const {
   Term t = LoopTerm(kHairpinLoopS, size);
   if (size == 3 || size == 4) {
     // The closing pair and the loop, 5' to 3'.
-    static constexpr char kBases[4] = {'A', 'C', 'G', 'T'};
+    static constexpr char kBases[5] = {'A', 'C', 'G', 'T', 'N'};
     char loop[7] = {};
     for (int k = 0; k < size + 2; ++k) loop[k] = kBases[m_top[i + k]];
     for (const LoopBonus& bonus : kLoopBonuses) {
@@ -448,10 +448,13 @@ ThalResult Aligner::result(const Sum& total, int i, int j) {
   return r;
 }
 
+// Bases as 0..3; anything else as 4, the code of "no base" in the tables, so that it never
+// pairs and adds no mismatch or dangling term.
 std::vector<int> Codes(std::string_view s, bool reversed) {
   std::vector<int> codes(s.size());
   for (std::size_t k = 0; k < s.size(); ++k) {
-    codes[k] = Code(reversed ? s[s.size() - 1 - k] : s[k]);
+    const int code = Code(reversed ? s[s.size() - 1 - k] : s[k]);
+    codes[k] = code < 0 ? 4 : code;
   }
   return codes;
 }
