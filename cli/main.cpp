@@ -124,8 +124,11 @@ int main(int argc, char** argv) {
   tm->add_option("OLIGO", tmOptions.oligos,
                  "Oligos, 5' end first, as typed (@PATH reads one from a file)")
       ->required();
-  tm->add_option("--method", tmOptions.method, "auto, wallace (GC=4, AT=2) or gc (GC%)")
-      ->check(CLI::IsMember({"auto", "wallace", "gc"}));
+  tm->add_option("--method", tmOptions.method,
+                 "auto, wallace (GC=4, AT=2), gc (GC%) or nn (nearest neighbour)")
+      ->check(CLI::IsMember({"auto", "wallace", "gc", "nn"}));
+  NnCommandOptions tmNn;
+  AddNnOptions(*tm, tmNn);
   tm->add_option("--salt", tmOptions.salt,
                  "Monovalent cation concentration [mol/L] (default 0.05)");
   tm->add_option("--formamide", tmOptions.formamide, "Formamide concentration [mol/L] (default 0)");
@@ -197,7 +200,8 @@ int main(int argc, char** argv) {
     } else if (*find) {
       status = RunFind(in, findOptions, out);
     } else if (*tm) {
-      status = RunTm(tmOptions, out);
+      status = tmOptions.method == "nn" ? RunTmNearestNeighbour(tmOptions, tmNn, out)
+                                        : RunTm(tmOptions, out);
     } else if (*restrictCommand) {
       status = RunRestrict(in, restrictOptions, out);
     } else if (*primers) {

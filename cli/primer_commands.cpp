@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <vector>
 #include <variant>
 
 #include "core/alphabet.h"
@@ -14,6 +15,7 @@ namespace strandly::cli {
 namespace {
 
 namespace pr = primer;
+constexpr double kKelvinForCli = pr::kKelvin;
 
 const std::map<std::string, pr::StartBase> kStartBases = {
     {"A", pr::StartBase::A},       {"G", pr::StartBase::G},       {"T", pr::StartBase::T},
@@ -22,8 +24,10 @@ const std::map<std::string, pr::StartBase> kStartBases = {
 };
 
 void AddMethodOption(CLI::App& command, std::string& method) {
-  command.add_option("--method", method, "auto, wallace (GC=4, AT=2) or gc (GC%) (default auto)")
-      ->check(CLI::IsMember({"auto", "wallace", "gc"}));
+  command
+      .add_option("--method", method,
+                  "auto, wallace (GC=4, AT=2), gc (GC%) or nn (nearest neighbour) (default auto)")
+      ->check(CLI::IsMember({"auto", "wallace", "gc", "nn"}));
 }
 
 void AddTmOptionTexts(CLI::App& command, std::string& salt, std::string& formamide) {
@@ -41,7 +45,33 @@ CLI::Option* AddOptionalText(CLI::App& command, const std::string& name,
 pr::TmMethod MethodOf(const std::string& name) {
   return name == "wallace" ? pr::TmMethod::tmWallace
          : name == "gc"    ? pr::TmMethod::tmGC
+         : name == "nn"    ? pr::TmMethod::tmNN
                            : pr::TmMethod::tmAuto;
+}
+
+double NnNumber(const std::string& name, const std::string& text) {
+  const auto value = core::ParseNumber(text);
+  if (!value)
+    throw CliError(kInputError, name + ": '" + text + "' is not a number");
+  return static_cast<double>(*value);
+}
+
+// The solution of the nearest-neighbour method, refused before any work when it cannot be
+// used (negative, or no cations at all).
+void ApplyNnOptions(const NnCommandOptions& o, pr::TmOptions& options) {
+  pr::NnConditions& c = options.nn;
+  c.MonovalentMm = NnNumber("--na", o.na);
+  c.MagnesiumMm = NnNumber("--mg", o.mg);
+  c.DntpMm = NnNumber("--dntp", o.dntp);
+  c.OligoNm = NnNumber("--oligo", o.oligo);
+  c.Salt = o.saltCorrection == "owczarzy"       ? pr::SaltCorrection::Owczarzy2004
+           : o.saltCorrection == "owczarzy2008" ? pr::SaltCorrection::Owczarzy2008
+                                                : pr::SaltCorrection::SantaLucia1998;
+  options.structureTempC = NnNumber("--dg-temp", o.dgTemp);
+  if (auto refused = pr::ValidateNnConditions(c))
+    throw CliError(kUsageError, *refused);
+  if (!(options.structureTempC > -kKelvinForCli && options.structureTempC < 1000))
+    throw CliError(kUsageError, "--dg-temp must lie between -273.15 and 1000 deg. C");
 }
 
 // The option texts are checked before any work, whatever the method.
@@ -119,6 +149,9 @@ pr::PrimerSearchSettings SearchSettings(const PrimersCommandOptions& o) {
   s.CompRule = !o.compAny;
   if (o.comp)
     s.CompLimit = ParseRange("--comp", *o.comp, pr::kCompLimitRange);
+  s.DgRule = o.dg.has_value();
+  if (o.dg)
+    s.DgLimit = ParseRange("--dg", *o.dg, pr::kDgLimitRange);
   return s;
 }
 
@@ -157,6 +190,42 @@ void AddPrimersOptions(CLI::App& command, PrimersCommandOptions& o) {
                                "Self-complementarity score at most S, 0..999 (default 3)");
   auto* compAny = command.add_flag("--comp-any", o.compAny, "No complementarity rule");
   comp->excludes(compAny);
+  auto* dg = AddOptionalText(command, "--dg", o.dg,
+                             "Hairpin and 3'-end self-dimer dG at least D kcal/mol, -50..0");
+  auto* dgAny = command.add_flag("--dg-any", o.dgAny, "No free energy rule (default)");
+  dg->excludes(dgAny);
+  AddNnOptions(command, o.nn);
+}
+
+void AddNnOptions(CLI::App& command, NnCommandOptions& o) {
+  command.add_option("--na", o.na, "nn: Na+ + K+ [mM] (default 50)");
+  command.add_option("--mg", o.mg, "nn: Mg2+ [mM] (default 1.5)");
+  command.add_option("--dntp", o.dntp, "nn: dNTPs, all four together [mM] (default 0.8)");
+  command.add_option("--oligo", o.oligo, "nn: oligo concentration [nM] (default 250)");
+  command
+      .add_option("--salt-correction", o.saltCorrection,
+                  "nn: santalucia (1998), owczarzy (2004) or owczarzy2008 (default santalucia)")
+      ->check(CLI::IsMember({"santalucia", "owczarzy", "owczarzy2008"}));
+  command.add_option("--dg-temp", o.dgTemp,
+                     "Temperature of hairpin and dimer free energies [deg. C] (default 37)");
+}
+
+int RunTmNearestNeighbour(const TmCommandOptions& options, const NnCommandOptions& nn,
+                          Output& out) {
+  pr::TmOptions tmOptions = CheckTmOptions(options.salt, options.formamide);
+  ApplyNnOptions(nn, tmOptions);
+  // Every value is computed before the first is printed: an error leaves no partial output.
+  std::vector<std::string> lines;
+  for (const std::string& argument : options.oligos) {
+    const std::string oligo = ReadArgument(argument);
+    const auto range = pr::CalcTmNN(oligo, tmOptions.nn);
+    if (const auto* refused = std::get_if<std::string>(&range))
+      throw CliError(kInputError, *refused);
+    lines.push_back(pr::FormatTmRange(std::get<pr::NnTmRange>(range)));
+  }
+  for (const std::string& text : lines)
+    out.line(text);
+  return kSuccess;
 }
 
 void AddCheckOptions(CLI::App& command, CheckCommandOptions& o) {
@@ -165,11 +234,13 @@ void AddCheckOptions(CLI::App& command, CheckCommandOptions& o) {
   command.add_option("PRIMER2", o.primer2, "Primer 2, 5' to 3' (optional)");
   AddMethodOption(command, o.method);
   AddTmOptionTexts(command, o.salt, o.formamide);
+  AddNnOptions(command, o.nn);
 }
 
 int RunPrimers(const InputOptions& in, const PrimersCommandOptions& options, Output& out) {
   pr::PrimerSearchSettings settings = SearchSettings(options);
   settings.Options = CheckTmOptions(options.salt, options.formamide);
+  ApplyNnOptions(options.nn, settings.Options);
   const std::string text = LoadSequence(in);
   const auto result =
       pr::WritePrimerReport(text, settings, [&out](std::string_view piece) { out.write(piece); });
@@ -180,7 +251,8 @@ int RunPrimers(const InputOptions& in, const PrimersCommandOptions& options, Out
 }
 
 int RunCheck(const InputOptions& in, const CheckCommandOptions& options, Output& out) {
-  const pr::TmOptions tmOptions = CheckTmOptions(options.salt, options.formamide);
+  pr::TmOptions tmOptions = CheckTmOptions(options.salt, options.formamide);
+  ApplyNnOptions(options.nn, tmOptions);
   const std::string primer1 = PrimerArgument(in, options.primer1);
   if (primer1.empty())
     throw CliError(kInputError, "PRIMER1 holds no bases");

@@ -7,6 +7,7 @@
 
 #include "core/format.h"
 #include "primer/oligo.h"
+#include "primer/thal.h"
 
 namespace strandly::primer {
 
@@ -37,18 +38,69 @@ std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view
   const TmResult tm = CalcTm(primer, method, options);
   // The options were checked before the report was begun.
   const float tmValue = std::holds_alternative<float>(tm) ? std::get<float>(tm) : 0.0f;
+  // The nearest-neighbour method prints a range for oligos with ambiguity codes.
+  std::string tmText = core::FormatFloat(tmValue, 1);
+  if (method == TmMethod::tmNN) {
+    const auto range = CalcTmNN(primer, options.nn);
+    tmText = FormatTmRange(std::get<NnTmRange>(range));
+  }
   const float weight = CalcMolWeight(primer);
   const std::optional<float> perOd = CalcUgPerOD260(primer);
 
   report += "Primer " + std::to_string(number) + ": 5'-" + SplitTriplets(primer) + "-3'\r\n";
   report += "  " + std::to_string(length) + " mer, GC%: " + core::FormatFloat(gcPercent, 1) +
-            ", Tm: " + core::FormatFloat(tmValue, 1) + ", Comp.Score: " + ScoreText(self.Score) +
+            ", Tm: " + tmText + ", Comp.Score: " + ScoreText(self.Score) +
             "\r\n";
   report += "  mw: " + core::FormatFloat(weight, 2) + ", " +
             (perOd ? core::FormatFloat(*perOd, 2) : std::string("n/a")) +
             " ug/OD260, 100uM= " + TenthText(weight) + " ng/uL\r\n\r\n";
   report += self.Drawing;
   return self.Score;
+}
+
+std::string EnergyText(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.2f", value);
+  return buffer;
+}
+
+// One structure's lines: its name, free energy and Tm, then its drawing.
+void AppendStructure(std::string& report, const std::string& name, const ThalResult& r,
+                     bool flagEnd) {
+  if (!r.Found) {
+    report += name + ": none\r\n\r\n";
+    return;
+  }
+  char tm[64];
+  std::snprintf(tm, sizeof tm, "%.1f", r.TmC);
+  report += name + ": dG= " + EnergyText(r.DeltaG) + " kcal/mol, Tm: " + tm;
+  if (flagEnd && r.ThreePrimeEnd) {
+    report += ", 3'-end dimer";
+  }
+  report += "\r\n\r\n" + r.Drawing + "\r\n";
+}
+
+// Below the complementarity drawings: the most stable hairpin of each primer and the most
+// stable self- and cross-dimer, by thermodynamic alignment.
+void AppendStructures(std::string& report, std::string_view primer1, std::string_view primer2,
+                      const TmOptions& options) {
+  ThalConditions c;
+  c.Solution = options.nn;
+  c.TemperatureC = options.structureTempC;
+  char temperature[64];
+  std::snprintf(temperature, sizeof temperature, "%g", options.structureTempC);
+  report.append(kHyphenLine).append("\r\n");
+  report += std::string("Secondary structures, dG at ") + temperature + " deg.C:\r\n\r\n";
+  AppendStructure(report, "Primer 1 hairpin", ThalHairpin(primer1, c), false);
+  AppendStructure(report, "Primer 1 self-dimer", ThalDimer(primer1, primer1, ThalMode::Any, c),
+                  true);
+  if (!primer2.empty()) {
+    AppendStructure(report, "Primer 2 hairpin", ThalHairpin(primer2, c), false);
+    AppendStructure(report, "Primer 2 self-dimer",
+                    ThalDimer(primer2, primer2, ThalMode::Any, c), true);
+    AppendStructure(report, "Primer 1 x Primer 2 dimer",
+                    ThalDimer(primer1, primer2, ThalMode::Any, c), true);
+  }
 }
 
 }  // namespace
@@ -81,6 +133,17 @@ std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
     return CheckError{CheckError::Kind::Primer1TooLong};
   if (primer2.size() > kMaxPrimerLength)
     return CheckError{CheckError::Kind::Primer2TooLong};
+  if (method == TmMethod::tmNN) {
+    // Every primer is checked before the report is begun.
+    for (const std::string_view primer : {primer1, primer2}) {
+      if (primer.empty()) continue;
+      const auto range = CalcTmNN(primer, options.nn);
+      if (const auto* refused = std::get_if<std::string>(&range)) {
+        return CheckError{CheckError::Kind::TmOption,
+                          TmError{TmError::Field::NearestNeighbour, *refused}};
+      }
+    }
+  }
 
   std::string report;
   switch (method) {
@@ -95,10 +158,17 @@ std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
       report = "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
                " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
       break;
+    case TmMethod::tmNN:
+      report = std::string("Tm calculation method is '") + kNearestNeighbourName + "'.\r\n" +
+               DescribeNnConditions(options.nn) + "\r\n\r\n";
+      break;
   }
 
   const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options);
   if (primer2.empty()) {
+    if (method == TmMethod::tmNN) {
+      AppendStructures(report, primer1, primer2, options);
+    }
     return report;
   }
   report.append(kHyphenLine).append("\r\n");
@@ -117,6 +187,9 @@ std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
   report.append(kEqualsLine).append("\r\n");
   report += "Maximum Comp.Score between Primer 1 and 2: " + ScoreText(maximum) + "\r\n";
   report.append(kEqualsLine).append("\r\n");
+  if (method == TmMethod::tmNN) {
+    AppendStructures(report, primer1, primer2, options);
+  }
   return report;
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <limits>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 #include "core/buffer.h"
 #include "core/format.h"
 #include "primer/oligo.h"
+#include "primer/thal.h"
 
 namespace strandly::primer {
 
@@ -83,6 +86,20 @@ bool GcInRange(std::int64_t gc, std::int64_t n, const PrimerSearchSettings& s) {
          percent < static_cast<long double>(s.GcHigh);
 }
 
+// The ΔG rule: neither the hairpin nor the 3'-end self-dimer below the limit.
+bool StructuresPass(std::string_view candidate, const PrimerSearchSettings& s) {
+  ThalConditions c;
+  c.Solution = s.Options.nn;
+  c.TemperatureC = s.Options.structureTempC;
+  const double limit = s.DgLimit;
+  const ThalResult hairpin = ThalHairpin(candidate, c);
+  if (hairpin.Found && hairpin.DeltaG < limit) {
+    return false;
+  }
+  const ThalResult dimer = ThalDimer(candidate, candidate, ThalMode::End1, c);
+  return !(dimer.Found && dimer.DeltaG < limit);
+}
+
 bool TmInWindow(float tm, const PrimerSearchSettings& s) {
   return static_cast<float>(s.Tm - s.TmTolerance) <= tm &&
          tm <= static_cast<float>(s.Tm + s.TmTolerance);
@@ -102,6 +119,15 @@ std::string Header(const PrimerSearchSettings& s, std::int64_t count) {
       header = "Tm calculation method is '%GC'. Salt Conc.= " + s.Options.saltConc +
                " [mol/L]. Formamide Conc.= " + s.Options.formamideConc + " [mol/L].";
       break;
+    case TmMethod::tmNN:
+      header = NearestNeighbourHeader(s.Options);
+      break;
+  }
+  if (s.DgRule) {
+    char temperature[64];
+    std::snprintf(temperature, sizeof temperature, "%g", s.Options.structureTempC);
+    header += " Hairpin and 3'-end dimer dG >= " + std::to_string(s.DgLimit) + " kcal/mol at " +
+              temperature + " deg.C.";
   }
   header += "\r\n";
   header += std::to_string(count);
@@ -277,6 +303,10 @@ bool PassesChain(const std::string& candidate, const PrimerSearchSettings& s, fl
   if (s.GcRule && !GcInRange(gc, n, s)) {
     return false;
   }
+  // 9. Hairpin and 3'-end dimer free energy.
+  if (s.DgRule && !StructuresPass(candidate, s)) {
+    return false;
+  }
   gcPercent = static_cast<float>(GcQuotient(gc, n));
   return true;
 }
@@ -341,6 +371,12 @@ class FigureTable {
           standIn[static_cast<std::size_t>(gc - 1)] = 'G';
         }
         Entry& e = at(n, gc);
+        if (s.Method == TmMethod::tmNN) {
+          // The Tm depends on the order of the bases: checked per candidate.
+          e.GcPercent = static_cast<float>(GcQuotient(gc, n));
+          e.Pass = !s.GcRule || GcInRange(gc, n, s);
+          continue;
+        }
         const TmResult tm = CalcTm(standIn, s.Method, s.Options);
         e.Tm = std::holds_alternative<float>(tm) ? std::get<float>(tm)
                                                  : std::numeric_limits<float>::quiet_NaN();
@@ -454,6 +490,19 @@ class FastSearch {
 
   FigureTable& table() { return m_table; }
 
+  // The nearest-neighbour Tm of a candidate, as CalcTm gives it for the built string.
+  float NnTm(std::string_view candidate) const {
+    return static_cast<float>(NnTmPlain(candidate, m_s.Options.nn));
+  }
+  // The "%.1f" text of a hit's Tm; valid until the next call.
+  std::string_view tmText(const Hit& hit) {
+    if (m_s.Method != TmMethod::tmNN) {
+      return m_table.texts(hit.Length, hit.Gc).TmText;
+    }
+    m_tmText = core::FormatFloat(NnTm(primer(hit)), 1);
+    return m_tmText;
+  }
+
  private:
   bool gcRun(std::int64_t from, std::int64_t count) const {
     for (std::int64_t k = from; k < from + count; ++k) {
@@ -478,6 +527,7 @@ class FastSearch {
   std::int64_t m_longest;   // longest length that can fit
   FigureTable m_table;
   std::string m_reverse;
+  std::string m_tmText;
 };
 
 template <typename Accept>
@@ -495,6 +545,7 @@ void FastSearch::run(const ProgressSink& progress, Accept&& accept) {
   }
 
   const bool anti = s.Direction == PrimerDirection::AntiSense;
+  const bool nearest = s.Method == TmMethod::tmNN;
   const std::int64_t shortest = m_shortest;
   const std::int64_t lengthCap = s.Length + s.LengthTolerance;
   bool startOk[4];
@@ -611,8 +662,14 @@ void FastSearch::run(const ProgressSink& progress, Accept&& accept) {
       const Hit hit{static_cast<std::int32_t>(i), static_cast<std::uint16_t>(len),
                     static_cast<std::uint16_t>(gc), 0};
       const std::string_view candidate = primer(hit);
+      if (nearest && !TmInWindow(NnTm(candidate), s)) {
+        continue;
+      }
       const std::int32_t score = SelfScore(candidate);
       if (s.CompRule && s.CompLimit < score) {
+        continue;
+      }
+      if (s.DgRule && !StructuresPass(candidate, s)) {
         continue;
       }
       accept(Hit{hit.Start, hit.Length, hit.Gc, score});
@@ -633,18 +690,24 @@ std::optional<TmError> Prepare(std::string_view text, const PrimerSearchSettings
   if (const auto* error = std::get_if<TmError>(&valid)) {
     return *error;
   }
+  if (s.Method == TmMethod::tmNN || s.DgRule) {
+    if (auto refused = ValidateNnConditions(s.Options.nn)) {
+      return TmError{TmError::Field::NearestNeighbour, *refused};
+    }
+  }
   return std::nullopt;
 }
 
 LineParts PartsOf(FastSearch& search, const Hit& hit, const PrimerSearchSettings& s) {
   const FigureTable::Entry& e = search.table().texts(hit.Length, hit.Gc);
+  const std::string_view tmText = search.tmText(hit);
   return LineParts{search.primer(hit),
                    hit.Start + std::int64_t{1},
                    std::int64_t{hit.Start} + hit.Length,
                    s.Direction == PrimerDirection::AntiSense,
                    s.Length + s.LengthTolerance,
                    e.GcText,
-                   e.TmText,
+                   tmText,
                    hit.Score};
 }
 
@@ -657,10 +720,10 @@ bool SettingsInRange(const PrimerSearchSettings& s) {
   return InRange(s.Length, kLengthRange) && InRange(s.LengthTolerance, kLengthToleranceRange) &&
          direction >= 0 && direction <= 1 && start >= 0 && start <= 8 &&
          InRange(s.EndCount, kEndCountRange) && InRange(s.Tm, kTmRange) &&
-         InRange(s.TmTolerance, kTmToleranceRange) && method >= 0 && method <= 2 &&
+         InRange(s.TmTolerance, kTmToleranceRange) && method >= 0 && method <= 3 &&
          InRange(s.GcLow, kGcBoundRange) && InRange(s.GcHigh, kGcBoundRange) &&
          InRange(s.LastFiveLimit, kLastFiveLimitRange) && InRange(s.PolyXLimit, kPolyXLimitRange) &&
-         InRange(s.CompLimit, kCompLimitRange);
+         InRange(s.CompLimit, kCompLimitRange) && InRange(s.DgLimit, kDgLimitRange);
 }
 
 PrimerSearchResult FindPrimers(std::string_view text, const PrimerSearchSettings& s,
@@ -721,7 +784,7 @@ PrimerSearchResult FindPrimersFast(std::string_view text, const PrimerSearchSett
     c.Primer = std::string(search.primer(hit));
     c.Direction = s.Direction;
     c.GcPercent = e.GcPercent;
-    c.Tm = e.Tm;
+    c.Tm = s.Method == TmMethod::tmNN ? search.NnTm(search.primer(hit)) : e.Tm;
     c.CompScore = hit.Score;
     found.push_back(std::move(c));
   });

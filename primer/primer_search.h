@@ -34,6 +34,7 @@ inline constexpr IntRange kGcBoundRange{0, 100};
 inline constexpr IntRange kLastFiveLimitRange{0, 5};
 inline constexpr IntRange kPolyXLimitRange{1, 999};
 inline constexpr IntRange kCompLimitRange{0, 999};
+inline constexpr IntRange kDgLimitRange{-50, 0};  // kcal/mol
 
 // Every control of the search window, with the values the window starts with. A rule flag
 // true means its first item ("on"); false means "Don't Care".
@@ -57,6 +58,10 @@ struct PrimerSearchSettings {
   int PolyXLimit = 2;
   bool CompRule = true;  // self-complementarity score at most CompLimit
   int CompLimit = 3;
+  // Neither the hairpin nor the 3'-end self-dimer is more stable than DgLimit kcal/mol (free
+  // energy at Options.structureTempC in the nearest-neighbour solution of Options).
+  bool DgRule = false;
+  int DgLimit = -6;
 };
 
 // True when every number lies in its spin edit's range (the end count only in 0..20). The

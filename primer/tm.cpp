@@ -39,6 +39,9 @@ std::variant<ParsedOptions, TmError> ParseOptions(const TmOptions& options) {
 }  // namespace
 
 std::string TmError::message() const {
+  if (field == Field::NearestNeighbour) {
+    return text;
+  }
   const char* name = field == Field::SaltConc ? "Salt conc." : "Formamide conc.";
   return std::string(name) + " is not a number: '" + text + "'";
 }
@@ -79,6 +82,13 @@ float CalcTmGC(std::string_view seq, long double salt, long double formamide) {
 }
 
 TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options) {
+  if (method == TmMethod::tmNN) {
+    const auto range = CalcTmNN(seq, options.nn);
+    if (const auto* refused = std::get_if<std::string>(&range)) {
+      return TmError{TmError::Field::NearestNeighbour, *refused};
+    }
+    return static_cast<float>(std::get<NnTmRange>(range).Low);
+  }
   if (method == TmMethod::tmWallace || (method == TmMethod::tmAuto && seq.size() <= 10)) {
     return CalcTmWallace(seq);
   }
@@ -105,6 +115,15 @@ std::variant<std::monostate, TmError> ValidateTmOptions(const TmOptions& options
 bool SaltIsValid(std::string_view saltText) {
   const std::optional<long double> salt = core::ParseNumber(saltText);
   return salt && *salt > 0;
+}
+
+}  // namespace strandly::primer
+
+namespace strandly::primer {
+
+std::string NearestNeighbourHeader(const TmOptions& options) {
+  return std::string("Tm calculation method is '") + kNearestNeighbourName + "'. " +
+         DescribeNnConditions(options.nn);
 }
 
 }  // namespace strandly::primer

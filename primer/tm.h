@@ -3,12 +3,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+
+#include "primer/nn_tm.h"
 
 namespace strandly::primer {
 
-// Item indexes of the method lists: "AUTO", "GC=4, AT=2", "GC%".
-enum class TmMethod { tmAuto = 0, tmWallace = 1, tmGC = 2 };
+// Item indexes of the method lists: "AUTO", "GC=4, AT=2", "GC%", "Nearest neighbour".
+enum class TmMethod { tmAuto = 0, tmWallace = 1, tmGC = 2, tmNN = 3 };
+inline constexpr const char* kNearestNeighbourName = "Nearest neighbour";
 
 inline constexpr const char* kDefaultSaltConc = "0.05";
 inline constexpr const char* kDefaultFormamideConc = "0";
@@ -16,13 +20,20 @@ inline constexpr const char* kSaltMessage = "Salt Conc. must be larger than 0 [m
 
 // The solution parameters as the user typed them (mol/L); converted at every calculation.
 struct TmOptions {
+  // Built from the two texts (brace lists of them keep working as the options grow).
+  TmOptions(std::string salt = kDefaultSaltConc, std::string formamide = kDefaultFormamideConc)
+      : saltConc(std::move(salt)), formamideConc(std::move(formamide)) {}
+
   std::string saltConc = kDefaultSaltConc;
   std::string formamideConc = kDefaultFormamideConc;
+  NnConditions nn;            // the nearest-neighbour method's solution
+  double structureTempC = 37;  // at which hairpin and dimer free energies are given
 };
 
 // Why a Tm could not be computed: the named option text is not a number.
 struct TmError {
-  enum class Field { SaltConc, FormamideConc } field;
+  // NearestNeighbour: `text` is the whole message (bad conditions, or an oligo refused).
+  enum class Field { SaltConc, FormamideConc, NearestNeighbour } field;
   std::string text;
   std::string message() const;
 };
@@ -33,7 +44,8 @@ std::int32_t CountGC(std::string_view seq);
 float CalcTmWallace(std::string_view seq);
 // Intermediate arithmetic in extended precision, rounded to float once.
 float CalcTmGC(std::string_view seq, long double salt, long double formamide);
-// Reads the option texts only where the method needs them.
+// Reads the option texts only where the method needs them. The nearest-neighbour method
+// gives the lowest Tm over the expansions of ambiguity codes (CalcTmNN gives the range).
 TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options);
 
 // Checks both option texts before any work: the error for the first text that is not a
@@ -41,5 +53,7 @@ TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options)
 std::variant<std::monostate, TmError> ValidateTmOptions(const TmOptions& options);
 // The OK test of the option dialog: a number larger than 0.
 bool SaltIsValid(std::string_view saltText);
+// The header lines of the reports for the nearest-neighbour method, without line ends.
+std::string NearestNeighbourHeader(const TmOptions& options);
 
 }  // namespace strandly::primer

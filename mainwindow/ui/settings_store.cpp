@@ -224,6 +224,52 @@ QSettings::Status SettingsStore::savePrimerSearchPlace(const Rect& place) {
   return m_settings.status();
 }
 
+namespace {
+
+// A stored number, or the fallback when it is missing, unreadable or outside [low, high].
+double ReadNumber(const QSettings& s, const QString& key, double fallback, double low,
+                  double high) {
+  bool ok = false;
+  const double value = s.value(key).toString().trimmed().toDouble(&ok);
+  return ok && value >= low && value <= high ? value : fallback;
+}
+
+}  // namespace
+
+primer::TmOptions SettingsStore::loadNearestNeighbour() {
+  primer::TmOptions o;
+  if (!groupExists(kSettingsKey))
+    return o;
+  GroupScope scope(m_settings, kSettingsKey);
+  primer::NnConditions& c = o.nn;
+  c.MonovalentMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.NaMm"), c.MonovalentMm, 0, 10000);
+  c.MagnesiumMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.MgMm"), c.MagnesiumMm, 0, 1000);
+  c.DntpMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.DntpMm"), c.DntpMm, 0, 1000);
+  c.OligoNm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.OligoNm"), c.OligoNm, 0.01, 1e9);
+  c.Salt = static_cast<primer::SaltCorrection>(static_cast<int>(
+      ReadNumber(m_settings, QStringLiteral("NearestNeighbour.SaltCorrection"), 0, 0, 2)));
+  o.structureTempC = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.StructureTempC"),
+                                o.structureTempC, -20, 120);
+  if (primer::ValidateNnConditions(c))
+    o.nn = primer::NnConditions{};
+  return o;
+}
+
+QSettings::Status SettingsStore::saveNearestNeighbour(const primer::TmOptions& o) {
+  {
+    GroupScope scope(m_settings, kSettingsKey);
+    m_settings.setValue(QStringLiteral("NearestNeighbour.NaMm"), o.nn.MonovalentMm);
+    m_settings.setValue(QStringLiteral("NearestNeighbour.MgMm"), o.nn.MagnesiumMm);
+    m_settings.setValue(QStringLiteral("NearestNeighbour.DntpMm"), o.nn.DntpMm);
+    m_settings.setValue(QStringLiteral("NearestNeighbour.OligoNm"), o.nn.OligoNm);
+    m_settings.setValue(QStringLiteral("NearestNeighbour.SaltCorrection"),
+                        static_cast<int>(o.nn.Salt));
+    m_settings.setValue(QStringLiteral("NearestNeighbour.StructureTempC"), o.structureTempC);
+  }
+  m_settings.sync();
+  return m_settings.status();
+}
+
 QFont DefaultDisplayFont() {
   const QString courier = QStringLiteral("Courier New");
   const QStringList families = QFontDatabase::families();

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "mainwindow/settings.h"
+#include "primer/tm.h"
 
 namespace strandly::mainwindow {
 
@@ -39,6 +40,11 @@ class SettingsStore {
   // The primer search window's place; 50, 100, 750 x 460 before anything was stored.
   Rect loadPrimerSearchPlace();
   QSettings::Status savePrimerSearchPlace(const Rect& place);
+
+  // The nearest-neighbour solution of the Tm options (its own keys; the salt and formamide
+  // texts are not kept). Missing or unreadable values read as their defaults.
+  primer::TmOptions loadNearestNeighbour();
+  QSettings::Status saveNearestNeighbour(const primer::TmOptions& options);
 
  private:
   bool groupExists(const char* group);

@@ -25,6 +25,7 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
   // Tool windows are top-level windows of their own; the main window is not their parent,
   // so they can stand beside it, but they live exactly as long as this set.
   m_tm = std::make_unique<primer::TFmTm>(&main);
+  m_tm->setStore(main.settingsStore());
   m_primer = std::make_unique<primer::TFmPrimer>(main, *m_tm);
   m_primerCheck = std::make_unique<primer::TFmPrimerCheck>(main, *m_tm);
   m_blastn = std::make_unique<similarity::TFmBlastn>(main);
@@ -49,7 +50,10 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
                    [this] { m_primerCheck->showOrRaise(); });
   QObject::connect(main.command("LocalBlast1"), &QAction::triggered, m_blastn.get(),
                    [this] { m_blastn->showOrRaise(); });
-  QObject::connect(main.command("Tm1"), &QAction::triggered, m_tm.get(), [this] { m_tm->exec(); });
+  QObject::connect(main.command("Tm1"), &QAction::triggered, m_tm.get(), [this] {
+    m_tm->setNearestNeighbour(false);
+    m_tm->exec();
+  });
   applyDisplayFont();
 }
 

@@ -56,7 +56,7 @@ TFmPrimerCheck::TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, Q
   SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
   ComboBox1 = new QComboBox;
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%"});
+  ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%", kNearestNeighbourName});
   Button1 = new QPushButton("Option");
   Button1->setObjectName("Button1");
   BtnCheck = new QPushButton("Check (F5)");
@@ -114,7 +114,11 @@ TFmPrimerCheck::TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, Q
   connect(SBCompP1, &QToolButton::clicked, this, [this] { SBCompP1Click(); });
   connect(SBCompP2, &QToolButton::clicked, this, [this] { SBCompP2Click(); });
   connect(SBReset, &QToolButton::clicked, this, [this] { SBResetClick(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { m_tm.exec(); });
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    // The dialog shows the fields of the method chosen here.
+    m_tm.setNearestNeighbour(ComboBox1->currentIndex() == static_cast<int>(TmMethod::tmNN));
+    m_tm.exec();
+  });
   connect(BtnCheck, &QPushButton::clicked, this, [this] { BtnCheckClick(); });
 
   // F5 checks, but only when the button could be pressed too.

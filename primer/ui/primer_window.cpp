@@ -96,7 +96,7 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   SETmSub = spin("SETmSub", kTmToleranceRange, defaults.TmTolerance);
   ComboBox1 = new QComboBox;
   ComboBox1->setObjectName("ComboBox1");
-  ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%"});
+  ComboBox1->addItems({"AUTO", "GC=4, AT=2", "GC%", kNearestNeighbourName});
   Button1 = new QPushButton("Option");
   Button1->setObjectName("Button1");
   auto* tmGroup = new QGroupBox("Tm");
@@ -131,6 +131,14 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   RGMaxComp->putBeside(0, row({SEMaxComp}));
   RGMaxComp->setItemIndex(0);
 
+  SEMaxDg = spin("SEMaxDg", kDgLimitRange, defaults.DgLimit, true);
+  RGMaxDg = new RadioGroup("Hairpin and 3' dimer dG (nearest neighbour)",
+                           {"At least", "Don't Care"});
+  RGMaxDg->setObjectName("RGMaxDg");
+  RGMaxDg->putBeside(0, row({SEMaxDg, new QLabel("kcal/mol")}));
+  RGMaxDg->setItemIndex(1);
+  SEMaxDg->setEnabled(false);
+
   PrimBtnFind = new QPushButton("Find (F4)");
   PrimBtnFind->setObjectName("PrimBtnFind");
   PrimBtnFind->setDefault(true);
@@ -161,7 +169,8 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   auto* findBox = new QVBoxLayout;
   findBox->addStretch();
   findBox->addWidget(PrimBtnFind, 0, Qt::AlignRight);
-  panel->addLayout(findBox, 2, 2);
+  panel->addLayout(findBox, 2, 2, 2, 1);
+  panel->addWidget(RGMaxDg, 3, 0, 1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 0);
   layout->setSpacing(4);
@@ -183,7 +192,11 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
       PrimBtnFindClick();
   });
   connect(PrimBtnFind, &QPushButton::clicked, this, [this] { PrimBtnFindClick(); });
-  connect(Button1, &QPushButton::clicked, this, [this] { m_tm.exec(); });
+  connect(Button1, &QPushButton::clicked, this, [this] {
+    // The dialog shows the fields of the method chosen here.
+    m_tm.setNearestNeighbour(ComboBox1->currentIndex() == static_cast<int>(TmMethod::tmNN));
+    m_tm.exec();
+  });
 
   for (QSpinBox* s :
        {SEPrimLenMain, SEPrimLenSub, SETmMain, SETmSub, SELastBaseNo, SELastFiveGCNum}) {
@@ -218,6 +231,8 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
           [this](int i) { SEMaxPolyX->setEnabled(i == 0); });
   connect(RGMaxComp, &RadioGroup::itemClicked, this,
           [this](int i) { SEMaxComp->setEnabled(i == 0); });
+  connect(RGMaxDg, &RadioGroup::itemClicked, this, [this](int i) { SEMaxDg->setEnabled(i == 0); });
+  connect(SEMaxDg, &QSpinBox::valueChanged, this, [this] { invalidate(); });
   // Leaving the length box bounds the end count by the length.
   connect(SEPrimLenMain, &QSpinBox::editingFinished, this, [this] {
     SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, SEPrimLenMain->value()));
@@ -327,6 +342,8 @@ PrimerSearchSettings TFmPrimer::currentSettings() const {
   s.PolyXLimit = SEMaxPolyX->value();
   s.CompRule = RGMaxComp->itemIndex() == 0;
   s.CompLimit = SEMaxComp->value();
+  s.DgRule = RGMaxDg->itemIndex() == 0;
+  s.DgLimit = SEMaxDg->value();
   return s;
 }
 

@@ -77,6 +77,8 @@ class TFmPrimer : public QWidget {
   widgets::RadioGroup* RGMaxPolyX = nullptr;
   QSpinBox* SEMaxPolyX = nullptr;
   widgets::RadioGroup* RGMaxComp = nullptr;
+  QSpinBox* SEMaxDg = nullptr;
+  widgets::RadioGroup* RGMaxDg = nullptr;
   QSpinBox* SEMaxComp = nullptr;
   QPushButton* PrimBtnFind = nullptr;
   widgets::SequenceEdit* REPrimer = nullptr;

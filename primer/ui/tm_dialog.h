@@ -5,8 +5,15 @@
 
 #include "primer/tm.h"
 
+class QComboBox;
+class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
+class QWidget;
+
+namespace strandly::mainwindow {
+class SettingsStore;
+}
 
 namespace strandly::primer {
 
@@ -20,6 +27,14 @@ class TFmTm : public QDialog {
 
   // The options as the fields hold them now.
   TmOptions options() const;
+
+  // Shows the nearest-neighbour solution (Na+, Mg2+, dNTPs, oligo, salt correction and the
+  // structure temperature) instead of the salt and formamide fields, which that method
+  // does not use; the primer windows call it before opening the dialog.
+  void setNearestNeighbour(bool nearest);
+  bool showsNearestNeighbour() const { return m_nearest; }
+  // The nearest-neighbour solution is kept between runs in `store` (may be null).
+  void setStore(mainwindow::SettingsStore* store);
 
   void Button1Click();  // Default
   void Button2Click();  // Cancel
@@ -37,6 +52,19 @@ class TFmTm : public QDialog {
   QLineEdit* Edit_FConc = nullptr;
   QString m_savedSalt;
   QString m_savedFormamide;
+
+  void setNnFields(const NnConditions& c, double structureTempC);
+  QWidget* m_gcPanel = nullptr;
+  QWidget* m_nnPanel = nullptr;
+  QDoubleSpinBox* Edit_Na = nullptr;
+  QDoubleSpinBox* Edit_Mg = nullptr;
+  QDoubleSpinBox* Edit_Dntp = nullptr;
+  QDoubleSpinBox* Edit_Oligo = nullptr;
+  QDoubleSpinBox* Edit_DgTemp = nullptr;
+  QComboBox* ComboBox_Salt = nullptr;
+  bool m_nearest = false;
+  TmOptions m_savedNn;
+  mainwindow::SettingsStore* m_store = nullptr;
 };
 
 }  // namespace strandly::primer

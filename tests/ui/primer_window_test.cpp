@@ -1,5 +1,6 @@
 // The Tm option dialog and both primer windows against a real main window, offscreen.
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +64,46 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     dialog.Button3Click();
     QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Salt Conc. must be larger than 0 [mol/L]"});
     QVERIFY(dialog.isVisible());  // stays open
+    dialog.Button2Click();
+  }
+
+  void tmDialogShowsTheNearestNeighbourSolutionForThatMethod() {
+    auto& dialog = m_tools->tmDialog();
+    auto* na = find<QDoubleSpinBox>(tm(), "Edit_Na");
+    auto* salt = find<QLineEdit>(tm(), "Edit_SaltConc");
+    // The primer check window's Option button opens the fields of its method.
+    auto* method = find<QComboBox>(check(), "ComboBox1");
+    QCOMPARE(method->itemText(3), QString("Nearest neighbour"));
+    method->setCurrentIndex(3);
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.Button2Click(); });
+    find<QPushButton>(check(), "Button1")->click();
+    QVERIFY(dialog.showsNearestNeighbour());
+    dialog.show();
+    QVERIFY(na->isVisible());
+    QVERIFY(!salt->isVisible());
+    na->setValue(100);
+    find<QComboBox>(tm(), "ComboBox_Salt")->setCurrentIndex(1);
+    dialog.Button3Click();  // OK keeps them
+    QCOMPARE(dialog.options().nn.MonovalentMm, 100.0);
+    QCOMPARE(dialog.options().nn.Salt, strandly::primer::SaltCorrection::Owczarzy2004);
+    dialog.show();
+    dialog.Button1Click();  // Default on the fields shown...
+    QCOMPARE(na->value(), 50.0);
+    dialog.Button2Click();  // ...then Cancel
+    QCOMPARE(na->value(), 100.0);
+    dialog.show();
+    na->setValue(0);
+    find<QDoubleSpinBox>(tm(), "Edit_Mg")->setValue(0);
+    dialog.Button3Click();
+    QCOMPARE(MessageBox::takeShownTexts(),
+             QStringList{"Na+ must be larger than 0 unless Mg2+ exceeds dNTPs"});
+    QVERIFY(dialog.isVisible());
+    dialog.Button2Click();
+    // The other methods keep the salt and formamide fields.
+    dialog.setNearestNeighbour(false);
+    dialog.show();
+    QVERIFY(salt->isVisible());
+    QVERIFY(!na->isVisible());
     dialog.Button2Click();
   }
 

@@ -323,6 +323,41 @@ class SettingsStoreTest : public QObject {
     QCOMPARE(d.dnaPerLine, 70);
   }
 
+  void nearestNeighbourSolutionRoundTripsWithDefaults() {
+    {
+      SettingsStore store(m_ini);
+      const strandly::primer::TmOptions first = store.loadNearestNeighbour();
+      QVERIFY(first.nn == strandly::primer::NnConditions{});
+      QCOMPARE(first.structureTempC, 37.0);
+      strandly::primer::TmOptions o;
+      o.nn.MonovalentMm = 20;
+      o.nn.MagnesiumMm = 3;
+      o.nn.DntpMm = 0.2;
+      o.nn.OligoNm = 100;
+      o.nn.Salt = strandly::primer::SaltCorrection::Owczarzy2008;
+      o.structureTempC = 55;
+      QCOMPARE(store.saveNearestNeighbour(o), QSettings::NoError);
+    }
+    SettingsStore store(m_ini);
+    const strandly::primer::TmOptions read = store.loadNearestNeighbour();
+    QCOMPARE(read.nn.MonovalentMm, 20.0);
+    QCOMPARE(read.nn.DntpMm, 0.2);
+    QCOMPARE(read.nn.Salt, strandly::primer::SaltCorrection::Owczarzy2008);
+    QCOMPARE(read.structureTempC, 55.0);
+    // A value that cannot be read, or a solution that cannot be used, reads as the default.
+    const auto put = [this](const char* key, const char* value) {
+      QSettings file(m_ini, QSettings::IniFormat);
+      file.beginGroup(QLatin1String(strandly::mainwindow::kSettingsKey));
+      file.setValue(QLatin1String(key), QLatin1String(value));
+    };
+    put("NearestNeighbour.OligoNm", "lots");
+    QCOMPARE(SettingsStore(m_ini).loadNearestNeighbour().nn.OligoNm, 250.0);
+    QCOMPARE(SettingsStore(m_ini).loadNearestNeighbour().nn.MonovalentMm, 20.0);
+    put("NearestNeighbour.NaMm", "0");
+    put("NearestNeighbour.MgMm", "0");
+    QVERIFY(SettingsStore(m_ini).loadNearestNeighbour().nn == strandly::primer::NnConditions{});
+  }
+
   void unwritableFileIsReported() {
     // A plain file where the folder should be.
     QFile blocker(m_dir->filePath(QStringLiteral("blocker")));

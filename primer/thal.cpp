@@ -1,0 +1,615 @@
+#include "primer/thal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace strandly::primer {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kT37 = 310.15;
+
+int Code(char c) {
+  switch (c) {
+    case 'A': case 'a': return 0;
+    case 'C': case 'c': return 1;
+    case 'G': case 'g': return 2;
+    case 'T': case 't': return 3;
+    default: return -1;
+  }
+}
+int CodeOrDot(char c) {
+  return c == '.' ? 4 : Code(c);
+}
+bool WatsonCrick(int a, int b) {
+  return a >= 0 && b >= 0 && a + b == 3;
+}
+
+struct Term {
+  double H = 0;  // kcal/mol
+  double S = 0;  // cal/(K mol)
+};
+struct Entry {
+  const char* Key;  // 5'-XY-3' / 3'-X'Y'-5'; '.' is no base
+  double H;
+  double S;
+};
+
+// Watson-Crick stacks: the unified parameters (SantaLucia 1998), as SantaLucia and Hicks
+// (2004) use them.
+constexpr Entry kStackEntries[] = {
+    {"AA/TT", -7.9, -22.2}, {"AT/TA", -7.2, -20.4},  {"TA/AT", -7.2, -21.3},
+    {"CA/GT", -8.5, -22.7}, {"GT/CA", -8.4, -22.4},  {"CT/GA", -7.8, -21.0},
+    {"GA/CT", -8.2, -22.2}, {"CG/GC", -10.6, -27.2}, {"GC/CG", -9.8, -24.4},
+    {"GG/CC", -8.0, -19.9},
+};
+// Internal single mismatches (Allawi and SantaLucia 1997-1998, Peyret et al. 1999).
+constexpr Entry kMismatchEntries[] = {
+    {"AG/TT", 1.0, 0.9},    {"AT/TG", -2.5, -8.3},  {"CG/GT", -4.1, -11.7}, {"CT/GG", -2.8, -8.0},
+    {"GG/CT", 3.3, 10.4},   {"GG/TT", 5.8, 16.3},   {"GT/CG", -4.4, -12.3}, {"GT/TG", 4.1, 9.5},
+    {"TG/AT", -0.1, -1.7},  {"TG/GT", -1.4, -6.2},  {"TT/AG", -1.3, -5.3},  {"AA/TG", -0.6, -2.3},
+    {"AG/TA", -0.7, -2.3},  {"CA/GG", -0.7, -2.3},  {"CG/GA", -4.0, -13.2}, {"GA/CG", -0.6, -1.0},
+    {"GG/CA", 0.5, 3.2},    {"TA/AG", 0.7, 0.7},    {"TG/AA", 3.0, 7.4},    {"AC/TT", 0.7, 0.2},
+    {"AT/TC", -1.2, -6.2},  {"CC/GT", -0.8, -4.5},  {"CT/GC", -1.5, -6.1},  {"GC/CT", 2.3, 5.4},
+    {"GT/CC", 5.2, 13.5},   {"TC/AT", 1.2, 0.7},    {"TT/AC", 1.0, 0.7},    {"AA/TC", 2.3, 4.6},
+    {"AC/TA", 5.3, 14.6},   {"CA/GC", 1.9, 3.7},    {"CC/GA", 0.6, -0.6},   {"GA/CC", 5.2, 14.2},
+    {"GC/CA", -0.7, -3.8},  {"TA/AC", 3.4, 8.0},    {"TC/AA", 7.6, 20.2},   {"AA/TA", 1.2, 1.7},
+    {"CA/GA", -0.9, -4.2},  {"GA/CA", -2.9, -9.8},  {"TA/AA", 4.7, 12.9},   {"AC/TC", 0.0, -4.4},
+    {"CC/GC", -1.5, -7.2},  {"GC/CC", 3.6, 8.9},    {"TC/AC", 6.1, 16.4},   {"AG/TG", -3.1, -9.5},
+    {"CG/GG", -4.9, -15.3}, {"GG/CG", -6.0, -15.8}, {"TG/AG", 1.6, 3.6},    {"AT/TT", -2.7, -10.8},
+    {"CT/GT", -5.0, -15.8}, {"GT/CT", -2.2, -8.4},  {"TT/AT", 0.2, -1.5},
+};
+// Terminal mismatches (SantaLucia and Peyret 2001, as tabulated by SantaLucia and Hicks).
+constexpr Entry kTerminalEntries[] = {
+    {"AA/TA", -3.1, -7.8},  {"TA/AA", -2.5, -6.3},  {"CA/GA", -4.3, -10.7}, {"GA/CA", -8.0, -22.5},
+    {"AC/TC", -0.1, 0.5},   {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
+    {"AG/TG", -1.1, -2.1},  {"TG/AG", -1.1, -2.7},  {"CG/GG", -3.8, -9.5},  {"GG/CG", -0.7, -19.2},
+    {"AT/TT", -2.4, -6.5},  {"TT/AT", -3.2, -8.9},  {"CT/GT", -6.1, -16.9}, {"GT/CT", -7.4, -21.2},
+    {"AA/TC", -1.6, -4.0},  {"AC/TA", -1.8, -3.8},  {"CA/GC", -2.6, -5.9},  {"CC/GA", -2.7, -6.0},
+    {"GA/CC", -5.0, -13.8}, {"GC/CA", -3.2, -7.1},  {"TA/AC", -2.3, -5.9},  {"TC/AA", -2.7, -7.0},
+    {"AC/TT", -0.9, -1.7},  {"AT/TC", -2.3, -6.3},  {"CC/GT", -3.2, -8.0},  {"CT/GC", -3.9, -10.6},
+    {"GC/CT", -4.9, -13.5}, {"GT/CC", -3.0, -7.8},  {"TC/AT", -2.5, -6.3},  {"TT/AC", -0.7, -1.2},
+    {"AA/TG", -1.9, -4.4},  {"AG/TA", -2.5, -5.9},  {"CA/GG", -3.9, -9.6},  {"CG/GA", -6.0, -15.5},
+    {"GA/CG", -4.3, -11.1}, {"GG/CA", -4.6, -11.4}, {"TA/AG", -2.0, -4.7},  {"TG/AA", -2.4, -5.8},
+    {"AG/TT", -3.2, -8.7},  {"AT/TG", -3.5, -9.4},  {"CG/GT", -3.8, -9.0},  {"CT/GG", -6.6, -18.7},
+    {"GG/CT", -5.7, -15.9}, {"GT/CG", -5.9, -16.1}, {"TG/AT", -3.9, -10.5}, {"TT/AG", -3.6, -9.8},
+};
+// Dangling ends (Bommarito et al. 2000).
+constexpr Entry kDangleEntries[] = {
+    {"AA/.T", 0.2, 2.3},   {"AC/.G", -6.3, -17.1}, {"AG/.C", -3.7, -10.0}, {"AT/.A", -2.9, -7.6},
+    {"CA/.T", 0.6, 3.3},   {"CC/.G", -4.4, -12.6}, {"CG/.C", -4.0, -11.9}, {"CT/.A", -4.1, -13.0},
+    {"GA/.T", -1.1, -1.6}, {"GC/.G", -5.1, -14.0}, {"GG/.C", -3.9, -10.9}, {"GT/.A", -4.2, -15.0},
+    {"TA/.T", -6.9, -20.0}, {"TC/.G", -4.0, -10.9}, {"TG/.C", -4.9, -13.8}, {"TT/.A", -0.2, -0.5},
+    {".A/AT", -0.7, -0.8}, {".C/AG", -2.1, -3.9},  {".G/AC", -5.9, -16.5}, {".T/AA", -0.5, -1.1},
+    {".A/CT", 4.4, 14.9},  {".C/CG", -0.2, -0.1},  {".G/CC", -2.6, -7.4},  {".T/CA", 4.7, 14.2},
+    {".A/GT", -1.6, -3.6}, {".C/GG", -3.9, -11.2}, {".G/GC", -3.2, -10.4}, {".T/GA", -4.1, -13.1},
+    {".A/TT", 2.9, 10.4},  {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
+};
+// Loop entropies (kcal/mol free energies of SantaLucia and Hicks at 37 deg. C, all entropic),
+// by loop size 1..30.
+constexpr double kInternalLoopS[31] = {
+    0,     0,     0,     -10.3, -11.6, -12.9, -14.2, -14.8, -15.5, -15.8, -15.8,
+    -16.1, -16.8, -16.4, -17.4, -17.7, -18.1, -18.4, -18.7, -18.7, -19.0, -19.0,
+    -19.3, -19.7, -20.0, -20.3, -20.3, -20.6, -21.0, -21.0, -21.3};
+constexpr double kBulgeLoopS[31] = {
+    0,     -12.9, -9.4,  -10.0, -10.3, -10.6, -11.3, -11.9, -12.6, -13.2, -13.9,
+    -14.2, -14.5, -14.8, -15.5, -15.8, -16.1, -16.4, -16.8, -16.8, -17.1, -17.4,
+    -17.4, -17.7, -17.7, -18.1, -18.1, -18.4, -18.7, -18.7, -19.0};
+constexpr double kHairpinLoopS[31] = {
+    0,     0,     0,     -11.3, -11.3, -10.6, -12.9, -13.5, -13.9, -14.5, -14.8,
+    -15.5, -16.1, -16.1, -16.4, -16.8, -17.1, -17.4, -17.7, -18.1, -18.4, -18.7,
+    -18.7, -19.0, -19.3, -19.7, -19.7, -19.7, -20.0, -20.0, -20.3};
+// Special triloops and tetraloops with their closing pair (SantaLucia and Hicks 2004,
+// supplement): a bonus on the hairpin loop, enthalpy in kcal/mol and entropy in cal/(K mol).
+struct LoopBonus {
+  const char* Loop;
+  double H;
+  double S;
+};
+constexpr LoopBonus kLoopBonuses[] = {
+    {"AGAAT", -1.5, 0.0}, {"AGCAT", -1.5, 0.0}, {"AGGAT", -1.5, 0.0}, {"AGTAT", -1.5, 0.0},
+    {"CGAAG", -2.0, 0.0}, {"CGCAG", -2.0, 0.0}, {"CGGAG", -2.0, 0.0}, {"CGTAG", -2.0, 0.0},
+    {"GGAAC", -2.0, 0.0}, {"GGCAC", -2.0, 0.0}, {"GGGAC", -2.0, 0.0}, {"GGTAC", -2.0, 0.0},
+    {"TGAAA", -1.5, 0.0}, {"TGCAA", -1.5, 0.0}, {"TGGAA", -1.5, 0.0}, {"TGTAA", -1.5, 0.0},
+    {"AAAAAT", 0.5, 0.6}, {"AAAACT", 0.7, -1.6}, {"AAACAT", 1.0, -1.6}, {"ACTTGT", 0.0, -4.2},
+    {"AGAAAT", -1.1, -1.6}, {"AGAGAT", -1.1, -1.6}, {"AGATAT", -1.5, -1.6}, {"AGCAAT", -1.6, -1.6},
+    {"AGCGAT", -1.1, -1.6}, {"AGCTTT", 0.2, -1.6}, {"AGGAAT", -1.1, -1.6}, {"AGGGAT", -1.1, -1.6},
+    {"AGGGGT", 0.5, -0.6}, {"AGTAAT", -1.6, -1.6}, {"AGTGAT", -1.1, -1.6}, {"AGTTCT", 0.8, -1.6},
+    {"ATTCGT", -0.2, -1.6}, {"ATTTGT", 0.0, -1.6}, {"ATTTTT", -0.5, -1.6}, {"CAAAAG", 0.5, 1.3},
+    {"CAAACG", 0.7, 0.0}, {"CAACAG", 1.0, 0.0}, {"CAACCG", 0.0, 0.0}, {"CCTTGG", 0.0, -2.6},
+    {"CGAAAG", -1.1, 0.0}, {"CGAGAG", -1.1, 0.0}, {"CGATAG", -1.5, 0.0}, {"CGCAAG", -1.6, 0.0},
+    {"CGCGAG", -1.1, 0.0}, {"CGCTTG", 0.2, 0.0}, {"CGGAAG", -1.1, 0.0}, {"CGGGAG", -1.0, 0.0},
+    {"CGGGGG", 0.5, 1.0}, {"CGTAAG", -1.6, 0.0}, {"CGTGAG", -1.1, 0.0}, {"CGTTCG", 0.8, 0.0},
+    {"CTTCGG", -0.2, 0.0}, {"CTTTGG", 0.0, 0.0}, {"CTTTTG", -0.5, 0.0}, {"GAAAAC", 0.5, 3.2},
+    {"GAAACC", 0.7, 0.0}, {"GAACAC", 1.0, 0.0}, {"GCTTGC", 0.0, -2.6}, {"GGAAAC", -1.1, 0.0},
+    {"GGAGAC", -1.1, 0.0}, {"GGATAC", -1.6, 0.0}, {"GGCAAC", -1.6, 0.0}, {"GGCGAC", -1.1, 0.0},
+    {"GGCTTC", 0.2, 0.0}, {"GGGAAC", -1.1, 0.0}, {"GGGGAC", -1.1, 0.0}, {"GGGGGC", 0.5, 1.0},
+    {"GGTAAC", -1.6, 0.0}, {"GGTGAC", -1.1, 0.0}, {"GGTTCC", 0.8, 0.0}, {"GTTCGC", -0.2, 0.0},
+    {"GTTTGC", 0.0, 0.0}, {"GTTTTC", -0.5, 0.0}, {"GAAAAT", 0.5, 3.2}, {"GAAACT", 1.0, 0.0},
+    {"GAACAT", 1.0, 0.0}, {"GCTTGT", 0.0, -1.6}, {"GGAAAT", -1.1, 0.0}, {"GGAGAT", -1.1, 0.0},
+    {"GGATAT", -1.6, 0.0}, {"GGCAAT", -1.6, 0.0}, {"GGCGAT", -1.1, 0.0}, {"GGCTTT", -0.1, 0.0},
+    {"GGGAAT", -1.1, 0.0}, {"GGGGAT", -1.1, 0.0}, {"GGGGGT", 0.5, 1.0}, {"GGTAAT", -1.6, 0.0},
+    {"GGTGAT", -1.1, 0.0}, {"GTATAT", -0.5, 0.0}, {"GTTCGT", -0.4, 0.0}, {"GTTTGT", -0.4, 0.0},
+    {"GTTTTT", -0.5, 0.0}, {"TAAAAA", 0.5, -0.3}, {"TAAACA", 0.7, -1.6}, {"TAACAA", 1.0, -1.6},
+    {"TCTTGA", 0.0, -4.2}, {"TGAAAA", -1.1, -1.6}, {"TGAGAA", -1.1, -1.6}, {"TGATAA", -1.6, -1.6},
+    {"TGCAAA", -1.6, -1.6}, {"TGCGAA", -1.1, -1.6}, {"TGCTTA", 0.2, -1.6}, {"TGGAAA", -1.1, -1.6},
+    {"TGGGAA", -1.1, -1.6}, {"TGGGGA", 0.5, -0.6}, {"TGTAAA", -1.6, -1.6}, {"TGTGAA", -1.1, -1.6},
+    {"TGTTCA", 0.8, -1.6}, {"TTTCGA", -0.2, -1.6}, {"TTTTGA", 0.0, -1.6}, {"TTTTTA", -0.5, -1.6},
+    {"TAAAAG", 0.5, 1.6}, {"TAAACG", 1.0, -1.6}, {"TAACAG", 1.0, -1.6}, {"TCTTGG", 0.0, -3.2},
+    {"TGAAAG", -1.0, -1.6}, {"TGAGAG", -1.0, -1.6}, {"TGATAG", -1.5, -1.6}, {"TGCAAG", -1.5, -1.6},
+    {"TGCGAG", -1.0, -1.6}, {"TGCTTG", -0.1, -1.6}, {"TGGAAG", -1.0, -1.6}, {"TGGGAG", -1.0, -1.6},
+    {"TGGGGG", 0.5, -0.6}, {"TGTAAG", -1.5, -1.6}, {"TGTGAG", -1.0, -1.6}, {"TTTCGG", -0.4, -1.6},
+    {"TTTTAG", -1.0, -1.6}, {"TTTTGG", -0.4, -1.6}, {"TTTTTG", -0.5, -1.6},
+};
+constexpr Term kInit{0.2, -5.7};
+constexpr Term kTerminalAT{2.2, 6.9};
+constexpr double kAsymmetryG = 0.3;  // per unpaired base of difference, kcal/mol
+
+using Table = std::array<Term, 625>;  // 5 x 5 x 5 x 5 codes, '.' is 4
+constexpr int Index(int a, int b, int c, int d) {
+  return ((a * 5 + b) * 5 + c) * 5 + d;
+}
+
+// Each table also holds every entry turned end for end (read from the other strand).
+template <std::size_t N>
+Table MakeTable(const Entry (&entries)[N]) {
+  Table t;
+  for (Term& term : t) {
+    term.H = kInf;
+  }
+  for (const Entry& e : entries) {
+    const int a = CodeOrDot(e.Key[0]), b = CodeOrDot(e.Key[1]);
+    const int c = CodeOrDot(e.Key[3]), d = CodeOrDot(e.Key[4]);
+    t[Index(a, b, c, d)] = Term{e.H, e.S};
+    if (t[Index(d, c, b, a)].H == kInf) {
+      t[Index(d, c, b, a)] = Term{e.H, e.S};
+    }
+  }
+  return t;
+}
+
+struct Tables {
+  Table Stack = MakeTable(kStackEntries);
+  Table Mismatch = MakeTable(kMismatchEntries);
+  Table Terminal = MakeTable(kTerminalEntries);
+  Table Dangle = MakeTable(kDangleEntries);
+};
+const Tables& Params() {
+  static const Tables tables;
+  return tables;
+}
+
+// A term looked up where the table may not hold it (an unknown pattern counts nothing).
+Term Look(const Table& t, int a, int b, int c, int d) {
+  const Term& term = t[Index(a, b, c, d)];
+  return term.H == kInf ? Term{} : term;
+}
+
+Term LoopTerm(const double (&entropies)[31], int size) {
+  return Term{0.0, entropies[std::min(size, 30)] -
+                       (size > 30 ? 2.44 * kGasConstant * std::log(size / 30.0) : 0.0)};
+}
+
+// One energy sum, compared by its free energy at the chosen temperature.
+struct Sum {
+  double H = kInf;
+  double S = 0;
+  bool valid() const { return H != kInf; }
+};
+Sum operator+(Sum a, Term b) {
+  return Sum{a.H + b.H, a.S + b.S};
+}
+
+// The alignment of `top` (5' to 3') with `bottom` (3' to 5', that is the second strand
+// reversed). A cell (i, j) is a pair of top[i] with bottom[j]; F holds the best sum of a
+// helix that starts at its left end and ends with this pair.
+class Aligner {
+ public:
+  Aligner(std::vector<int> top, std::vector<int> bottom, const ThalConditions& c, bool hairpin)
+      : m_top(std::move(top)),
+        m_bot(std::move(bottom)),
+        m_n(static_cast<int>(m_top.size())),
+        m_m(static_cast<int>(m_bot.size())),
+        m_c(c),
+        m_hairpin(hairpin),
+        m_kelvin(c.TemperatureC + kKelvin),
+        m_saltStep(SaltEntropyPerStep(c.Solution)),
+        m_concentrationTerm(hairpin ? 0.0
+                                    : kGasConstant * std::log(c.Solution.OligoNm * 1e-9 / 4.0)),
+        m_cells(static_cast<std::size_t>(m_n * m_m)) {}
+
+  // Fills the table; returns the best finished structure by `accept(i, j)`.
+  template <typename Finish>
+  ThalResult run(Finish&& finish);
+
+ private:
+  struct Cell {
+    Sum Best;
+    int FromI = -1;  // the previous pair, -1 when this pair starts the helix
+    int FromJ = -1;
+  };
+
+  double G(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
+  bool pairs(int i, int j) const {
+    if (!WatsonCrick(m_top[i], m_bot[j])) return false;
+    // A hairpin pairs a base with one further along, leaving at least three in the loop.
+    return !m_hairpin || (m_n - 1 - j) - i - 1 >= 3;
+  }
+  Cell& at(int i, int j) { return m_cells[static_cast<std::size_t>(i * m_m + j)]; }
+
+  static Term plus(Term a, Term b) { return Term{a.H + b.H, a.S + b.S}; }
+  Term better(Term a, Term b) const {
+    return a.H - m_kelvin * a.S / 1000.0 <= b.H - m_kelvin * b.S / 1000.0 ? a : b;
+  }
+  Term atPenalty(int i, int j) const {
+    return (m_top[i] == 0 || m_top[i] == 3) && WatsonCrick(m_top[i], m_bot[j]) ? kTerminalAT
+                                                                                 : Term{};
+  }
+  // The free end to the left of pair (i, j): terminal mismatch or one dangling base.
+  Term leftEnd(int i, int j) const {
+    const Tables& p = Params();
+    if (i > 0 && j > 0) {
+      if (WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
+      // A terminal mismatch, or the two bases as dangling ends: whichever is more stable.
+      // At the very ends of both strands the two bases count as dangling ends.
+      if (i - 1 == 0 && j - 1 == 0) {
+        return plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
+                    Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]));
+      }
+      return better(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]),
+                    plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
+                         Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j])));
+    }
+    if (i > 0) return Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
+    if (j > 0) return Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
+    return {};
+  }
+  Term rightEnd(int i, int j) const {
+    const Tables& p = Params();
+    const bool topMore = i + 1 < m_n;
+    const bool botMore = j + 1 < m_m;
+    if (topMore && botMore) {
+      if (WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
+      return better(Look(p.Terminal, m_top[i], m_top[i + 1], m_bot[j], m_bot[j + 1]),
+                    plus(Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4),
+                         Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1])));
+    }
+    if (topMore) return Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4);
+    if (botMore) return Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1]);
+    return {};
+  }
+  Term loop(int i0, int j0, int i1, int j1) const;
+  Term hairpinLoop(int i, int j) const;
+
+ public:
+  Sum start(int i, int j) const {
+    Sum s{0, 0};
+    if (!m_hairpin) s = s + kInit;
+    return s + atPenalty(i, j) + leftEnd(i, j);
+  }
+  Sum closeDuplex(int i, int j) { return at(i, j).Best + atPenalty(i, j) + rightEnd(i, j); }
+  // A hairpin's salt correction counts one nearest-neighbour step fewer than its stem has:
+  // the loop closes the helix on itself, so the strand has one end pair less.
+  Sum closeHairpin(int i, int j) {
+    return at(i, j).Best + hairpinLoop(i, j) + Term{0, -m_saltStep};
+  }
+  double freeEnergy(const Sum& s) const { return G(s); }
+  // The melting temperature in K of a finished structure; -inf when it has none.
+  double score(const Sum& s) const {
+    const double denominator = s.S + m_concentrationTerm;
+    if (!(s.H < 0) || !(denominator < 0)) return -kInf;
+    return s.H * 1000.0 / denominator;
+  }
+  // Free energy at the chosen temperature (the strand concentration term is the same for
+  // every duplex of two strands, so it does not change which is least).
+  double dpG(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
+  int n() const { return m_n; }
+  int m() const { return m_m; }
+  bool paired(int i, int j) const { return pairs(i, j); }
+  void fill();
+  ThalResult result(const Sum& total, int i, int j);
+
+ private:
+  std::vector<int> m_top;
+  std::vector<int> m_bot;
+  int m_n;
+  int m_m;
+  const ThalConditions& m_c;
+  bool m_hairpin;
+  double m_kelvin;
+  double m_saltStep;
+  double m_concentrationTerm;
+  std::vector<Cell> m_cells;
+};
+
+Term Aligner::loop(int i0, int j0, int i1, int j1) const {
+  const Tables& p = Params();
+  const int l1 = i1 - i0 - 1;
+  const int l2 = j1 - j0 - 1;
+  Term t;
+  if (l1 == 0 || l2 == 0) {
+    const int size = l1 + l2;
+    t = LoopTerm(kBulgeLoopS, size);
+    if (size == 1) {
+      // A single bulged base: the two pairs still stack.
+      const Term s = Look(p.Stack, m_top[i0], m_top[i1], m_bot[j0], m_bot[j1]);
+      t.H += s.H;
+      t.S += s.S;
+    } else {
+      for (const Term& at : {atPenalty(i0, j0), atPenalty(i1, j1)}) {
+        t.H += at.H;
+        t.S += at.S;
+      }
+    }
+    return t;
+  }
+  if (l1 == 1 && l2 == 1) {
+    const Term a = Look(p.Mismatch, m_top[i0], m_top[i0 + 1], m_bot[j0], m_bot[j0 + 1]);
+    const Term b = Look(p.Mismatch, m_top[i1 - 1], m_top[i1], m_bot[j1 - 1], m_bot[j1]);
+    return Term{a.H + b.H, a.S + b.S};
+  }
+  t = LoopTerm(kInternalLoopS, l1 + l2);
+  t.S -= kAsymmetryG * std::abs(l1 - l2) * 1000.0 / kT37;
+  const Term a = Look(p.Terminal, m_top[i0], m_top[i0 + 1], m_bot[j0], m_bot[j0 + 1]);
+  const Term b = Look(p.Terminal, m_top[i1 - 1], m_top[i1], m_bot[j1 - 1], m_bot[j1]);
+  return Term{t.H + a.H + b.H, t.S + a.S + b.S};
+}
+
+// Pair (i, j) closes the loop; j is a bottom index, the strand position is n - 1 - j.
+Term Aligner::hairpinLoop(int i, int j) const {
+  const Tables& p = Params();
+  const int close = m_n - 1 - j;
+  const int size = close - i - 1;
+  Term t = LoopTerm(kHairpinLoopS, size);
+  if (size == 3 || size == 4) {
+    // The closing pair and the loop, 5' to 3'.
+    static constexpr char kBases[5] = {'A', 'C', 'G', 'T', 'N'};
+    char loop[7] = {};
+    for (int k = 0; k < size + 2; ++k) loop[k] = kBases[m_top[i + k]];
+    for (const LoopBonus& bonus : kLoopBonuses) {
+      if (std::string_view(bonus.Loop) == loop) {
+        t.H += bonus.H;
+        t.S += bonus.S;
+        break;
+      }
+    }
+  }
+  if (size == 3) {
+    const Term at = atPenalty(i, j);
+    t.H += at.H;
+    t.S += at.S;
+  } else {
+    const Term mm = Look(p.Terminal, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1]);
+    t.H += mm.H;
+    t.S += mm.S;
+  }
+  return t;
+}
+
+void Aligner::fill() {
+  const Tables& p = Params();
+  const int maxLoop = m_c.MaxLoop;
+  for (int i = 0; i < m_n; ++i) {
+    for (int j = 0; j < m_m; ++j) {
+      if (!pairs(i, j)) continue;
+      Cell best;
+      best.Best = start(i, j);
+      const auto key = [&](const Sum& s) { return dpG(s); };
+      double bestG = key(best.Best);
+      const auto consider = [&](int i0, int j0, Term step) {
+        Cell& from = at(i0, j0);
+        if (!from.Best.valid()) return;
+        const Sum s = from.Best + step + Term{0, m_saltStep};
+        const double g = key(s);
+        if (g < bestG) {
+          bestG = g;
+          best = Cell{s, i0, j0};
+        }
+      };
+      if (i > 0 && j > 0 && pairs(i - 1, j - 1)) {
+        consider(i - 1, j - 1, Look(p.Stack, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]));
+      }
+      for (int i0 = i - 1; i0 >= 0 && i - i0 - 1 <= maxLoop; --i0) {
+        for (int j0 = j - 1; j0 >= 0; --j0) {
+          const int l1 = i - i0 - 1;
+          const int l2 = j - j0 - 1;
+          if (l1 + l2 > maxLoop) break;
+          if (l1 + l2 == 0 || !pairs(i0, j0)) continue;
+          consider(i0, j0, loop(i0, j0, i, j));
+        }
+      }
+      at(i, j) = best;
+    }
+  }
+}
+
+ThalResult Aligner::result(const Sum& total, int i, int j) {
+  ThalResult r;
+  r.Found = true;
+  r.DeltaH = total.H;
+  r.DeltaS = total.S;
+  r.DeltaG = G(total);
+  for (int a = i, b = j; a >= 0;) {
+    r.Pairs.emplace_back(a, b);
+    const Cell& c = at(a, b);
+    a = c.FromI;
+    b = c.FromJ;
+  }
+  std::reverse(r.Pairs.begin(), r.Pairs.end());
+  if (m_hairpin) {
+    r.TmC = total.H * 1000.0 / total.S - kKelvin;
+  } else {
+    const double strands = m_c.Solution.OligoNm * 1e-9 / 4.0;
+    r.TmC = total.H * 1000.0 / (total.S + kGasConstant * std::log(strands)) - kKelvin;
+  }
+  return r;
+}
+
+// Bases as 0..3; anything else as 4, the code of "no base" in the tables, so that it never
+// pairs and adds no mismatch or dangling term.
+std::vector<int> Codes(std::string_view s, bool reversed) {
+  std::vector<int> codes(s.size());
+  for (std::size_t k = 0; k < s.size(); ++k) {
+    const int code = Code(reversed ? s[s.size() - 1 - k] : s[k]);
+    codes[k] = code < 0 ? 4 : code;
+  }
+  return codes;
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return u;
+}
+
+// Three lines in the style of the duplex drawings: the first strand 5' to 3', marks under
+// paired bases, the second strand 3' to 5'; unpaired stretches inside the duplex face each
+// other, padded with '-'.
+std::string DrawDuplex(std::string_view top, std::string_view bottomReversed,
+                       const std::vector<std::pair<int, int>>& pairs) {
+  std::string a, marks, b;
+  const int i0 = pairs.front().first;
+  const int j0 = pairs.front().second;
+  const int lead = std::max(i0, j0);
+  a.append(static_cast<std::size_t>(lead - i0), ' ').append(top.substr(0, static_cast<std::size_t>(i0)));
+  b.append(static_cast<std::size_t>(lead - j0), ' ')
+      .append(bottomReversed.substr(0, static_cast<std::size_t>(j0)));
+  marks.append(static_cast<std::size_t>(lead), ' ');
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const auto [i, j] = pairs[k];
+    if (k > 0) {
+      const auto [pi, pj] = pairs[k - 1];
+      const int l1 = i - pi - 1;
+      const int l2 = j - pj - 1;
+      const int width = std::max(l1, l2);
+      a.append(top.substr(static_cast<std::size_t>(pi + 1), static_cast<std::size_t>(l1)))
+          .append(static_cast<std::size_t>(width - l1), '-');
+      b.append(bottomReversed.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(l2)))
+          .append(static_cast<std::size_t>(width - l2), '-');
+      marks.append(static_cast<std::size_t>(width), ' ');
+    }
+    a += top[static_cast<std::size_t>(i)];
+    b += bottomReversed[static_cast<std::size_t>(j)];
+    marks += '|';
+  }
+  const auto [il, jl] = pairs.back();
+  a.append(top.substr(static_cast<std::size_t>(il + 1)));
+  b.append(bottomReversed.substr(static_cast<std::size_t>(jl + 1)));
+  const std::size_t width = std::max(a.size(), b.size());
+  a.resize(width, ' ');
+  b.resize(width, ' ');
+  marks.resize(width, ' ');
+  return "   5' " + a + " 3'\r\n      " + marks + "   \r\n   3' " + b + " 5'\r\n";
+}
+
+std::string DrawHairpin(std::string_view strand, const std::vector<std::pair<int, int>>& pairs) {
+  const int n = static_cast<int>(strand.size());
+  const std::string reversed(strand.rbegin(), strand.rend());
+  // The stem as a duplex of the strand with itself, then the loop turned at the right.
+  const auto [i, j] = pairs.back();
+  const int close = n - 1 - j;
+  const int loopSize = close - i - 1;
+  const int upper = (loopSize + 1) / 2;
+  std::string top(strand.substr(0, static_cast<std::size_t>(i + 1 + upper)));
+  std::string bottom = reversed.substr(0, static_cast<std::size_t>(j + 1 + (loopSize - upper)));
+  std::string drawing = DrawDuplex(top, bottom, pairs);
+  // No 3' and 5' marks at the loop end: the strand goes on round the loop.
+  const auto replaceEnd = [&drawing](std::string_view from, std::string_view to) {
+    const std::size_t at = drawing.find(from);
+    if (at != std::string::npos) drawing.replace(at, from.size(), to);
+  };
+  replaceEnd(" 3'\r\n", " )\r\n");
+  replaceEnd(" 5'\r\n", "  \r\n");
+  return drawing;
+}
+
+// The structure of least free energy at the chosen temperature among those `accept` allows.
+// A hairpin counts only when it is stable there (free energy below zero, so it melts above
+// the temperature); a duplex whenever it has a melting temperature at all, since a dimer's
+// stability also depends on the strand concentration.
+template <typename Accept>
+ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
+  al.fill();
+  double bestG = kInf;
+  int bi = -1, bj = -1;
+  Sum bestSum;
+  for (int i = 0; i < al.n(); ++i) {
+    for (int j = 0; j < al.m(); ++j) {
+      if (!al.paired(i, j) || !accept(i, j)) continue;
+      const Sum s = hairpin ? al.closeHairpin(i, j) : al.closeDuplex(i, j);
+      if (!s.valid()) continue;
+      const double g = al.dpG(s);
+      if (g < bestG) {
+        bestG = g;
+        bi = i;
+        bj = j;
+        bestSum = s;
+      }
+    }
+  }
+  if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.freeEnergy(bestSum) < 0))) {
+    return ThalResult{};
+  }
+  ThalResult r = al.result(bestSum, bi, bj);
+  // One base pair alone is no helix.
+  if (hairpin && r.Pairs.size() < 2) {
+    return ThalResult{};
+  }
+  return r;
+}
+
+}  // namespace
+
+ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode mode,
+                     const ThalConditions& conditions) {
+  if (mode == ThalMode::Hairpin) {
+    return ThalHairpin(first, conditions);
+  }
+  Aligner al(Codes(first, false), Codes(second, true), conditions, false);
+  const int last = static_cast<int>(first.size()) - 1;
+  ThalResult r = Best(al, false, [&](int i, int) { return mode == ThalMode::Any || i == last; });
+  if (r.Found) {
+    const std::string top = Upper(first);
+    const std::string bottom = Upper(std::string(second.rbegin(), second.rend()));
+    r.ThreePrimeEnd = r.Pairs.back().first == last || r.Pairs.front().second == 0;
+    // Pairs are reported on the second strand 5' to 3'.
+    r.Drawing = DrawDuplex(top, bottom, r.Pairs);
+    const int m = static_cast<int>(second.size());
+    for (auto& pair : r.Pairs) pair.second = m - 1 - pair.second;
+  }
+  return r;
+}
+
+ThalResult ThalHairpin(std::string_view strand, const ThalConditions& conditions) {
+  Aligner al(Codes(strand, false), Codes(strand, true), conditions, true);
+  ThalResult r = Best(al, true, [](int, int) { return true; });
+  if (r.Found) {
+    r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
+    const int n = static_cast<int>(strand.size());
+    r.ThreePrimeEnd = r.Pairs.front().second == 0;
+    for (auto& pair : r.Pairs) pair.second = n - 1 - pair.second;
+  }
+  return r;
+}
+
+ThalResult ThalThreePrimeDimer(std::string_view first, std::string_view second,
+                               const ThalConditions& conditions) {
+  ThalResult a = ThalDimer(first, second, ThalMode::End1, conditions);
+  ThalResult b = ThalDimer(second, first, ThalMode::End1, conditions);
+  if (!b.Found || (a.Found && a.DeltaG <= b.DeltaG)) {
+    return a;
+  }
+  // Drawn and reported with the first strand on top, as asked.
+  ThalResult c = ThalDimer(first, second, ThalMode::Any, conditions);
+  if (c.Found && c.ThreePrimeEnd && std::abs(c.DeltaG - b.DeltaG) < 1e-9) {
+    return c;
+  }
+  return b;
+}
+
+}  // namespace strandly::primer

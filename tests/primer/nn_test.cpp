@@ -1,0 +1,239 @@
+// The nearest-neighbour Tm and the thermodynamic alignment: worked values from the papers and
+// values the primer3 package's programs give for the same oligos (stored here as data).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "primer/check_report.h"
+#include "primer/nn_tm.h"
+#include "primer/primer_search.h"
+#include "primer/thal.h"
+#include "primer/tm.h"
+
+namespace strandly::primer {
+namespace {
+
+NnConditions Solution(double na, double mg, double dntp, double oligo,
+                      SaltCorrection salt = SaltCorrection::SantaLucia1998) {
+  NnConditions c;
+  c.MonovalentMm = na;
+  c.MagnesiumMm = mg;
+  c.DntpMm = dntp;
+  c.OligoNm = oligo;
+  c.Salt = salt;
+  return c;
+}
+
+TEST(NnTmTest, SantaLuciaWorkedExample) {
+  // SantaLucia (1998): CGTTGA/GCAACT, init(G.C) + CG + GT + TT + TG + GA + init(A.T); the paper
+  // sums the free energies to -5.35 kcal/mol at 37 deg. C.
+  const auto sums = NnDuplexSums("CGTTGA");
+  ASSERT_TRUE(sums);
+  EXPECT_NEAR(sums->DeltaH, 0.1 - 10.6 - 8.4 - 7.9 - 8.5 - 8.2 + 2.3, 1e-9);
+  EXPECT_NEAR(sums->DeltaS, -2.8 - 27.2 - 22.4 - 22.2 - 22.7 - 22.2 + 4.1, 1e-9);
+  EXPECT_NEAR(sums->DeltaH - 310.15 * sums->DeltaS / 1000.0, -5.35, 0.1);
+  EXPECT_FALSE(sums->SelfComplementary);
+}
+
+TEST(NnTmTest, SelfComplementaryOligosTakeTheSymmetryTermAndTheWholeConcentration) {
+  const auto self = NnDuplexSums("GGATCCGGATCC");
+  ASSERT_TRUE(self);
+  EXPECT_TRUE(self->SelfComplementary);
+  const auto plain = NnDuplexSums("GGATCCGGATCA");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(plain->SelfComplementary);
+  // Either case, the same duplex.
+  EXPECT_DOUBLE_EQ(NnTmPlain("ggatccggatcc", Solution(50, 0, 0, 250)),
+                   NnTmPlain("GGATCCGGATCC", Solution(50, 0, 0, 250)));
+  // An oligo and its reverse complement form the same duplex.
+  EXPECT_NEAR(NnTmPlain("ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250)),
+              NnTmPlain("TGCATGCATCGATCGTACGT", Solution(50, 1.5, 0.8, 250)), 1e-9);
+}
+
+TEST(NnTmTest, AgreesWithThePeerOnStoredValues) {
+  // oligotm -tp 1 -sc 1|2 -mv NA -dv MG -n DNTP -d OLIGO SEQ
+  struct Case {
+    const char* seq;
+    NnConditions solution;
+    double peer;
+  };
+  const Case cases[] = {
+      {"ACGTACGATCGATGCATGCA", Solution(50, 0, 0, 250), 56.729523},
+      {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250), 62.071402},
+      {"ACGTACGATCGATGCATGCA", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004),
+       62.107432},
+      {"CGTTGA", Solution(50, 1.5, 0.8, 250), -1.823121},
+      {"GGATCCGGATCC", Solution(50, 0, 0, 250), 40.429778},  // self-complementary
+      {"GGATCCGGATCC", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 48.059270},
+      {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250), 40.049431},
+      {"TTATTTTTATTTAAATTTATT", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004),
+       36.446742},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(NnTmPlain(c.seq, c.solution), c.peer, 0.01) << c.seq;
+  }
+}
+
+TEST(NnTmTest, SaltCorrections) {
+  // von Ahsen et al. (2001): 50 + 120 x sqrt(1.5 - 0.8) mM.
+  EXPECT_NEAR(MonovalentEquivalentMm(Solution(50, 1.5, 0.8, 250)), 150.4, 0.05);
+  EXPECT_DOUBLE_EQ(MonovalentEquivalentMm(Solution(50, 0.5, 0.8, 250)), 50.0);
+  // Owczarzy 2008 without free Mg2+ is the 2004 monovalent formula; with Mg2+ above the
+  // monovalent ions (ratio >= 6) the Tm rises with Mg2+.
+  const std::string seq = "ACGTACGATCGATGCATGCA";
+  EXPECT_DOUBLE_EQ(NnTmPlain(seq, Solution(50, 0.8, 0.8, 250, SaltCorrection::Owczarzy2008)),
+                   NnTmPlain(seq, Solution(50, 0, 0, 250, SaltCorrection::Owczarzy2004)));
+  EXPECT_LT(NnTmPlain(seq, Solution(1, 2, 0, 250, SaltCorrection::Owczarzy2008)),
+            NnTmPlain(seq, Solution(1, 10, 0, 250, SaltCorrection::Owczarzy2008)));
+  // Higher salt, higher Tm, for each correction.
+  for (const auto salt : {SaltCorrection::SantaLucia1998, SaltCorrection::Owczarzy2004}) {
+    EXPECT_LT(NnTmPlain(seq, Solution(20, 0, 0, 250, salt)),
+              NnTmPlain(seq, Solution(200, 0, 0, 250, salt)));
+  }
+  EXPECT_TRUE(ValidateNnConditions(Solution(0, 0, 0, 250)));  // no cations
+  EXPECT_TRUE(ValidateNnConditions(Solution(50, 0, 0, 0)));   // no oligo
+  EXPECT_FALSE(ValidateNnConditions(Solution(0, 2, 0.5, 250)));
+}
+
+TEST(NnTmTest, AmbiguityCodesGiveTheRangeOverTheExpansions) {
+  const NnConditions c = Solution(50, 1.5, 0.8, 250);
+  const auto range = CalcTmNN("ACGTRCGATCGATGCATGCA", c);
+  ASSERT_TRUE(std::holds_alternative<NnTmRange>(range));
+  const double a = NnTmPlain("ACGTACGATCGATGCATGCA", c);
+  const double g = NnTmPlain("ACGTGCGATCGATGCATGCA", c);
+  EXPECT_DOUBLE_EQ(std::get<NnTmRange>(range).Low, std::min(a, g));
+  EXPECT_DOUBLE_EQ(std::get<NnTmRange>(range).High, std::max(a, g));
+  EXPECT_EQ(FormatTmRange(std::get<NnTmRange>(range)), "62.1-65.3");
+  // Six Ns are 4,096 expansions: still a range. Seven are refused, as is a non-base.
+  EXPECT_TRUE(std::holds_alternative<NnTmRange>(CalcTmNN("ACGTNNNNNNACGTACGT", c)));
+  for (const char* refused : {"ACGTNNNNNNNACGTACGT", "ACGTXACGT", "A", ""}) {
+    EXPECT_TRUE(std::holds_alternative<std::string>(CalcTmNN(refused, c))) << refused;
+  }
+  // CalcTm gives the lowest and refuses like CalcTmNN.
+  TmOptions options;
+  options.nn = c;
+  const TmResult low = CalcTm("ACGTRCGATCGATGCATGCA", TmMethod::tmNN, options);
+  ASSERT_TRUE(std::holds_alternative<float>(low));
+  EXPECT_EQ(std::get<float>(low), static_cast<float>(std::min(a, g)));
+  EXPECT_TRUE(std::holds_alternative<TmError>(CalcTm("ACGTX", TmMethod::tmNN, options)));
+}
+
+// ntthal -mv 50 -d 50 [-a MODE] -s1 ... -s2 ...: dG in cal/mol at 37 deg. C.
+TEST(ThalTest, DimerAndHairpinAsThePeerGivesThem) {
+  ThalConditions c;
+  c.Solution = Solution(50, 0, 0, 50);
+  // A 21-pair duplex: the added A and T pair at the ends.
+  const std::string core = "GCTTGCATGCCTGCAGGTCA";
+  const std::string partner = "TGACCTGCAGGCATGCAAGC";
+  for (const ThalMode mode : {ThalMode::Any, ThalMode::End1}) {
+    const ThalResult dimer = ThalDimer("A" + core, partner + "T", mode, c);
+    ASSERT_TRUE(dimer.Found);
+    EXPECT_NEAR(dimer.DeltaG * 1000, -22219.1, 200);
+    EXPECT_NEAR(dimer.DeltaH * 1000, -164500, 1);
+    EXPECT_NEAR(dimer.TmC, 59.2332, 0.1);
+    EXPECT_EQ(dimer.Pairs.size(), 21u);
+    EXPECT_TRUE(dimer.ThreePrimeEnd);
+  }
+  // A ten-pair stem closed by a TTTT loop, and one with a CTTTG triloop bonus.
+  const ThalResult tetra = ThalHairpin("GGGACTGCAGTTTTCTGCAGTCCC", c);
+  ASSERT_TRUE(tetra.Found);
+  EXPECT_NEAR(tetra.DeltaG * 1000, -9239.55, 200);
+  EXPECT_NEAR(tetra.TmC, 75.9035, 0.1);
+  EXPECT_EQ(tetra.Pairs.size(), 10u);
+  EXPECT_EQ(tetra.Pairs.front(), std::make_pair(0, 23));
+  const ThalResult tri = ThalHairpin("GGGACTGCACTTTGTGCAGTCCC", c);
+  ASSERT_TRUE(tri.Found);
+  EXPECT_NEAR(tri.DeltaG * 1000, -8080.52, 200);
+}
+
+TEST(ThalTest, NoStructureWithoutPairs) {
+  ThalConditions c;
+  EXPECT_FALSE(ThalDimer("AAAAAAAAAA", "AAAAAAAAAA", ThalMode::Any, c).Found);
+  EXPECT_FALSE(ThalHairpin("AAAAAAAAAAAAAAAAAAAA", c).Found);
+  // A stem of two pairs cannot hold at 37 deg. C.
+  EXPECT_FALSE(ThalHairpin("ACAAAAAAAAGT", c).Found);
+}
+
+TEST(ThalTest, ThreePrimeDimerIsFlagged) {
+  ThalConditions c;
+  // The 3' ends of both strands pair with each other: the primers extend on each other.
+  const ThalResult end = ThalThreePrimeDimer("TTTTTTTTTTGCGCGC", "AAAAAAAAAAGCGCGC", c);
+  ASSERT_TRUE(end.Found);
+  EXPECT_TRUE(end.ThreePrimeEnd);
+  EXPECT_EQ(end.Pairs.back().first, 15);
+  // Pairing only at the 5' ends: no 3'-end dimer.
+  const ThalResult five = ThalDimer("GCGCGCAAAAAAAAAA", "GCGCGCTTTTTTTTTT", ThalMode::Any, c);
+  ASSERT_TRUE(five.Found);
+  EXPECT_FALSE(five.ThreePrimeEnd);
+}
+
+TEST(NnReportTest, CheckReportNamesTheMethodAndConditionsAndAddsTheStructures) {
+  TmOptions options;
+  const auto report = MakeCheckReport("GGATCCAAAATTTTGGATCC", "ACGTNACGTACGT", TmMethod::tmNN,
+                                      options);
+  ASSERT_TRUE(std::holds_alternative<std::string>(report));
+  const std::string& text = std::get<std::string>(report);
+  EXPECT_EQ(text.rfind("Tm calculation method is 'Nearest neighbour'.\r\nNa+= 50 [mM]. Mg2+= "
+                       "1.5 [mM]. dNTPs= 0.8 [mM]. Oligo= 250 [nM]. Salt correction: "
+                       "SantaLucia 1998.\r\n\r\n",
+                       0),
+            0u);
+  for (const char* part : {"Secondary structures, dG at 37 deg.C:", "Primer 1 hairpin: dG= ",
+                           "Primer 1 self-dimer: dG= ", "Primer 2 hairpin: dG= ",
+                           "Primer 1 x Primer 2 dimer: "}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part;
+  }
+  // Primer 2's N gives a Tm range.
+  const std::size_t line = text.find("13 mer, GC%: 46.2, Tm: ");
+  ASSERT_NE(line, std::string::npos);
+  EXPECT_LT(text.find('-', line), text.find(", Comp.Score", line));
+  // The self-dimer of a primer whose 3' ends pair is flagged.
+  EXPECT_NE(text.find("Primer 1 self-dimer: dG= -18.12 kcal/mol, Tm: 54.2, 3'-end dimer"),
+            std::string::npos);
+  const auto single = MakeCheckReport("AAAAAAAAAAAAAAAAAAAA", "", TmMethod::tmNN, options);
+  EXPECT_NE(std::get<std::string>(single).find("Primer 1 hairpin: none\r\n"), std::string::npos);
+  // Refused before any report: a letter that is not a base.
+  const auto refused = MakeCheckReport("ACGTXACGT", "", TmMethod::tmNN, options);
+  EXPECT_TRUE(std::holds_alternative<CheckError>(refused));
+}
+
+TEST(NnSearchTest, FastSearchEqualsLiteralWithTheMethodAndTheFreeEnergyRule) {
+  std::string text;
+  unsigned state = 16;
+  for (int k = 0; k < 3000; ++k) {
+    state = state * 1103515245u + 12345u;
+    text += "ACGT"[(state >> 16) & 3];
+  }
+  text += "GGGACTGCAGTTTTCTGCAGTCCCAAGGCCTTAAGGCC";
+  PrimerSearchSettings s;
+  s.Method = TmMethod::tmNN;
+  s.Tm = 58;
+  s.TmTolerance = 4;
+  for (const bool dg : {false, true}) {
+    for (const auto direction : {PrimerDirection::Sense, PrimerDirection::AntiSense}) {
+      s.DgRule = dg;
+      s.DgLimit = -3;
+      s.Direction = direction;
+      const auto literal = FindPrimers(text, s);
+      const auto fast = FindPrimersFast(text, s);
+      ASSERT_TRUE(std::holds_alternative<std::vector<PrimerCandidate>>(literal));
+      const auto& list = std::get<std::vector<PrimerCandidate>>(literal);
+      EXPECT_EQ(list, std::get<std::vector<PrimerCandidate>>(fast));
+      EXPECT_FALSE(list.empty());
+      const auto report = MakePrimerReport(text, s);
+      EXPECT_EQ(std::get<std::string>(report), FormatPrimerReport(list, s));
+      EXPECT_EQ(std::get<std::string>(report).rfind("Tm calculation method is 'Nearest", 0), 0u);
+    }
+  }
+  // The rule removes candidates, never adds them.
+  s.Direction = PrimerDirection::Sense;
+  s.DgRule = false;
+  const auto all = std::get<std::vector<PrimerCandidate>>(FindPrimersFast(text, s)).size();
+  s.DgRule = true;
+  s.DgLimit = 0;
+  EXPECT_LT(std::get<std::vector<PrimerCandidate>>(FindPrimersFast(text, s)).size(), all);
+}
+
+}  // namespace
+}  // namespace strandly::primer
