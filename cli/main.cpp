@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/frames_commands.h"
 #include "cli/io.h"
 #include "cli/primer_commands.h"
 #include "cli/restrict_command.h"
@@ -59,6 +60,8 @@ int main(int argc, char** argv) {
   auto* reverse = app.add_subcommand("reverse", "The reverse");
   addFile(reverse);
   auto* translate = app.add_subcommand("translate", "The frame-1 translation");
+  TranslateFrameOptions translateOptions;
+  AddTranslateFrameOptions(*translate, translateOptions);
   addFile(translate);
 
   std::string numberPerLine = "50";
@@ -122,6 +125,11 @@ int main(int argc, char** argv) {
   AddSimilarityOptions(*similarityCommand, similarityOptions);
   addFile(similarityCommand);
 
+  OrfsCommandOptions orfsOptions;
+  auto* orfs = app.add_subcommand("orfs", "The open reading frames of both strands");
+  AddOrfsOptions(*orfs, orfsOptions);
+  addFile(orfs);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -150,7 +158,8 @@ int main(int argc, char** argv) {
     } else if (*reverse) {
       status = RunReverse(in, out);
     } else if (*translate) {
-      status = RunTranslate(in, out);
+      status = translateOptions.given() ? RunTranslateFrames(in, translateOptions, out)
+                                        : RunTranslate(in, out);
     } else if (*number) {
       status = RunNumber(in, numberPerLine, numberAa, out);
     } else if (*codons) {
@@ -167,6 +176,8 @@ int main(int argc, char** argv) {
       status = RunCheck(in, checkOptions, out);
     } else if (*similarityCommand) {
       status = RunSimilarity(in, similarityOptions, out);
+    } else if (*orfs) {
+      status = RunOrfs(in, orfsOptions, out);
     }
     out.finish();
     return status;
