@@ -52,6 +52,8 @@ struct Collector {
   std::vector<Orf>& out;
 
   // An ORF starting at strand position p (0-based on its strand) with n codons.
+  bool startCodon;
+
   void add(std::int64_t p, std::int64_t n, bool hasStop) {
     if (n - (hasStop ? 1 : 0) < minCodons)
       return;
@@ -59,6 +61,7 @@ struct Collector {
     orf.first = reverse ? L - 1 - p : p;
     orf.codons = n;
     orf.hasStop = hasStop;
+    orf.startCodon = startCodon;
     const int f = static_cast<int>(p % 3) + 1;
     orf.frame = reverse ? -f : f;
     out.push_back(orf);
@@ -78,16 +81,20 @@ void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, 
   std::vector<std::int64_t> starts;  // codon indexes of the starts in the current region
   auto flush = [&](std::int64_t endIndex, bool hasStop) {
     // Codons endIndex is the stop (or one past the last codon when open).
+    // On a circle a region may be longer than the circle: only its last maxCodons codons
+    // (stop included) are read once, so an ORF starts no earlier than that.
     const std::int64_t stopCount = hasStop ? 1 : 0;
+    const std::int64_t earliest = std::max(regionStart, endIndex + stopCount - maxCodons);
     if (startBit == 0) {
-      const std::int64_t n0 = endIndex - regionStart + stopCount;
-      if (n0 <= maxCodons)
-        collect.add(pos(regionStart), n0, hasStop);
+      if (earliest < endIndex)
+        collect.add(pos(earliest), endIndex - earliest + stopCount, hasStop);
     } else {
+      bool reported = false;
       for (const std::int64_t k : starts) {
-        const std::int64_t nk = endIndex - k + stopCount;
-        if (nk <= maxCodons)
-          collect.add(pos(k), nk, hasStop);
+        if (k < earliest || (reported && !options.nested))
+          continue;
+        collect.add(pos(k), endIndex - k + stopCount, hasStop);
+        reported = true;
       }
     }
     starts.clear();
@@ -97,7 +104,8 @@ void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, 
     if (f & GeneticCode::kStop) {
       flush(k, true);
       regionStart = k + 1;
-    } else if ((f & startBit) && (options.nested || starts.empty())) {
+    } else if (f & startBit) {
+      // Every start is kept: on a circle the first one may lie too far upstream to count.
       starts.push_back(k);
     }
   }
@@ -128,7 +136,8 @@ std::vector<Orf> FindOrfs(std::string_view dna, const OrfOptions& options) {
     return orfs;
   for (const bool reverse : {false, true}) {
     const std::vector<std::uint8_t> flags = codonFlags(dna, *code, reverse, options.circular);
-    Collector collect{L, reverse, std::max<std::int64_t>(options.minCodons, 0), orfs};
+    Collector collect{L, reverse, std::max<std::int64_t>(options.minCodons, 0), orfs,
+                      options.start != StartMode::None};
     if (!options.circular) {
       for (std::int64_t f = 0; f < 3; ++f) {
         const std::int64_t n = (L - f) / 3;
@@ -185,6 +194,8 @@ std::string OrfProtein(std::string_view dna, const Orf& orf, const GeneticCode& 
     }
     out[static_cast<std::size_t>(k)] = orf.frame > 0 ? code.residue(codon) : code.reverseResidue(codon);
   }
+  if (orf.startCodon && !out.empty())
+    out[0] = 'M';
   return out;
 }
 

@@ -31,6 +31,8 @@ struct Orf {
   std::int64_t first = 0;   // 0-based
   std::int64_t codons = 0;  // including the stop codon when there is one
   bool hasStop = true;
+  // Opens with a start codon, which is read as M whatever the codon (initiator methionine).
+  bool startCodon = false;
 
   std::int64_t length() const { return codons * 3; }
   std::int64_t proteinLength() const { return codons - (hasStop ? 1 : 0); }
