@@ -27,7 +27,7 @@ Known differences, listed rather than failed (see README.md):
   hides the ones that start after the origin before the same stop (unless --nested); getorf
   starts every frame afresh at the origin. And an ORF never reads a base twice: where
   getorf reports one longer than the circle (a length that is not a multiple of 3), we
-  report the ORF from the first start within one turn of the stop.
+  report the ORF from the first start within one turn of the stop (stop to stop: none).
 """
 import gzip
 import os

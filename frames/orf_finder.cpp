@@ -86,7 +86,8 @@ void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, 
     const std::int64_t stopCount = hasStop ? 1 : 0;
     const std::int64_t earliest = std::max(regionStart, endIndex + stopCount - maxCodons);
     if (startBit == 0) {
-      if (earliest < endIndex)
+      // Stop to stop: a stretch longer than the circle has no stop to start from.
+      if (earliest == regionStart && earliest < endIndex)
         collect.add(pos(earliest), endIndex - earliest + stopCount, hasStop);
     } else {
       bool reported = false;

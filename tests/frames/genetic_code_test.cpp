@@ -46,9 +46,9 @@ TEST(GeneticCodeTest, CodonsPerCode) {
       {6, "TAG", 'Q', false, false},  {6, "TGA", '*', true, false},   {9, "AAA", 'N', false, false},
       {10, "TGA", 'C', false, false}, {11, "GTG", 'V', false, true},  {11, "ATT", 'I', false, true},
       {11, "TGA", '*', true, false},  {12, "CTG", 'S', false, true},  {13, "AGA", 'G', false, false},
-      {14, "TAA", 'Y', false, false}, {16, "TAG", 'L', false, false}, {21, "ATA", 'M', false, true},
+      {14, "TAA", 'Y', false, false}, {16, "TAG", 'L', false, false}, {21, "ATA", 'M', false, false},
       {22, "TCA", '*', true, false},  {22, "TAG", 'L', false, false}, {23, "TTA", '*', true, false},
-      {24, "AGG", 'K', false, false}, {25, "TGA", 'G', false, false}, {26, "CTG", 'A', false, false},
+      {24, "AGG", 'K', false, false}, {25, "TGA", 'G', false, false}, {26, "CTG", 'A', false, true},
       {27, "TGA", 'W', false, false}, {29, "TAA", 'Y', false, false}, {30, "TAG", 'E', false, false},
       {31, "TAA", 'E', false, false}, {31, "TGA", 'W', false, false},
   };
@@ -80,7 +80,8 @@ TEST(GeneticCodeTest, AmbiguityCodesGiveTheResidueAllExpansionsAgreeOn) {
     EXPECT_EQ(code(c.code).residue(c.codon), c.residue) << c.code << " " << c.codon;
   // A start only when every codon meant is one: ATH is ATT ATC ATA, all starts in code 11.
   EXPECT_TRUE(code(11).flags("ATH") & GeneticCode::kStart);
-  EXPECT_FALSE(code(11).flags("ATN") & GeneticCode::kStart);  // ATG yes, but not all four
+  EXPECT_TRUE(code(11).flags("NTG") & GeneticCode::kStart);   // ATG CTG GTG TTG
+  EXPECT_FALSE(code(1).flags("ATN") & GeneticCode::kStart);   // ATG yes, ATT not
   EXPECT_FALSE(code(1).flags("ATN") & GeneticCode::kAtg);
   EXPECT_TRUE(code(1).flags("TAR") & GeneticCode::kStop);
 }
@@ -107,12 +108,14 @@ TEST(GeneticCodeTest, EveryLetterTripleMatchesLiteralExpansion) {
       for (const char b : letters) {
         for (const char c : letters) {
           char agreed = 0;
-          for (const char x : expand(a))
-            for (const char y : expand(b))
+          for (const char x : expand(a)) {
+            for (const char y : expand(b)) {
               for (const char z : expand(c)) {
                 const char r = g.residue(x, y, z);
                 agreed = agreed == 0 || agreed == r ? r : 'X';
               }
+            }
+          }
           const char codon[3] = {a, b, c};
           ASSERT_EQ(g.residue(codon), agreed) << id << " " << a << b << c;
           // The same codon read off the other strand.
@@ -120,8 +123,9 @@ TEST(GeneticCodeTest, EveryLetterTripleMatchesLiteralExpansion) {
           ASSERT_EQ(g.reverseResidue(other), agreed) << id << " " << a << b << c;
           if (id == 1) {
             const char old = core::TranslateCodon(a, b, c);
-            if (old != 'X')
+            if (old != 'X') {
               ASSERT_EQ(old, agreed) << a << b << c;
+            }
           }
         }
       }

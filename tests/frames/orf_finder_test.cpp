@@ -79,12 +79,12 @@ TEST(OrfFinderTest, NestedStartsAndStartModes) {
   const OrfOptions none = opts(StartMode::None);
   EXPECT_EQ(found("CCCATGTAACCC", none)[0], (Expect{1, 1, 9, 2}));
   // An alternative start is read as M.
-  const std::string gtg = "GTGAAATAA";
+  const std::string gtg = "GTGCCCTAA";
   const auto orfs = FindOrfs(gtg, opts(StartMode::AnyStart, false, false, 11));
   ASSERT_EQ(orfs.size(), 1u);
-  EXPECT_EQ(OrfProtein(gtg, orfs[0], *FindGeneticCode(11)), "MK");
+  EXPECT_EQ(OrfProtein(gtg, orfs[0], *FindGeneticCode(11)), "MP");
   EXPECT_TRUE(FindOrfs(gtg, opts(StartMode::AnyStart)).empty());  // GTG is no start in code 1
-  EXPECT_EQ(OrfProtein(gtg, FindOrfs(gtg, opts(StartMode::None))[0], *FindGeneticCode(1)), "VK");
+  EXPECT_EQ(OrfProtein(gtg, FindOrfs(gtg, opts(StartMode::None))[0], *FindGeneticCode(1)), "VP");
 }
 
 TEST(OrfFinderTest, MinimumLengthCountsResiduesWithoutTheStop) {

@@ -96,15 +96,17 @@ TEST(SixFramesTest, LayoutPlacesEveryCodonUnderItsMiddleBase) {
 TEST(SixFramesTest, LayoutText) {
   const SixFrameLayout layout("ATGGCCTAAAT", standard(), 60);
   const std::string text = layout.text();
+  // The number column is two wide; bases from column 5; the closing number after 60 slots
+  // and 3 blanks. Reverse residues stand under the middle base of their codon too.
   EXPECT_EQ(text,
-            "+1    M  A  *\r\n"
+            std::string("+1    M  A  *\r\n")+
             "+2     W  P  K\r\n"
             "+3      G  L  N\r\n"
-            " 1   ATGGCCTAAAT                                                   11\r\n"
+            " 1   ATGGCCTAAAT" + std::string(52, ' ') + "11\r\n"
             "     TACCGGATTTA\r\n"
-            "-1        I  G  H\r\n"
-            "-2       F  R  P\r\n"
-            "-3      L  G\r\n");
+            "-1      A  *  I\r\n"
+            "-2     P  R  F\r\n"
+            "-3    H  G  L\r\n");
 }
 
 }  // namespace
