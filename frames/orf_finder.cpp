@@ -79,6 +79,9 @@ void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, 
                                                                        : 0;
   std::int64_t regionStart = 0;
   std::vector<std::int64_t> starts;  // codon indexes of the starts in the current region
+  // Only the first start counts unless nested; but where regions can outgrow the circle,
+  // the first one may lie too far upstream, so every start is kept.
+  const bool keepAll = options.nested || maxCodons < n;
   auto flush = [&](std::int64_t endIndex, bool hasStop) {
     // Codons endIndex is the stop (or one past the last codon when open).
     // On a circle a region may be longer than the circle: only its last maxCodons codons
@@ -105,8 +108,7 @@ void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, 
     if (f & GeneticCode::kStop) {
       flush(k, true);
       regionStart = k + 1;
-    } else if (f & startBit) {
-      // Every start is kept: on a circle the first one may lie too far upstream to count.
+    } else if ((f & startBit) && (keepAll || starts.empty())) {
       starts.push_back(k);
     }
   }
