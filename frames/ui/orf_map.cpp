@@ -83,9 +83,9 @@ void OrfMap::paintEvent(QPaintEvent*) {
   }
   if (!m_orfs)
     return;
-  const QColor forward(0x3b, 0x7d, 0xd8);
-  const QColor reverse(0xe0, 0x8a, 0x2c);
-  const QColor selected = palette().color(QPalette::Highlight);
+  const QColor forward(0x74, 0xa6, 0xe8);
+  const QColor reverse(0xf0, 0xb0, 0x6a);
+  const QColor selected(0xc6, 0x28, 0x28);
   auto drawOrf = [&](const Orf& o, const QColor& colour) {
     const std::int64_t a = o.frame > 0 ? o.first : o.last(m_length);
     const std::int64_t b = a + o.length();  // one past, may run past the end on a circle
