@@ -20,6 +20,10 @@ Conventions mapped before comparing:
 - Lengths: getorf keeps an ORF when its length plus 3 exceeds -minsize, so -minsize 3N keeps
   the proteins of at least N residues, as --min-length N does.
 Known differences, listed rather than failed (see README.md):
+- transeq resolves only some ambiguous codons: it leaves X for several whose readings all
+  agree, such as ATW (ATA, ATT: I), MGG (AGG, CGG: R) or, in table 23, TWA (TTA, TAA: both
+  stops); we translate every such codon to the residue its readings agree on. These are
+  listed as known differences, with the codons.
 - getorf does not report an ORF that is only a start codon running into the end of a linear
   sequence; we report it (a one-residue protein, only with --min-length 1).
 - On a circle we read through the origin as a ribosome would: the codons before the origin
@@ -44,6 +48,10 @@ EMBOSS_TABLES = [1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23]
 
 def run(args, stdin=None):
     return subprocess.run(args, input=stdin, capture_output=True, check=True).stdout.decode()
+
+
+def revcomp(seq):
+    return seq[::-1].translate(str.maketrans("ACGTRYMKSWHBVDN", "TGCAYRKMSWDVBHN"))
 
 
 def read_fasta(path):
@@ -103,11 +111,21 @@ class Checker:
                 if L >= abs(frame) and (L - abs(frame) + 1) % 3 != 0 and len(theirs) == len(ours[i]) + 1:
                     theirs = theirs[:-1]  # transeq's partial final codon
                 self.checked += 1
-                if theirs != ours[i]:
-                    diff = next((k for k in range(min(len(theirs), len(ours[i])))
-                                 if theirs[k] != ours[i][k]), None)
-                    self.fail(f"{label} table {table} frame {frame}: first difference at "
-                              f"residue {diff}")
+                if theirs == ours[i]:
+                    continue
+                diffs = [k for k in range(min(len(theirs), len(ours[i])))
+                         if theirs[k] != ours[i][k]]
+                strand = seq if frame > 0 else revcomp(seq)
+                codons = [strand[abs(frame) - 1 + 3 * k:abs(frame) + 2 + 3 * k] for k in diffs]
+                if len(theirs) == len(ours[i]) and all(
+                        theirs[k] == "X" and ours[i][k] != "X" for k in diffs) and all(
+                        set(c) - set("ACGT") for c in codons):
+                    # Ambiguous codons whose readings all agree, which transeq leaves X.
+                    self.notes.append(f"{label} table {table} frame {frame}: " + ", ".join(
+                        f"{c} {ours[i][k]}" for c, k in zip(codons, diffs)) + " (X in transeq)")
+                    continue
+                self.fail(f"{label} table {table} frame {frame}: first difference at "
+                          f"residue {diffs[0] if diffs else None}")
 
     def orfs(self, seq, label, minsize, find, table, circular):
         fa, raw = self.write_seq(seq)
@@ -201,7 +219,9 @@ def main():
                         c.orfs(seq, label, 300, find, table, circular)
         else:
             print(f"note: {genome} not found, random sequences only")
-        print(f"{c.checked} comparisons, {c.failures} different")
+        for note in c.notes:
+            print("known difference:", note)
+        print(f"{c.checked} comparisons, {c.failures} different, {len(c.notes)} known differences")
         return 1 if c.failures else 0
 
 

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
@@ -124,6 +126,19 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
   m_list->horizontalHeader()->setStretchLastSection(true);
   m_map = new OrfMap;
+  // A genome's thousands of ORFs need a closer look: the map zooms and scrolls sideways.
+  m_mapScroll = new QScrollArea;
+  m_mapScroll->setObjectName("OrfMapScroll");
+  m_mapScroll->setWidget(m_map);
+  m_mapScroll->setWidgetResizable(true);
+  m_mapScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_mapScroll->setFixedHeight(m_map->sizeHint().height() +
+                              m_mapScroll->horizontalScrollBar()->sizeHint().height() + 4);
+  SEZoom = new QSpinBox;
+  SEZoom->setObjectName("SEZoom");
+  SEZoom->setRange(1, 1000);
+  SEZoom->setSuffix(" x");
+  SEZoom->setToolTip("Zoom of the map");
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Genetic code:"));
@@ -136,13 +151,15 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   orfOptions->addWidget(CBStart);
   orfOptions->addWidget(CBNested);
   orfOptions->addWidget(CBCircular);
+  orfOptions->addWidget(new QLabel("Zoom:"));
+  orfOptions->addWidget(SEZoom);
   orfOptions->addStretch(1);
   orfOptions->addWidget(BtnExport);
   auto* orfPage = new QWidget;
   orfPage->setObjectName("TSOrfs");
   auto* orfLayout = new QVBoxLayout(orfPage);
   orfLayout->addLayout(orfOptions);
-  orfLayout->addWidget(m_map);
+  orfLayout->addWidget(m_mapScroll);
   orfLayout->addWidget(LblOrfCount);
   orfLayout->addWidget(m_list, 1);
 
@@ -172,6 +189,7 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   connect(CBNested, &QCheckBox::toggled, this, optionsChanged);
   connect(CBCircular, &QCheckBox::toggled, this, optionsChanged);
   connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });
+  connect(SEZoom, &QSpinBox::valueChanged, this, [this] { applyZoom(); });
   connect(m_view, &SixFrameView::codonClicked, this,
           [this](std::int64_t first, int) { selectInDna(first, 3); });
   connect(m_map, &OrfMap::orfClicked, this, [this](int index) { selectOrf(index); });
@@ -293,6 +311,8 @@ void TFmSixFrames::selectOrf(int index) {
   if (index < 0 || index >= static_cast<int>(m_orfs.size()))
     return;
   m_map->setSelected(index);
+  const QPoint box = m_map->pointOfOrf(index);
+  m_mapScroll->ensureVisible(box.x(), box.y(), m_mapScroll->viewport()->width() / 3, 0);
   const QModelIndex row = m_model->index(index, 0);
   if (m_list->currentIndex().row() != index) {
     m_list->selectionModel()->setCurrentIndex(
@@ -304,6 +324,21 @@ void TFmSixFrames::selectOrf(int index) {
   const std::int64_t left = o.frame > 0 ? o.first : o.last(L);
   // A selection cannot run through the origin: an ORF that does is selected up to the end.
   selectInDna(left, std::min(o.length(), L - left));
+}
+
+void TFmSixFrames::applyZoom() {
+  // Keep the middle of the view in the middle while zooming.
+  QScrollBar* bar = m_mapScroll->horizontalScrollBar();
+  const int viewWidth = m_mapScroll->viewport()->width();
+  const double centre = m_map->width() > 0
+                            ? (bar->value() + viewWidth / 2.0) / m_map->width()
+                            : 0.5;
+  m_map->setMinimumWidth(SEZoom->value() == 1 ? 0 : viewWidth * SEZoom->value());
+  // The scroll area lays the map out anew once the event loop runs.
+  QTimer::singleShot(0, this, [this, centre, viewWidth] {
+    m_mapScroll->horizontalScrollBar()->setValue(
+        static_cast<int>(centre * m_map->width() - viewWidth / 2.0));
+  });
 }
 
 bool TFmSixFrames::exportProteins(const QString& path) {

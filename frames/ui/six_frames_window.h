@@ -13,6 +13,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
@@ -60,6 +61,7 @@ class TFmSixFrames : public QWidget {
   void findOrfs();
   void codeChanged();
   void selectInDna(std::int64_t from, std::int64_t length);
+  void applyZoom();
   OrfOptions orfOptions() const;
 
   mainwindow::TFmStrandly& m_main;
@@ -75,6 +77,8 @@ class TFmSixFrames : public QWidget {
   QLabel* LblOrfCount = nullptr;
   QTableView* m_list = nullptr;
   OrfMap* m_map = nullptr;
+  QScrollArea* m_mapScroll = nullptr;
+  QSpinBox* SEZoom = nullptr;
   std::unique_ptr<OrfListModel> m_model;
 
   std::string m_dna;  // the DNA page's text when the views were built

@@ -117,6 +117,15 @@ class SixFramesWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(dna()->selectionStart(), 4);
     QCOMPARE(dna()->selectionLength(), 12);
 
+    // Zoomed in, the map widens and scrolls; a click still picks the box under the mouse.
+    auto* zoom = control<QSpinBox>("SEZoom");
+    zoom->setValue(20);
+    auto* scroll = window().findChild<QWidget*>("OrfMapScroll");
+    QTRY_VERIFY(map->width() >= 20 * (scroll->width() - 10));
+    window().selectOrf(2);
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->pointOfOrf(0));
+    QCOMPARE(list->currentIndex().row(), 0);
+
     QTemporaryDir dir;
     const QString path = dir.filePath("orfs.fasta");
     window().setNextFileName(path);
