@@ -69,8 +69,9 @@ struct Collector {
 };
 
 // Walks one track of codons (strand positions pos(0), pos(1), ... with flags) and reports the
-// ORFs of each region between stops. `closedStart`: the track begins just after a stop (on a
-// circle) rather than at the start of a line.
+// ORFs of each region between stops. `endsOpen`: a line, whose last region may end without a
+// stop (a circle's track is read from just after a stop to that stop). An ORF has at most
+// `maxCodons` codons.
 template <typename Pos>
 void scanTrack(const std::vector<std::uint8_t>& flags, std::int64_t n, Pos pos, bool endsOpen,
                const OrfOptions& options, std::int64_t maxCodons, Collector& collect) {
