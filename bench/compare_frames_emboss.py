@@ -20,10 +20,11 @@ Conventions mapped before comparing:
 - Lengths: getorf keeps an ORF when its length plus 3 exceeds -minsize, so -minsize 3N keeps
   the proteins of at least N residues, as --min-length N does.
 Known differences, listed rather than failed (see README.md):
-- transeq resolves only some ambiguous codons: it leaves X for several whose readings all
-  agree, such as ATW (ATA, ATT: I), MGG (AGG, CGG: R) or, in table 23, TWA (TTA, TAA: both
-  stops); we translate every such codon to the residue its readings agree on. These are
-  listed as known differences, with the codons.
+- transeq resolves ambiguous codons by rules of its own: it leaves X for several whose
+  readings all agree, such as ATW (ATA, ATT: I), MGG (AGG, CGG: R) or, in table 23, TWA
+  (TTA, TAA: both stops), and in table 22 it gives S for TCW although TCA is a stop there.
+  We give the residue all readings agree on, else X. Each such codon is checked by
+  translating every plain codon it stands for, and listed as a known difference.
 - getorf does not report an ORF that is only a start codon running into the end of a linear
   sequence; we report it (a one-residue protein, only with --min-length 1).
 - On a circle we read through the origin as a ribosome would: the codons before the origin
@@ -97,6 +98,17 @@ class Checker:
         if self.failures <= 20:
             print("DIFFERENT:", what)
 
+    def agreed(self, codon, table):
+        """The residue every plain codon `codon` stands for gives (our plain-codon
+        translation, itself compared with transeq), else X."""
+        sets = {"A": "A", "C": "C", "G": "G", "T": "T", "R": "AG", "Y": "CT", "M": "AC",
+                "K": "GT", "S": "CG", "W": "AT", "H": "ACT", "B": "CGT", "V": "ACG",
+                "D": "AGT", "N": "ACGT"}
+        plain = [a + b + c for a in sets[codon[0]] for b in sets[codon[1]] for c in sets[codon[2]]]
+        residues = set(run([self.cli, "translate", "--frame", "1", "--code", str(table)],
+                           "".join(plain).encode()).strip())
+        return residues.pop() if len(residues) == 1 else "X"
+
     def translate(self, seq, label, tables):
         fa, raw = self.write_seq(seq)
         L = len(seq)
@@ -118,11 +130,12 @@ class Checker:
                 strand = seq if frame > 0 else revcomp(seq)
                 codons = [strand[abs(frame) - 1 + 3 * k:abs(frame) + 2 + 3 * k] for k in diffs]
                 if len(theirs) == len(ours[i]) and all(
-                        theirs[k] == "X" and ours[i][k] != "X" for k in diffs) and all(
-                        set(c) - set("ACGT") for c in codons):
-                    # Ambiguous codons whose readings all agree, which transeq leaves X.
+                        set(c) - set("ACGT") and self.agreed(c, table) == ours[i][k]
+                        for c, k in zip(codons, diffs)):
+                    # Ambiguous codons where we follow the rule (checked by translating every
+                    # codon they stand for) and transeq does not.
                     self.notes.append(f"{label} table {table} frame {frame}: " + ", ".join(
-                        f"{c} {ours[i][k]}" for c, k in zip(codons, diffs)) + " (X in transeq)")
+                        f"{c} {ours[i][k]} (transeq {theirs[k]})" for c, k in zip(codons, diffs)))
                     continue
                 self.fail(f"{label} table {table} frame {frame}: first difference at "
                           f"residue {diffs[0] if diffs else None}")
