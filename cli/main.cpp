@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/frames_commands.h"
 #include "cli/io.h"
 #include "cli/option_checks.h"
 #include "cli/primer_commands.h"
@@ -92,6 +93,8 @@ int main(int argc, char** argv) {
   auto* reverse = app.add_subcommand("reverse", "The reverse");
   addFile(reverse);
   auto* translate = app.add_subcommand("translate", "The frame-1 translation");
+  TranslateFrameOptions translateOptions;
+  AddTranslateFrameOptions(*translate, translateOptions);
   addFile(translate);
 
   std::string numberPerLine = "50";
@@ -162,6 +165,11 @@ int main(int argc, char** argv) {
   AddSimilarityOptions(*similarityCommand, similarityOptions);
   addFile(similarityCommand);
 
+  OrfsCommandOptions orfsOptions;
+  auto* orfs = app.add_subcommand("orfs", "The open reading frames of both strands");
+  AddOrfsOptions(*orfs, orfsOptions);
+  addFile(orfs);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -192,7 +200,8 @@ int main(int argc, char** argv) {
     } else if (*reverse) {
       status = RunReverse(in, out);
     } else if (*translate) {
-      status = RunTranslate(in, out);
+      status = translateOptions.given() ? RunTranslateFrames(in, translateOptions, out)
+                                        : RunTranslate(in, out);
     } else if (*number) {
       status = RunNumber(in, numberPerLine, numberAa, out);
     } else if (*codons) {
@@ -210,6 +219,8 @@ int main(int argc, char** argv) {
       status = RunCheck(in, checkOptions, out);
     } else if (*similarityCommand) {
       status = RunSimilarity(in, similarityOptions, out);
+    } else if (*orfs) {
+      status = RunOrfs(in, orfsOptions, out);
     }
     out.finish();
     return status;

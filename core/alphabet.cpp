@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace strandly::core {
 namespace {
@@ -18,6 +19,7 @@ struct Tables {
   std::array<char, 256> complement{};
   std::array<char, 256> upper{};
   std::array<char, 256> lower{};
+  std::array<std::uint8_t, 256> baseSet{};
 
   Tables() {
     for (int c = 0; c < 256; ++c) {
@@ -35,6 +37,13 @@ struct Tables {
     for (const char* pr : pairs) {
       complement[static_cast<unsigned char>(pr[0])] = pr[1];
       complement[static_cast<unsigned char>(pr[0] + 32)] = static_cast<char>(pr[1] + 32);
+    }
+    const std::pair<char, std::uint8_t> sets[] = {
+        {'A', 1},  {'C', 2},  {'G', 4},  {'T', 8},  {'R', 5},  {'Y', 10}, {'M', 3},  {'K', 12},
+        {'S', 6},  {'W', 9},  {'H', 11}, {'B', 14}, {'V', 7},  {'D', 13}, {'N', 15}};
+    for (const auto& [letter, set] : sets) {
+      baseSet[static_cast<unsigned char>(letter)] = set;
+      baseSet[static_cast<unsigned char>(letter + 32)] = set;
     }
   }
 };
@@ -109,6 +118,10 @@ bool IsSequenceLetter(unsigned char c) {
 
 char ComplementLetter(char c) {
   return tables().complement[static_cast<unsigned char>(c)];
+}
+
+unsigned BaseSet(unsigned char c) {
+  return tables().baseSet[c];
 }
 
 std::string CompositionSummary(const BaseCounts& n) {

@@ -14,6 +14,10 @@ bool IsSequenceLetter(unsigned char c);
 // the case. Every other byte maps to itself.
 char ComplementLetter(char c);
 
+// The bases a letter stands for as a set: A 1, C 2, G 4, T 8 (N 15), in either case; 0 for
+// any byte that is not a sequence letter.
+unsigned BaseSet(unsigned char c);
+
 struct ExtractionResult {
   std::string Bases;        // the sequence letters of the input, in order and case
   std::string Composition;  // e.g. "9 bases (A:2 C:2 G:2 T:2 X:1)"

@@ -1,7 +1,11 @@
 #include "mainwindow/ui/tool_set.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
 
+#include "frames/ui/six_frames_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
@@ -31,7 +35,9 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
   m_blastn = std::make_unique<similarity::TFmBlastn>(main);
   m_search = std::make_unique<search::TFm_Search>(main);
   m_selector = std::make_unique<search::TFm_Selector>(main);
+  m_sixFrames = std::make_unique<frames::TFmSixFrames>(main);
   main.setToolHooks(this);
+  addSixFramesCommand();
 
   QObject::connect(main.command("Find1"), &QAction::triggered, m_search.get(),
                    [this] { m_search->showOrRaise(); });
@@ -55,6 +61,34 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
     m_tm->exec();
   });
   applyDisplayFont();
+}
+
+// "Six frames" goes into the Tools menu (made before the Option menu when the main window
+// has none) and onto the tool bar.
+void ToolSet::addSixFramesCommand() {
+  auto* action = new QAction(QIcon(QStringLiteral(":/icons/six_frames")), "Six frames", &m_main);
+  action->setObjectName("SixFrames1");
+  action->setToolTip("Six frames and open reading frames");
+  action->setShortcut(QKeySequence(Qt::Key_F7));
+  QObject::connect(action, &QAction::triggered, m_sixFrames.get(),
+                   [this] { m_sixFrames->showOrRaise(); });
+  QMenu* tools = m_main.findChild<QMenu*>("ToolsMenu");
+  if (tools == nullptr) {
+    tools = new QMenu("Tools(&T)", &m_main);
+    tools->setObjectName("ToolsMenu");
+    QAction* before = nullptr;
+    for (QAction* a : m_main.menuBar()->actions()) {
+      if (a->text() == "Option(&O)")
+        before = a;
+    }
+    m_main.menuBar()->insertMenu(before, tools);
+  }
+  tools->addAction(action);
+  if (auto* bar = m_main.findChild<QToolBar*>("ToolBar")) {
+    bar->addAction(action);
+    if (QWidget* button = bar->widgetForAction(action))
+      button->setObjectName("SixFrames1Button");
+  }
 }
 
 ToolSet::~ToolSet() {
@@ -81,6 +115,7 @@ void ToolSet::applyDisplayFont() {
   m_primer->applyDisplayFont();
   m_primerCheck->applyDisplayFont();
   m_blastn->applyDisplayFont();
+  m_sixFrames->applyDisplayFont();
   m_map->fontChanged();
 }
 void ToolSet::storeWindowPlaces() {

@@ -17,6 +17,9 @@ class TFmPrimerCheck;
 namespace strandly::similarity {
 class TFmBlastn;
 }  // namespace strandly::similarity
+namespace strandly::frames {
+class TFmSixFrames;
+}  // namespace strandly::frames
 namespace strandly::restriction {
 class RestrictionMapView;
 }  // namespace strandly::restriction
@@ -45,6 +48,7 @@ class ToolSet : public ToolWindowHooks {
   similarity::TFmBlastn& similarityWindow() { return *m_blastn; }
   restriction::RestrictionMapView& restrictionMap() { return *m_map; }
   readout::TFmRead& readWindow() { return *m_read; }
+  frames::TFmSixFrames& sixFramesWindow() { return *m_sixFrames; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -67,6 +71,8 @@ class ToolSet : public ToolWindowHooks {
   void echoKey(QKeyEvent* event) override;
 
  private:
+  void addSixFramesCommand();
+
   TFmStrandly& m_main;
   std::unique_ptr<restriction::RestrictionMapView> m_map;
   std::unique_ptr<readout::SoundOutput> m_ownSound;
@@ -78,6 +84,7 @@ class ToolSet : public ToolWindowHooks {
   std::unique_ptr<primer::TFmPrimer> m_primer;
   std::unique_ptr<primer::TFmPrimerCheck> m_primerCheck;
   std::unique_ptr<similarity::TFmBlastn> m_blastn;
+  std::unique_ptr<frames::TFmSixFrames> m_sixFrames;
 };
 
 }  // namespace strandly::mainwindow

@@ -1,0 +1,373 @@
+#include "frames/ui/six_frames_window.h"
+
+#include <QAbstractTableModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "frames/genetic_code.h"
+#include "frames/ui/orf_map.h"
+#include "frames/ui/six_frame_view.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/reference_window.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
+
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void InitFramesResources() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(frames);
+    return true;
+  }();
+  (void)registered;
+}
+
+namespace strandly::frames {
+
+// The ORF list: frame, start, end, length and protein length, 1-based positions. The view
+// asks only for the rows it shows, so a genome's thousands of ORFs cost nothing up front.
+class OrfListModel : public QAbstractTableModel {
+ public:
+  void reset(const std::vector<Orf>* orfs, std::int64_t length) {
+    beginResetModel();
+    m_orfs = orfs;
+    m_length = length;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() || !m_orfs ? 0 : static_cast<int>(m_orfs->size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!m_orfs || !index.isValid())
+      return {};
+    const Orf& o = (*m_orfs)[static_cast<std::size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole)
+      return index.column() == 0 ? QVariant(Qt::AlignCenter)
+                                 : QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+      return {};
+    switch (index.column()) {
+      case 0: return QString::fromStdString(FrameName(o.frame));
+      case 1: return static_cast<qlonglong>(o.first + 1);
+      case 2: return static_cast<qlonglong>(o.last(m_length) + 1);
+      case 3: return static_cast<qlonglong>(o.length());
+      default: return static_cast<qlonglong>(o.proteinLength());
+    }
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+      return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const kNames[] = {"Frame", "Start", "End", "Length", "Protein"};
+    return QString(kNames[section]);
+  }
+
+ private:
+  const std::vector<Orf>* m_orfs = nullptr;
+  std::int64_t m_length = 0;
+};
+
+TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_main(main), m_model(std::make_unique<OrfListModel>()) {
+  InitFramesResources();
+  setObjectName("FmSixFrames");
+  setWindowTitle("Six frames");
+
+  CBCode = new QComboBox;
+  CBCode->setObjectName("CBCode");
+  for (int i = 0; i < GeneticCodeCount(); ++i) {
+    const GeneticCode& code = GeneticCodeAt(i);
+    CBCode->addItem(QStringLiteral("%1. %2").arg(code.id()).arg(QString::fromUtf8(
+                        code.name().data(), static_cast<qsizetype>(code.name().size()))),
+                    code.id());
+  }
+  LblNote = new QLabel;
+  LblNote->setObjectName("LblNote");
+
+  m_view = new SixFrameView;
+  SEMinLength = new QSpinBox;
+  SEMinLength->setObjectName("SEMinLength");
+  SEMinLength->setRange(1, 100000);
+  SEMinLength->setValue(OrfOptions{}.minCodons);
+  SEMinLength->setSuffix(" codons");
+  CBStart = new QComboBox;
+  CBStart->setObjectName("CBStart");
+  CBStart->addItems({"ATG only", "Start codons of the code", "None (stop to stop)"});
+  CBNested = new QCheckBox("Nested ORFs");
+  CBNested->setObjectName("CBNested");
+  CBCircular = new QCheckBox("Circular");
+  CBCircular->setObjectName("CBCircular");
+  BtnExport = new QPushButton("Export proteins...");
+  BtnExport->setObjectName("BtnExport");
+  LblOrfCount = new QLabel;
+  LblOrfCount->setObjectName("LblOrfCount");
+  m_list = new QTableView;
+  m_list->setObjectName("ORFList");
+  m_list->setModel(m_model.get());
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->verticalHeader()->setVisible(false);
+  m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+  m_list->horizontalHeader()->setStretchLastSection(true);
+  m_map = new OrfMap;
+  // A genome's thousands of ORFs need a closer look: the map zooms and scrolls sideways.
+  m_mapScroll = new QScrollArea;
+  m_mapScroll->setObjectName("OrfMapScroll");
+  m_mapScroll->setWidget(m_map);
+  m_mapScroll->setWidgetResizable(true);
+  m_mapScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_mapScroll->setFixedHeight(m_map->sizeHint().height() +
+                              m_mapScroll->horizontalScrollBar()->sizeHint().height() + 4);
+  SEZoom = new QSpinBox;
+  SEZoom->setObjectName("SEZoom");
+  SEZoom->setRange(1, 1000);
+  SEZoom->setSuffix(" x");
+  SEZoom->setToolTip("Zoom of the map");
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel("Genetic code:"));
+  top->addWidget(CBCode, 1);
+
+  auto* orfOptions = new QHBoxLayout;
+  orfOptions->addWidget(new QLabel("Minimum length:"));
+  orfOptions->addWidget(SEMinLength);
+  orfOptions->addWidget(new QLabel("Start:"));
+  orfOptions->addWidget(CBStart);
+  orfOptions->addWidget(CBNested);
+  orfOptions->addWidget(CBCircular);
+  orfOptions->addWidget(new QLabel("Zoom:"));
+  orfOptions->addWidget(SEZoom);
+  orfOptions->addStretch(1);
+  orfOptions->addWidget(BtnExport);
+  auto* orfPage = new QWidget;
+  orfPage->setObjectName("TSOrfs");
+  auto* orfLayout = new QVBoxLayout(orfPage);
+  orfLayout->addLayout(orfOptions);
+  orfLayout->addWidget(m_mapScroll);
+  orfLayout->addWidget(LblOrfCount);
+  orfLayout->addWidget(m_list, 1);
+
+  PCFrames = new QTabWidget;
+  PCFrames->setObjectName("PCFrames");
+  PCFrames->addTab(m_view, "Frames");
+  PCFrames->addTab(orfPage, "ORFs");
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(LblNote);
+  layout->addWidget(PCFrames, 1);
+  LblNote->hide();
+
+  connect(CBCode, &QComboBox::currentIndexChanged, this, [this] { codeChanged(); });
+  connect(PCFrames, &QTabWidget::currentChanged, this, [this] {
+    if (PCFrames->currentIndex() == 1 && m_orfsStale)
+      findOrfs();
+  });
+  const auto optionsChanged = [this] {
+    m_orfsStale = true;
+    if (isVisible() && PCFrames->currentIndex() == 1)
+      findOrfs();
+  };
+  connect(SEMinLength, &QSpinBox::valueChanged, this, optionsChanged);
+  connect(CBStart, &QComboBox::currentIndexChanged, this, optionsChanged);
+  connect(CBNested, &QCheckBox::toggled, this, optionsChanged);
+  connect(CBCircular, &QCheckBox::toggled, this, optionsChanged);
+  connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });
+  connect(SEZoom, &QSpinBox::valueChanged, this, [this] { applyZoom(); });
+  connect(m_view, &SixFrameView::codonClicked, this,
+          [this](std::int64_t first, int) { selectInDna(first, 3); });
+  connect(m_map, &OrfMap::orfClicked, this, [this](int index) { selectOrf(index); });
+  connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (current.isValid() && current.row() != m_map->selected())
+              selectOrf(current.row());
+          });
+  connect(&m_main, &mainwindow::TFmStrandly::dnaTextChanged, this, [this] { dnaChanged(); });
+  applyDisplayFont();
+}
+
+TFmSixFrames::~TFmSixFrames() = default;
+
+void TFmSixFrames::showOrRaise() {
+  if (widgets::RaiseIfShown(*this)) {
+    if (m_stale)
+      refresh();
+    return;
+  }
+  if (!m_placed) {
+    m_placed = true;
+    resize(860, 600);
+    mainwindow::CentreOnScreen(*this);
+  }
+  show();
+}
+
+void TFmSixFrames::showOrfTab() {
+  PCFrames->setCurrentIndex(1);
+}
+
+void TFmSixFrames::applyDisplayFont() {
+  QFont font = m_main.displayFont();
+  // The columns must line up: a proportional display font gives way to the fixed one.
+  if (!QFontInfo(font).fixedPitch() &&
+      QFontMetrics(font).horizontalAdvance('i') != QFontMetrics(font).horizontalAdvance('W')) {
+    font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  }
+  m_view->setFont(font);
+}
+
+void TFmSixFrames::dnaChanged() {
+  m_stale = true;
+  // Base extraction sets its flag after the text: look once the main window has finished.
+  if (isVisible())
+    QTimer::singleShot(0, this, [this] {
+      if (m_stale && isVisible())
+        refresh();
+    });
+}
+
+void TFmSixFrames::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (m_stale)
+    refresh();
+}
+
+void TFmSixFrames::refresh() {
+  m_stale = false;
+  m_orfsStale = true;
+  const bool ready = m_main.basesExtracted() && !m_main.dnaText().empty();
+  m_dna = ready ? m_main.dnaText() : std::string();
+  LblNote->setVisible(!ready);
+  LblNote->setText(m_main.dnaText().empty() ? "There is no sequence in the DNA page."
+                                            : "Extract the bases first (Base extraction).");
+  const GeneticCode& code = *FindGeneticCode(CBCode->currentData().toInt());
+  m_view->setSequence(ready ? &m_dna : nullptr, code);
+  m_orfs.clear();
+  m_model->reset(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
+  m_map->setOrfs(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
+  BtnExport->setEnabled(false);
+  LblOrfCount->clear();
+  if (PCFrames->currentIndex() == 1)
+    findOrfs();
+}
+
+OrfOptions TFmSixFrames::orfOptions() const {
+  OrfOptions o;
+  o.minCodons = SEMinLength->value();
+  o.code = CBCode->currentData().toInt();
+  o.start = CBStart->currentIndex() == 1   ? StartMode::AnyStart
+            : CBStart->currentIndex() == 2 ? StartMode::None
+                                           : StartMode::Atg;
+  o.nested = CBNested->isChecked();
+  o.circular = CBCircular->isChecked();
+  return o;
+}
+
+void TFmSixFrames::findOrfs() {
+  m_orfsStale = false;
+  widgets::BusyCursor busy;
+  m_orfs = m_dna.empty() ? std::vector<Orf>() : FindOrfs(m_dna, orfOptions());
+  m_model->reset(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
+  m_map->setOrfs(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
+  BtnExport->setEnabled(!m_orfs.empty());
+  LblOrfCount->setText(m_dna.empty() ? QString()
+                                     : QStringLiteral("%1 ORFs").arg(m_orfs.size()));
+}
+
+void TFmSixFrames::codeChanged() {
+  if (const GeneticCode* code = FindGeneticCode(CBCode->currentData().toInt()))
+    m_view->setCode(*code);
+  m_orfsStale = true;
+  if (isVisible() && PCFrames->currentIndex() == 1)
+    findOrfs();
+}
+
+void TFmSixFrames::selectInDna(std::int64_t from, std::int64_t length) {
+  // Only while the DNA page still holds the text the views were built from.
+  if (m_dna.empty() || m_main.dnaText() != m_dna)
+    return;
+  if (!m_main.requestPage(mainwindow::TFmStrandly::DNA))
+    return;
+  m_main.pageBox(mainwindow::TFmStrandly::DNA)->setSelection(from, length);
+}
+
+void TFmSixFrames::selectOrf(int index) {
+  if (index < 0 || index >= static_cast<int>(m_orfs.size()))
+    return;
+  m_map->setSelected(index);
+  const QPoint box = m_map->pointOfOrf(index);
+  m_mapScroll->ensureVisible(box.x(), box.y(), m_mapScroll->viewport()->width() / 3, 0);
+  const QModelIndex row = m_model->index(index, 0);
+  if (m_list->currentIndex().row() != index) {
+    m_list->selectionModel()->setCurrentIndex(
+        row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  }
+  m_list->scrollTo(row);
+  const Orf& o = m_orfs[static_cast<std::size_t>(index)];
+  const auto L = static_cast<std::int64_t>(m_dna.size());
+  const std::int64_t left = o.frame > 0 ? o.first : o.last(L);
+  // A selection cannot run through the origin: an ORF that does is selected up to the end.
+  selectInDna(left, std::min(o.length(), L - left));
+}
+
+void TFmSixFrames::applyZoom() {
+  // Keep the middle of the view in the middle while zooming.
+  QScrollBar* bar = m_mapScroll->horizontalScrollBar();
+  const int viewWidth = m_mapScroll->viewport()->width();
+  const double centre = m_map->width() > 0
+                            ? (bar->value() + viewWidth / 2.0) / m_map->width()
+                            : 0.5;
+  m_map->setMinimumWidth(SEZoom->value() == 1 ? 0 : viewWidth * SEZoom->value());
+  // The scroll area lays the map out anew once the event loop runs.
+  QTimer::singleShot(0, this, [this, centre, viewWidth] {
+    m_mapScroll->horizontalScrollBar()->setValue(
+        static_cast<int>(centre * m_map->width() - viewWidth / 2.0));
+  });
+}
+
+bool TFmSixFrames::exportProteins(const QString& path) {
+  QSaveFile file(path);
+  std::string text;
+  WriteOrfProteins(m_dna, m_orfs, *FindGeneticCode(orfOptions().code),
+                   [&text](std::string_view piece) { text += piece; });
+  if (!file.open(QIODevice::WriteOnly) ||
+      file.write(text.data(), static_cast<qint64>(text.size())) !=
+          static_cast<qint64>(text.size()) ||
+      !file.commit()) {
+    widgets::MessageBox::warning(this, QStringLiteral("Could not write %1: %2")
+                                           .arg(path, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+void TFmSixFrames::BtnExportClick() {
+  if (m_orfs.empty())
+    return;
+  QString path = m_nextFileName;
+  m_nextFileName.clear();
+  if (path.isEmpty()) {
+    path = QFileDialog::getSaveFileName(this, "Export proteins", "orfs.fasta",
+                                        "FASTA files (*.fasta *.fa);;all files (*.*)");
+  }
+  if (!path.isEmpty())
+    exportProteins(path);
+}
+
+}  // namespace strandly::frames
