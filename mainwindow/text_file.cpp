@@ -70,7 +70,8 @@ std::size_t Utf8Sequence(std::string_view bytes, std::size_t i, char32_t* cp) {
 
 // Decodes UTF-8 into Latin-1 bytes; false when the bytes are not valid UTF-8, or hold no
 // byte above 0x7F while one is required (then they are Latin-1 as they stand).
-bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out) {
+bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out,
+                std::size_t* unreadable) {
   LineSink sink(bytes.size());
   bool nonAscii = false;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -85,6 +86,8 @@ bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out) 
     if (len == 0)
       return false;
     nonAscii = true;
+    if (cp > 0xFF)
+      ++*unreadable;
     // The box holds 8-bit text; '?' is never a sequence letter.
     sink.put(cp <= 0xFF ? static_cast<char>(cp) : '?');
     i += len;
@@ -101,14 +104,16 @@ DecodedText DecodeTextFile(std::string_view bytes) {
   DecodedText result;
   const bool bom = bytes.substr(0, kBom.size()) == kBom;
   // After a byte order mark plain ASCII is UTF-8 too: the mark is written back on saving.
-  if (bom && DecodeUtf8(bytes.substr(kBom.size()), false, &result.text)) {
+  if (bom && DecodeUtf8(bytes.substr(kBom.size()), false, &result.text, &result.unreadable)) {
     result.encoding = TextEncoding::Utf8Bom;
     return result;
   }
-  if (DecodeUtf8(bytes, true, &result.text)) {
+  result.unreadable = 0;
+  if (DecodeUtf8(bytes, true, &result.text, &result.unreadable)) {
     result.encoding = TextEncoding::Utf8;
     return result;
   }
+  result.unreadable = 0;
   LineSink sink(bytes.size());
   for (char c : bytes)
     sink.put(c);
@@ -117,7 +122,7 @@ DecodedText DecodeTextFile(std::string_view bytes) {
   return result;
 }
 
-std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding) {
+std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool crlf) {
   const bool utf8 = encoding != TextEncoding::Latin1;
   std::string out;
   out.reserve(boxText.size() + boxText.size() / 8 + kBom.size());
@@ -129,7 +134,7 @@ std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding) {
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
         ++i;
-      out += "\r\n";
+      out += crlf ? "\r\n" : "\n";
     } else if (utf8 && u >= 0x80) {
       out.push_back(static_cast<char>(0xC0 | (u >> 6)));
       out.push_back(static_cast<char>(0x80 | (u & 0x3F)));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ enum class TextEncoding { Latin1, Utf8, Utf8Bom };
 struct DecodedText {
   std::string text;  // Latin-1 bytes, one '\n' per line break
   TextEncoding encoding = TextEncoding::Latin1;
+  std::size_t unreadable = 0;  // characters beyond Latin-1, read as '?'
 };
 
 // Reads a file's bytes as the sequence box shows them. Valid UTF-8 with at least one
@@ -23,6 +25,7 @@ DecodedText DecodeTextFile(std::string_view bytes);
 // The bytes to write for the box's text: every line break becomes CR LF (a CR or CR LF held
 // in the box counts as one line break too), and for UTF-8 the Latin-1 bytes above 0x7F
 // become their two-byte sequences, after the byte order mark when the file had one.
-std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding);
+// `crlf` false keeps '\n' line ends (record formats written by their own writers).
+std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool crlf = true);
 
 }  // namespace strandly::mainwindow
