@@ -103,6 +103,7 @@ void SequenceDocument::clear() {
   m_filePath.clear();
   m_encoding = TextEncoding::Latin1;
   m_unreadable = 0;
+  m_originalLines.clear();
   m_fileFormat = m_saveFormat = records::RecordFormat::PlainText;
   m_records.clear();
   m_recordOffsets.clear();
@@ -116,6 +117,7 @@ void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size
   m_filePath = std::move(path);
   m_encoding = encoding;
   m_unreadable = unreadable;
+  m_originalLines.clear();
   m_fileFormat = read.format;
   m_saveFormat = records::RecordFormat::PlainText;
   m_records = std::move(read.records);

@@ -66,6 +66,9 @@ class SequenceDocument {
   TextEncoding encoding() const { return m_encoding; }
   // Characters of the file that the 8-bit text cannot hold (read as '?').
   std::size_t unreadableCharacters() const { return m_unreadable; }
+  // The file's lines that held such characters, to write them back when left unchanged.
+  const OriginalLines& originalLines() const { return m_originalLines; }
+  void setOriginalLines(OriginalLines lines) { m_originalLines = std::move(lines); }
   records::RecordFormat fileFormat() const { return m_fileFormat; }
   // The format that Save writes: plain text unless Save As chose another.
   records::RecordFormat saveFormat() const { return m_saveFormat; }
@@ -106,6 +109,7 @@ class SequenceDocument {
   std::string m_filePath;
   TextEncoding m_encoding = TextEncoding::Latin1;
   std::size_t m_unreadable = 0;
+  OriginalLines m_originalLines;
   records::RecordFormat m_fileFormat = records::RecordFormat::PlainText;
   records::RecordFormat m_saveFormat = records::RecordFormat::PlainText;
   std::vector<records::Record> m_records;

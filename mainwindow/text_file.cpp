@@ -122,25 +122,65 @@ DecodedText DecodeTextFile(std::string_view bytes) {
   return result;
 }
 
-std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool crlf) {
+OriginalLines LinesBeyondLatin1(std::string_view bytes) {
+  OriginalLines lines;
+  if (bytes.substr(0, kBom.size()) == kBom)
+    bytes.remove_prefix(kBom.size());
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos)
+      end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    std::string decoded;
+    std::size_t unreadable = 0;
+    if (DecodeUtf8(line, false, &decoded, &unreadable) && unreadable > 0)
+      lines.emplace(std::move(decoded), std::string(line));
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool crlf,
+                           const OriginalLines* originals, std::size_t* unrestored) {
   const bool utf8 = encoding != TextEncoding::Latin1;
+  const bool restore = utf8 && originals != nullptr && !originals->empty();
+  if (unrestored != nullptr)
+    *unrestored = 0;
   std::string out;
   out.reserve(boxText.size() + boxText.size() / 8 + kBom.size());
   if (encoding == TextEncoding::Utf8Bom)
     out += kBom;
-  for (std::size_t i = 0; i < boxText.size(); ++i) {
-    const char c = boxText[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
-        ++i;
-      out += crlf ? "\r\n" : "\n";
-    } else if (utf8 && u >= 0x80) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i <= boxText.size(); ++i) {
+    const bool atEnd = i == boxText.size();
+    const char c = atEnd ? '\n' : boxText[i];
+    if (c != '\r' && c != '\n')
+      continue;
+    const std::string_view line = boxText.substr(lineStart, i - lineStart);
+    const bool unshown = line.find('?') != std::string_view::npos;
+    const auto found = restore && unshown ? originals->find(std::string(line)) : OriginalLines::const_iterator();
+    if (restore && unshown && found != originals->end()) {
+      out += found->second;
     } else {
-      out.push_back(c);
+      if (unshown && unrestored != nullptr)
+        ++*unrestored;
+      for (char ch : line) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (utf8 && u >= 0x80) {
+          out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+          out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+          out.push_back(ch);
+        }
+      }
     }
+    if (atEnd)
+      break;
+    if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
+      ++i;
+    out += crlf ? "\r\n" : "\n";
+    lineStart = i + 1;
   }
   return out;
 }

@@ -885,6 +885,9 @@ bool TFmStrandly::openFile(const QString& path) {
   BusyCursor busy;
   setStatus(0, {});
   DecodedText decoded = DecodeTextFile(bytes);
+  OriginalLines originals;
+  if (decoded.unreadable > 0)
+    originals = LinesBeyondLatin1(bytes);
   bytes = std::string();
   records::ReadResult read = records::ReadRecords(decoded.text);
   m_boxes[DNA]->setFont(m_displayFont);
@@ -898,6 +901,7 @@ bool TFmStrandly::openFile(const QString& path) {
   std::vector<records::RecordWarning> warnings = std::move(read.warnings);
   m_document.opened(info.absoluteFilePath().toStdString(), decoded.encoding, decoded.unreadable,
                     std::move(read));
+  m_document.setOriginalLines(std::move(originals));
   updateCommandStates();
   setStatus(1, {});
   if (!warnings.empty()) {
@@ -918,10 +922,12 @@ bool TFmStrandly::openFile(const QString& path) {
   return true;
 }
 
-std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featuresDropped) const {
+std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featuresDropped,
+                                       std::size_t* unrestored) const {
   *featuresDropped = false;
+  const OriginalLines* originals = &m_document.originalLines();
   if (format == records::RecordFormat::PlainText || format == records::RecordFormat::Embl)
-    return EncodeTextFile(dnaText(), m_document.encoding());
+    return EncodeTextFile(dnaText(), m_document.encoding(), true, originals, unrestored);
   // The record formats hold the sequence's letters only.
   std::string_view text = dnaText();
   std::string lines;
@@ -961,7 +967,7 @@ std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featu
     *featuresDropped = keep && !use.features.empty() && use.sequence.size() != sequence.size();
     out = records::WriteGenBank(use, sequence);
   }
-  return EncodeTextFile(out, m_document.encoding(), false);
+  return EncodeTextFile(out, m_document.encoding(), false, originals, unrestored);
 }
 
 bool TFmStrandly::writeFile(const QString& path) {
@@ -998,10 +1004,11 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
     }
   }
   bool featuresDropped = false;
-  const std::string bytes = documentBytes(format, &featuresDropped);
-  // Characters that the box could not hold were read as '?': say so rather than write
-  // them back changed.
-  if (m_document.unreadableCharacters() > 0 && bytes.find('?') != std::string::npos &&
+  std::size_t unrestored = 0;
+  const std::string bytes = documentBytes(format, &featuresDropped, &unrestored);
+  // Characters that the box could not hold were read as '?'. Lines left as they were are
+  // written back whole; for an edited one, ask rather than write it back changed.
+  if (m_document.unreadableCharacters() > 0 && unrestored > 0 &&
       !MessageBox::confirm(
           this, QStringLiteral("%1 held %2 %3 that the sequence box cannot show; they read as "
                                "\"?\" and would be saved as \"?\".\nDo you want to save anyway?")

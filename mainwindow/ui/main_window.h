@@ -170,7 +170,8 @@ class TFmStrandly : public QMainWindow {
   void updateCaption();
   bool writeDocument(const QString& path, records::RecordFormat format);
   bool saveTo(const QString& path, records::RecordFormat format);
-  std::string documentBytes(records::RecordFormat format, bool* featuresDropped) const;
+  std::string documentBytes(records::RecordFormat format, bool* featuresDropped,
+                            std::size_t* unrestored) const;
   bool printBox(widgets::SequenceEdit* box, QPrinter& printer);
   bool startPrinter(QPrinter& printer, const QString& title);
   QMenu* makePopupMenu();

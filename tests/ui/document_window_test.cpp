@@ -273,18 +273,27 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(readAll(file), bytes + "TT");
   }
 
-  // Characters the 8-bit box cannot hold are never changed without a word.
-  void unshowableCharactersAreAskedAbout() {
+  // Characters the 8-bit box cannot hold are never changed without a word: a line left
+  // alone is written back as it was read, an edited one is asked about.
+  void unshowableCharactersSurviveOrAreAskedAbout() {
     const QString file = path("primer.txt");
-    const QByteArray bytes = ">primer 5\xE2\x80\xB2\xE2\x86\x92" "3\xE2\x80\xB2 \xCE\x94lacZ\r\nACGT";
-    writeAll(file, bytes);
+    const QByteArray header = ">primer 5\xE2\x80\xB2\xE2\x86\x92" "3\xE2\x80\xB2 \xCE\x94lacZ \xF0\x9F\xA7\xAC";
+    writeAll(file, header + "\r\nACGT");
     QVERIFY(m_window->openFile(file));
+    QCOMPARE(dna()->text(), std::string(">primer 5??3? ?lacZ ?\nACGT"));
     typeDna("TT");
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->save());
+    QCOMPARE(readAll(file), header + "\r\nACGTTT");
+    QCOMPARE(MessageBox::takeShownTexts().size(), 1);  // the overwrite question only
+
+    dna()->setSelection(1, 0);
+    QTest::keyClicks(dna(), "x");  // the header line is edited now
     MessageBox::presetAnswers({Answer::Yes, Answer::No});
     QVERIFY(!m_window->save());
     QVERIFY(MessageBox::takeShownTexts().at(1).startsWith(
-        "primer.txt held 4 characters that the sequence box cannot show"));
-    QCOMPARE(readAll(file), bytes);
+        "primer.txt held 5 characters that the sequence box cannot show"));
+    QCOMPARE(readAll(file), header + "\r\nACGTTT");
   }
 
   // A record file: only its sequence lines are extracted; several records are counted.
