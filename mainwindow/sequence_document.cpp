@@ -3,38 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/alphabet.h"
-
 namespace strandly::mainwindow {
 namespace {
-
-// The outermost bases a location names (Remote parts name none here).
-bool Bounds(const records::Location& loc, std::int64_t* lo, std::int64_t* hi) {
-  using Kind = records::Location::Kind;
-  switch (loc.kind) {
-    case Kind::Range:
-    case Kind::Between:
-      *lo = std::min(*lo, std::min(loc.start, loc.end));
-      *hi = std::max(*hi, std::max(loc.start, loc.end));
-      return true;
-    case Kind::Remote:
-      return false;
-    case Kind::Complement:
-    case Kind::Join:
-    case Kind::Order: {
-      bool any = false;
-      for (const records::Location& child : loc.children)
-        any = Bounds(child, lo, hi) || any;
-      return any;
-    }
-  }
-  return false;
-}
-
-std::int64_t LetterCount(std::string_view text) {
-  return std::count_if(text.begin(), text.end(),
-                       [](char c) { return core::IsSequenceLetter(static_cast<unsigned char>(c)); });
-}
 
 const char* FormatName(records::RecordFormat format) {
   switch (format) {
@@ -66,22 +36,6 @@ std::size_t SequenceDocument::featureCount() const {
   return n;
 }
 
-std::vector<PlacedFeature> SequenceDocument::placedFeatures() const {
-  std::vector<PlacedFeature> placed;
-  for (std::size_t r = 0; r < m_records.size(); ++r) {
-    const std::vector<records::Feature>& features = m_records[r].features;
-    for (std::size_t f = 0; f < features.size(); ++f) {
-      std::int64_t lo = INT64_MAX, hi = INT64_MIN;
-      if (!Bounds(features[f].location, &lo, &hi) || lo < 1)
-        continue;
-      const records::Location& loc = features[f].location;
-      placed.push_back(PlacedFeature{r, f, m_recordOffsets[r] + lo - 1, m_recordOffsets[r] + hi,
-                                     loc.kind == records::Location::Kind::Complement});
-    }
-  }
-  return placed;
-}
-
 void SequenceDocument::notify(unsigned changes) const {
   if (changes != 0 && m_listener)
     m_listener(changes);
@@ -106,7 +60,7 @@ void SequenceDocument::clear() {
   m_originalLines.clear();
   m_fileFormat = m_saveFormat = records::RecordFormat::PlainText;
   m_records.clear();
-  m_recordOffsets.clear();
+  m_placed.clear();
   m_modified = false;
   clearPages();
   notify(changes);
@@ -121,12 +75,7 @@ void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size
   m_fileFormat = read.format;
   m_saveFormat = records::RecordFormat::PlainText;
   m_records = std::move(read.records);
-  m_recordOffsets.clear();
-  std::int64_t offset = 0;
-  for (const records::Record& r : m_records) {
-    m_recordOffsets.push_back(offset);
-    offset += LetterCount(r.sequence);
-  }
+  m_placed = records::PlaceFeatures(m_records);
   m_modified = false;
   clearPages();
   notify(PathChanged | ModifiedChanged | PagesChanged | RecordsChanged);

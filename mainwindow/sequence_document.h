@@ -29,16 +29,6 @@ enum DocumentPage : int {
   kDocumentPageCount
 };
 
-// A feature of a record placed on the extracted sequence of the whole file (records are
-// joined in file order): 0-based, end exclusive, spanning the outermost bases it names.
-struct PlacedFeature {
-  std::size_t record = 0;
-  std::size_t feature = 0;
-  std::int64_t start = 0;
-  std::int64_t end = 0;
-  bool complement = false;
-};
-
 class SequenceDocument {
  public:
   // What changed, for observers.
@@ -74,7 +64,8 @@ class SequenceDocument {
   records::RecordFormat saveFormat() const { return m_saveFormat; }
   const std::vector<records::Record>& records() const { return m_records; }
   std::size_t featureCount() const;
-  std::vector<PlacedFeature> placedFeatures() const;
+  // The features with their positions in the extracted sequence of the whole file.
+  const std::vector<records::PlacedFeature>& placedFeatures() const { return m_placed; }
   bool isModified() const { return m_modified; }
 
   bool basesExtracted() const { return m_pages[kDnaNumberPage]; }
@@ -113,7 +104,7 @@ class SequenceDocument {
   records::RecordFormat m_fileFormat = records::RecordFormat::PlainText;
   records::RecordFormat m_saveFormat = records::RecordFormat::PlainText;
   std::vector<records::Record> m_records;
-  std::vector<std::int64_t> m_recordOffsets;  // each record's start in the extracted text
+  std::vector<records::PlacedFeature> m_placed;
   bool m_modified = false;
   bool m_pages[kDocumentPageCount] = {};
   std::string m_composition;

@@ -954,17 +954,18 @@ std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featu
   if (format == records::RecordFormat::Fasta) {
     out = records::WriteFasta(name, record ? record->description : std::string(), sequence);
   } else {
+    // The writer keeps a record's header and features while the length is unchanged, and
+    // gives a FASTA or EMBL record fresh GenBank header lines.
     records::Record fresh;
-    const bool keep = record && record->format == records::RecordFormat::GenBank;
-    if (!keep) {
+    if (record == nullptr) {
       fresh.format = records::RecordFormat::GenBank;
       fresh.name = name;
-      fresh.description = record ? record->description : std::string();
       fresh.moleculeType = "DNA";
       fresh.declaredLength = static_cast<std::int64_t>(sequence.size());
     }
-    const records::Record& use = keep ? *record : fresh;
-    *featuresDropped = keep && !use.features.empty() && use.sequence.size() != sequence.size();
+    const records::Record& use = record ? *record : fresh;
+    *featuresDropped = !use.features.empty() &&
+                       records::ExtractedLength(use) != static_cast<std::int64_t>(sequence.size());
     out = records::WriteGenBank(use, sequence);
   }
   return EncodeTextFile(out, m_document.encoding(), false, originals, unrestored);

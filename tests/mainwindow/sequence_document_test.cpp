@@ -121,15 +121,13 @@ TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
                               {"far", "", remote, {}}};
   Doc d;
   d.document.opened("/f.gb", TextEncoding::Latin1, 0, std::move(read));
-  const std::vector<PlacedFeature> placed = d.document.placedFeatures();
-  ASSERT_EQ(placed.size(), 3u);  // the remote location names no base here
-  EXPECT_EQ(placed[0].start, 1);
-  EXPECT_EQ(placed[0].end, 5);
-  EXPECT_EQ(placed[1].start, 11);
-  EXPECT_EQ(placed[1].end, 15);
-  EXPECT_TRUE(placed[1].complement);
-  EXPECT_EQ(placed[2].start, 10);
-  EXPECT_EQ(placed[2].end, 18);
+  const std::vector<records::PlacedFeature>& placed = d.document.placedFeatures();
+  ASSERT_EQ(placed.size(), 4u);
+  EXPECT_EQ(placed[0].location.start, 2);
+  EXPECT_EQ(placed[0].location.end, 5);
+  EXPECT_EQ(placed[1].record, 1u);
+  EXPECT_EQ(placed[1].location.children.at(0).start, 12);  // after the 10 letters before
+  EXPECT_EQ(placed[2].location.children.at(1).end, 13);
   EXPECT_EQ(d.document.featureCount(), 4u);
   EXPECT_EQ(RecordDescription(d.document), "2 GenBank records of 4 features");
 }
