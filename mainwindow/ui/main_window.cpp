@@ -33,6 +33,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 
 #include "core/alphabet.h"
 #include "core/layouts.h"
@@ -386,8 +387,18 @@ void TFmStrandly::createStatusBar() {
 
 void TFmStrandly::placeStatusPanels() {
   QWidget* area = m_panels[0]->parentWidget();
-  const std::array<int, 4> w = StatusPanelWidths(width());
+  std::array<int, 4> w = StatusPanelWidths(width());
   const int h = area->height();
+  // Panels 0 and 1 grow into the free room on the right to show a long composition or
+  // range whole; only what still does not fit is elided in the middle.
+  int spare = area->width() - (w[0] + w[1] + w[2] + w[3]);
+  for (std::size_t i = 0; i < 2 && spare > 0; ++i) {
+    const QLabel* label = m_panels[i];
+    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 6;
+    const int grow = std::clamp(need - w[i], 0, spare);
+    w[i] += grow;
+    spare -= grow;
+  }
   int x = 0;
   for (std::size_t i = 0; i < m_panels.size(); ++i) {
     m_panels[i]->setGeometry(x, 0, w[i], h);
@@ -453,6 +464,8 @@ void TFmStrandly::setStatus(int panel, const QString& text) {
   label->setText(text);
   // A text too long for its panel can still be read in the tooltip.
   label->setToolTip(panel <= 1 ? text : QString());
+  if (panel <= 1)
+    placeStatusPanels();
 }
 
 // ---------------------------------------------------------------- document state
