@@ -26,6 +26,10 @@ inline constexpr int kMainHeight = 472;
 inline constexpr Rect kPrimerSearchDefault{50, 100, 750, 460};
 inline constexpr Rect kPrimerSearchImported{50, 100, 750, 400};
 
+// The Options dialog's ranges; stored counts are clamped into them when read.
+inline constexpr int kMinCodonsPerLine = 1, kMaxCodonsPerLine = 100;
+inline constexpr int kMinResiduesPerLine = 10, kMaxResiduesPerLine = 200;
+
 struct FontStyles {
   bool bold = false, italic = false, underline = false, strikeOut = false;
   bool operator==(const FontStyles&) const = default;

@@ -70,7 +70,8 @@ std::size_t Utf8Sequence(std::string_view bytes, std::size_t i, char32_t* cp) {
 
 // Decodes UTF-8 into Latin-1 bytes; false when the bytes are not valid UTF-8, or hold no
 // byte above 0x7F while one is required (then they are Latin-1 as they stand).
-bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out) {
+bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out,
+                std::size_t* unreadable) {
   LineSink sink(bytes.size());
   bool nonAscii = false;
   for (std::size_t i = 0; i < bytes.size();) {
@@ -85,6 +86,8 @@ bool DecodeUtf8(std::string_view bytes, bool requireNonAscii, std::string* out) 
     if (len == 0)
       return false;
     nonAscii = true;
+    if (cp > 0xFF)
+      ++*unreadable;
     // The box holds 8-bit text; '?' is never a sequence letter.
     sink.put(cp <= 0xFF ? static_cast<char>(cp) : '?');
     i += len;
@@ -101,14 +104,16 @@ DecodedText DecodeTextFile(std::string_view bytes) {
   DecodedText result;
   const bool bom = bytes.substr(0, kBom.size()) == kBom;
   // After a byte order mark plain ASCII is UTF-8 too: the mark is written back on saving.
-  if (bom && DecodeUtf8(bytes.substr(kBom.size()), false, &result.text)) {
+  if (bom && DecodeUtf8(bytes.substr(kBom.size()), false, &result.text, &result.unreadable)) {
     result.encoding = TextEncoding::Utf8Bom;
     return result;
   }
-  if (DecodeUtf8(bytes, true, &result.text)) {
+  result.unreadable = 0;
+  if (DecodeUtf8(bytes, true, &result.text, &result.unreadable)) {
     result.encoding = TextEncoding::Utf8;
     return result;
   }
+  result.unreadable = 0;
   LineSink sink(bytes.size());
   for (char c : bytes)
     sink.put(c);
@@ -117,25 +122,65 @@ DecodedText DecodeTextFile(std::string_view bytes) {
   return result;
 }
 
-std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding) {
+OriginalLines LinesBeyondLatin1(std::string_view bytes) {
+  OriginalLines lines;
+  if (bytes.substr(0, kBom.size()) == kBom)
+    bytes.remove_prefix(kBom.size());
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos)
+      end = bytes.size();
+    const std::string_view line = bytes.substr(start, end - start);
+    std::string decoded;
+    std::size_t unreadable = 0;
+    if (DecodeUtf8(line, false, &decoded, &unreadable) && unreadable > 0)
+      lines.emplace(std::move(decoded), std::string(line));
+    start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
+}
+
+std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool crlf,
+                           const OriginalLines* originals, std::size_t* unrestored) {
   const bool utf8 = encoding != TextEncoding::Latin1;
+  const bool restore = utf8 && originals != nullptr && !originals->empty();
+  if (unrestored != nullptr)
+    *unrestored = 0;
   std::string out;
   out.reserve(boxText.size() + boxText.size() / 8 + kBom.size());
   if (encoding == TextEncoding::Utf8Bom)
     out += kBom;
-  for (std::size_t i = 0; i < boxText.size(); ++i) {
-    const char c = boxText[i];
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
-        ++i;
-      out += "\r\n";
-    } else if (utf8 && u >= 0x80) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+  std::size_t lineStart = 0;
+  for (std::size_t i = 0; i <= boxText.size(); ++i) {
+    const bool atEnd = i == boxText.size();
+    const char c = atEnd ? '\n' : boxText[i];
+    if (c != '\r' && c != '\n')
+      continue;
+    const std::string_view line = boxText.substr(lineStart, i - lineStart);
+    const bool unshown = line.find('?') != std::string_view::npos;
+    const auto found = restore && unshown ? originals->find(std::string(line)) : OriginalLines::const_iterator();
+    if (restore && unshown && found != originals->end()) {
+      out += found->second;
     } else {
-      out.push_back(c);
+      if (unshown && unrestored != nullptr)
+        ++*unrestored;
+      for (char ch : line) {
+        const auto u = static_cast<unsigned char>(ch);
+        if (utf8 && u >= 0x80) {
+          out.push_back(static_cast<char>(0xC0 | (u >> 6)));
+          out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
+        } else {
+          out.push_back(ch);
+        }
+      }
     }
+    if (atEnd)
+      break;
+    if (c == '\r' && i + 1 < boxText.size() && boxText[i + 1] == '\n')
+      ++i;
+    out += crlf ? "\r\n" : "\n";
+    lineStart = i + 1;
   }
   return out;
 }

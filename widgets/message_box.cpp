@@ -1,7 +1,11 @@
 #include "widgets/message_box.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QStringList>
+
+#include <vector>
 
 namespace strandly::widgets {
 namespace {
@@ -21,10 +25,48 @@ bool& nonInteractive() {
   return flag;
 }
 
+QMessageBox::StandardButton StandardFor(MessageBox::Answer a) {
+  switch (a) {
+    case MessageBox::Answer::Yes:
+      return QMessageBox::Yes;
+    case MessageBox::Answer::No:
+      return QMessageBox::No;
+    case MessageBox::Answer::Ok:
+      return QMessageBox::Ok;
+    case MessageBox::Answer::Save:
+      return QMessageBox::Save;
+    case MessageBox::Answer::Discard:
+      return QMessageBox::Discard;
+    case MessageBox::Answer::Cancel:
+      return QMessageBox::Cancel;
+    case MessageBox::Answer::SaveAs:
+      break;
+  }
+  return QMessageBox::NoButton;
+}
+
 }  // namespace
 
+std::unique_ptr<QMessageBox> MessageBox::makeBox(QWidget* parent, QMessageBox::Icon icon,
+                                                 const QString& text,
+                                                 std::initializer_list<Answer> buttons) {
+  auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationName(), text,
+                                           QMessageBox::NoButton, parent);
+  box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  for (Answer a : buttons) {
+    QAbstractButton* button = nullptr;
+    if (a == Answer::SaveAs) {
+      button = box->addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
+    } else {
+      button = box->addButton(StandardFor(a));
+    }
+    button->setProperty("answer", static_cast<int>(a));
+  }
+  return box;
+}
+
 MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                   QMessageBox::StandardButtons buttons) {
+                                   std::initializer_list<Answer> buttons, Answer unanswered) {
   shown().append(text);
   if (!presets().empty()) {
     const Answer a = presets().front();
@@ -32,27 +74,42 @@ MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, cons
     return a;
   }
   if (nonInteractive())
-    return icon == QMessageBox::Question ? Answer::No : Answer::Ok;
-  QMessageBox box(icon, QApplication::applicationName(), text, buttons, parent);
-  const int result = box.exec();
-  if (result == QMessageBox::Yes)
-    return Answer::Yes;
-  if (result == QMessageBox::No)
-    return Answer::No;
-  return Answer::Ok;
+    return unanswered;
+  std::unique_ptr<QMessageBox> box = makeBox(parent, icon, text, buttons);
+  box->exec();
+  if (QAbstractButton* clicked = box->clickedButton()) {
+    const QVariant answer = clicked->property("answer");
+    if (answer.isValid())
+      return static_cast<Answer>(answer.toInt());
+  }
+  return unanswered;  // closed by Escape or the title bar
 }
 
 bool MessageBox::confirm(QWidget* parent, const QString& text) {
-  return ask(parent, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) ==
+  return ask(parent, QMessageBox::Question, text, {Answer::Yes, Answer::No}, Answer::No) ==
          Answer::Yes;
 }
 
 void MessageBox::information(QWidget* parent, const QString& text) {
-  ask(parent, QMessageBox::Information, text, QMessageBox::Ok);
+  ask(parent, QMessageBox::Information, text, {Answer::Ok}, Answer::Ok);
 }
 
 void MessageBox::warning(QWidget* parent, const QString& text) {
-  ask(parent, QMessageBox::Warning, text, QMessageBox::Ok);
+  ask(parent, QMessageBox::Warning, text, {Answer::Ok}, Answer::Ok);
+}
+
+MessageBox::Answer MessageBox::askSaveChanges(QWidget* parent, const QString& text) {
+  const Answer a = ask(parent, QMessageBox::Warning, text,
+                       {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Cancel);
+  if (a == Answer::Save || a == Answer::Yes)
+    return Answer::Save;
+  return a == Answer::Discard ? Answer::Discard : Answer::Cancel;
+}
+
+MessageBox::Answer MessageBox::askOverwrite(QWidget* parent, const QString& text) {
+  const Answer a = ask(parent, QMessageBox::Question, text,
+                       {Answer::Yes, Answer::SaveAs, Answer::No}, Answer::No);
+  return a == Answer::Yes || a == Answer::SaveAs ? a : Answer::No;
 }
 
 void MessageBox::presetAnswers(std::deque<Answer> answers) {

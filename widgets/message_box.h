@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <deque>
+#include <initializer_list>
+#include <memory>
 
 class QWidget;
 
@@ -13,12 +15,23 @@ namespace strandly::widgets {
 // in advance instead of facing a modal box.
 class MessageBox {
  public:
-  enum class Answer { Yes, No, Ok };
+  enum class Answer { Yes, No, Ok, Save, Discard, Cancel, SaveAs };
 
   // A Yes/No question; true for Yes.
   static bool confirm(QWidget* parent, const QString& text);
   static void information(QWidget* parent, const QString& text);
   static void warning(QWidget* parent, const QString& text);
+  // Save / Discard / Cancel, for unsaved changes. A preset Yes counts as Save; No, and no
+  // answer at all, as Cancel, so that nothing is lost by accident.
+  static Answer askSaveChanges(QWidget* parent, const QString& text);
+  // Yes / Save As / No: before a file of another format is replaced. Returns one of them.
+  static Answer askOverwrite(QWidget* parent, const QString& text);
+
+  // The box as it is shown: above every window of the program, the always-on-top
+  // reference windows included, so that a question is never hidden.
+  static std::unique_ptr<QMessageBox> makeBox(QWidget* parent, QMessageBox::Icon icon,
+                                              const QString& text,
+                                              std::initializer_list<Answer> buttons);
 
   // Tests: the next boxes are answered with these instead of being shown.
   static void presetAnswers(std::deque<Answer> answers);
@@ -26,12 +39,12 @@ class MessageBox {
   // The texts of every box asked or shown since the last call (tests only).
   static QStringList takeShownTexts();
   // Tests: a box with no preset answer is not shown; a notice counts as read and a
-  // question as answered No.
+  // question as answered No (Cancel for the three-way questions).
   static void setNonInteractive(bool nonInteractive);
 
  private:
   static Answer ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                    QMessageBox::StandardButtons buttons);
+                    std::initializer_list<Answer> buttons, Answer unanswered);
 };
 
 }  // namespace strandly::widgets

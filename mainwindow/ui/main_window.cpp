@@ -23,7 +23,6 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
@@ -34,15 +33,22 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/alphabet.h"
 #include "core/layouts.h"
 #include "core/translation.h"
 #include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/data_folder.h"
+#include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
 #include "mainwindow/ui/settings_store.h"
+#include "mainwindow/save_file.h"
+#include "mainwindow/window_place.h"
+#include "records/record.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_box.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
@@ -106,6 +112,8 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
   setObjectName("FmStrandly");
   setWindowTitle(kAppTitle);
   setWindowIcon(toolIcon("strandly"));
+  m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  m_documentSignals = new DocumentSignals(m_document, this);
   m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
 
   createPages();
@@ -113,6 +121,11 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
   createMenus();
   createToolBar();
   createStatusBar();
+  m_document.setTextSource([this] { return std::string_view(m_boxes[DNA]->text()); });
+  connect(m_documentSignals, &DocumentSignals::changed, this, [this](unsigned changes) {
+    if (changes & SequenceDocument::PathChanged)
+      updateCaption();
+  });
 
   m_displayFont = m_settings.font ? ToQFont(*m_settings.font) : DefaultDisplayFont();
 
@@ -357,7 +370,7 @@ void TFmStrandly::createStatusBar() {
   area->setObjectName("SBStrandlyPanels");
   area->setMinimumHeight(QFontMetrics(area->font()).height() + 8);
   for (std::size_t i = 0; i < m_panels.size(); ++i) {
-    auto* label = new QLabel(area);
+    auto* label = new widgets::ElidedLabel(area);
     label->setObjectName(QStringLiteral("Panel%1").arg(i));
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     label->setTextFormat(Qt::PlainText);
@@ -375,8 +388,18 @@ void TFmStrandly::createStatusBar() {
 
 void TFmStrandly::placeStatusPanels() {
   QWidget* area = m_panels[0]->parentWidget();
-  const std::array<int, 4> w = StatusPanelWidths(width());
+  std::array<int, 4> w = StatusPanelWidths(width());
   const int h = area->height();
+  // Panels 0 and 1 grow into the free room on the right to show a long composition or
+  // range whole; only what still does not fit is elided in the middle.
+  int spare = area->width() - (w[0] + w[1] + w[2] + w[3]);
+  for (std::size_t i = 0; i < 2 && spare > 0; ++i) {
+    const QLabel* label = m_panels[i];
+    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 6;
+    const int grow = std::clamp(need - w[i], 0, spare);
+    w[i] += grow;
+    spare -= grow;
+  }
   int x = 0;
   for (std::size_t i = 0; i < m_panels.size(); ++i) {
     m_panels[i]->setGeometry(x, 0, w[i], h);
@@ -388,9 +411,20 @@ void TFmStrandly::placeStatusPanels() {
 
 void TFmStrandly::applyInitialBounds() {
   if (m_settings.mainBounds) {
+    // A place stored on another screen set-up is brought into the screen area it is
+    // nearest to, and a size larger than that screen is cut to it.
     const Rect& r = *m_settings.mainBounds;
-    move(r.left, r.top);
-    resize(r.width, r.height);
+    const QPoint centre(r.left + r.width / 2, r.top + r.height / 2);
+    const QScreen* screen = QGuiApplication::screenAt(centre);
+    if (screen == nullptr)
+      screen = QGuiApplication::primaryScreen();
+    Rect place = r;
+    if (screen != nullptr) {
+      const QRect avail = screen->availableGeometry();
+      place = ClampPlace(r, Rect{avail.left(), avail.top(), avail.width(), avail.height()});
+    }
+    move(place.left, place.top);
+    resize(place.width, place.height);
     return;
   }
   resize(kMainWidth, kMainHeight);
@@ -431,42 +465,46 @@ void TFmStrandly::setStatus(int panel, const QString& text) {
   label->setText(text);
   // A text too long for its panel can still be read in the tooltip.
   label->setToolTip(panel <= 1 ? text : QString());
+  if (panel <= 1)
+    placeStatusPanels();
 }
 
 // ---------------------------------------------------------------- document state
 
-void TFmStrandly::setToolButtons(bool base, bool comp, bool reverse, bool translation, bool reMap) {
-  SBBASE->setEnabled(base);
-  SBbaseL->setEnabled(base);
-  SBComp->setEnabled(comp);
-  SBReverse->setEnabled(reverse);
-  SBTranslation->setEnabled(translation);
-  SBReMap->setEnabled(reMap);
+void TFmStrandly::updateCommandStates() {
+  const CommandStates s = DeriveCommandStates(m_document, static_cast<DocumentPage>(activePage()));
+  const std::pair<QAction*, bool> states[] = {
+      {mnuSave, s.save},         {mnuSaveAs, s.saveAs},           {Paste1, s.paste},
+      {Paste2, s.pastePopup},    {SBBASE, s.extract},             {SBbaseL, s.extract},
+      {SBComp, s.complement},    {SBReverse, s.reverse},          {SBTranslation, s.translation},
+      {SBReMap, s.restrictionMap}, {PrimerSearch1, s.primerSearch}, {LocalBlast1, s.similarity},
+      {Find1, s.find},           {FindNext1, s.findNext},         {SelectAll1, s.selectAll},
+      {Selecter1, s.selector},
+  };
+  for (const auto& [action, enabled] : states)
+    action->setEnabled(enabled);
 }
 
-void TFmStrandly::setFileCommandsEnabled(bool enabled) {
-  mnuSave->setEnabled(enabled);
-  mnuSaveAs->setEnabled(enabled);
+void TFmStrandly::updateCaption() {
+  const QString path = QString::fromStdString(m_document.filePath());
+  setWindowFilePath(path);
+  // The caption is the file's full path, or the program's title before the first save.
+  setWindowTitle(path.isEmpty() ? QString::fromLatin1(kAppTitle) : path);
 }
 
-void TFmStrandly::setPasteEnabled(bool main, bool popup) {
-  Paste1->setEnabled(main);
-  Paste2->setEnabled(popup);
+void TFmStrandly::setRestrictionMapped(bool mapped) {
+  m_document.setPageFilled(kRestrictionMapPage, mapped);
+  updateCommandStates();
 }
 
 void TFmStrandly::closeToolWindowsOnChange() {
-  PrimerSearch1->setEnabled(false);
-  LocalBlast1->setEnabled(false);
   m_hooks->closePrimerSearch();
   m_hooks->closeSimilarity();
 }
 
 void TFmStrandly::resetDerivedState() {
-  m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
   setStatus(0, {});
   setStatus(1, {});
-  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1})
-    a->setEnabled(true);
   for (int i = AminoAcid; i < PageCount; ++i) {
     if (m_boxes[static_cast<std::size_t>(i)]->length() != 0) {
       m_boxes[static_cast<std::size_t>(i)]->clear();
@@ -483,48 +521,39 @@ void TFmStrandly::resetDerivedState() {
 }
 
 void TFmStrandly::emptyDocumentState() {
-  setFileCommandsEnabled(false);
   m_pages->setCurrentIndex(DNA);
-  setPasteEnabled(true, false);
-  setWindowTitle(kAppTitle);
   for (SequenceEdit* box : m_boxes) {
     if (box->length() != 0)
       box->clear();
   }
-  // The derived pages are gone with the text; their flags go with them.
-  m_basesExtracted = m_translated = m_restrictionMapped = m_complemented = m_reversed = false;
-  m_compositionText.clear();
+  // The derived pages, the file and its records are gone with the text.
+  m_document.clear();
   m_mapPicture->clear();
   m_mapPicture->setFixedSize(25, 25);
   m_hooks->clearRestrictionMap();
-  setToolButtons(false, false, false, false, false);
   setStatus(0, {});
   setStatus(1, {});
-  PrimerSearch1->setEnabled(false);
-  LocalBlast1->setEnabled(false);
   m_hooks->closePrimerSearch();
   m_hooks->closeSimilarity();
-  Find1->setEnabled(false);
   m_hooks->closeSearch();
-  for (QAction* a : {FindNext1, SelectAll1, Selecter1})
-    a->setEnabled(false);
   m_hooks->resetSelector();
+  updateCommandStates();
 }
 
 void TFmStrandly::REDNAChange() {
   const std::string& text = dnaText();
   if (!text.empty()) {
-    if (!m_basesExtracted) {
+    const bool extracted = m_document.basesExtracted();
+    if (!extracted || !m_fontChanging) {
       resetDerivedState();
-      setFileCommandsEnabled(true);
-      setToolButtons(true, false, false, false, false);
-    } else if (!m_fontChanging) {
-      resetDerivedState();
-      setFileCommandsEnabled(true);
-      setToolButtons(true, false, false, false, false);
-      closeToolWindowsOnChange();
+      if (extracted)
+        closeToolWindowsOnChange();
+      // A file being read is not a change of the user's; Open records it afterwards.
+      if (!m_loading)
+        m_document.edited();
     }
     setStatus(1, QString::number(m_boxes[DNA]->cursorPosition() + 1));
+    updateCommandStates();
   } else {
     emptyDocumentState();
   }
@@ -534,7 +563,7 @@ void TFmStrandly::REDNAChange() {
 bool TFmStrandly::requestPage(Page page) {
   if (page == activePage())
     return true;
-  if (dnaText().empty() || !m_basesExtracted)
+  if (dnaText().empty() || !basesExtracted())
     return false;
   SequenceEdit* leaving = activeBox();
   leaving->setSelection(leaving->selectionStart(), 0);
@@ -563,7 +592,7 @@ bool TFmStrandly::eventFilter(QObject* watched, QEvent* event) {
       } else if (watched == m_pages->tabBar() &&
                  (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right ||
                   ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End)) {
-        if (dnaText().empty() || !m_basesExtracted)
+        if (dnaText().empty() || !basesExtracted())
           return true;
       }
     }
@@ -588,27 +617,13 @@ void TFmStrandly::pageArrived(int index) {
   if (page == DNA) {
     m_hooks->setSearchAmbiguousEnabled(true);
     m_hooks->setPrimerFindEnabledOnDnaPage(true);
-    setFileCommandsEnabled(true);
-    setPasteEnabled(true, true);
-    SBBASE->setEnabled(false);
-    SBbaseL->setEnabled(false);
-    LocalBlast1->setEnabled(m_basesExtracted);
-    PrimerSearch1->setEnabled(true);
-    setStatus(0, m_compositionText);
-    SBTranslation->setEnabled(!m_translated);
-    SBReMap->setEnabled(!m_restrictionMapped);
-    SBComp->setEnabled(!m_complemented);
-    SBReverse->setEnabled(!m_reversed);
+    setStatus(0, compositionText());
   } else {
     m_hooks->setSearchAmbiguousEnabled(page == Complement || page == Reverse);
     m_hooks->setPrimerFindEnabledOnDnaPage(false);
-    setFileCommandsEnabled(false);
-    setPasteEnabled(false, false);
-    setToolButtons(false, false, false, false, false);
-    LocalBlast1->setEnabled(false);
-    PrimerSearch1->setEnabled(false);
     setStatus(0, {});
   }
+  updateCommandStates();
   showPosition(page);
 }
 
@@ -638,23 +653,33 @@ void TFmStrandly::fillPage(Page page, std::string&& text) {
 
 void TFmStrandly::extract(bool upper) {
   BusyCursor busy;
-  core::ExtractionResult result = core::ExtractWithComposition(dnaText(), progressSink());
+  // A record file's header, feature and footer lines are not sequence: only its sequence
+  // lines are extracted. Plain text is extracted as it stands.
+  std::string_view text = dnaText();
+  std::string sequenceLines;
+  std::size_t recordCount = 0;
+  if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
+    sequenceLines = records::SequenceLines(text, &recordCount);
+    text = sequenceLines;
+  }
+  core::ExtractionResult result = core::ExtractWithComposition(text, progressSink());
+  sequenceLines = std::string();
+  m_progress->setValue(0);
+  if (result.Bases.empty()) {
+    // Nothing was kept: the document returns to its empty state.
+    m_boxes[DNA]->clear();
+    return;
+  }
   if (upper) {
     core::ToUpperAscii(result.Bases);
   } else {
     core::ToLowerAscii(result.Bases);
   }
   m_boxes[DNA]->setText(std::move(result.Bases));
-  m_compositionText = QString::fromStdString(result.Composition);
-  setStatus(0, m_compositionText);
-  m_progress->setValue(0);
-  m_basesExtracted = true;
-  SBBASE->setEnabled(false);
-  SBbaseL->setEnabled(false);
-  for (QAction* a : {SBComp, SBReverse, SBTranslation, SBReMap, PrimerSearch1, LocalBlast1}) {
-    a->setEnabled(true);
-  }
+  m_document.extracted(std::move(result.Composition), recordCount);
+  setStatus(0, compositionText());
   fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
+  updateCommandStates();
 }
 
 void TFmStrandly::SBBASEClick() {
@@ -671,40 +696,34 @@ void TFmStrandly::fillStrandPage(Page page,
   m_pages->setCurrentIndex(page);
   setStatus(0, {});
   setStatus(1, {});
-  PrimerSearch1->setEnabled(false);
-  setPasteEnabled(false, false);
-  setFileCommandsEnabled(false);
-  setToolButtons(false, false, false, false, false);
   fillPage(page, make(dnaText(), progressSink()));
   m_progress->setValue(0);
+  m_document.setPageFilled(static_cast<DocumentPage>(page));
+  updateCommandStates();
+  showPosition(page);
 }
 
 void TFmStrandly::SBCompClick() {
   fillStrandPage(Complement, [](std::string_view text, const ProgressSink& sink) {
     return core::ReverseComplement(text, sink);
   });
-  m_complemented = true;
 }
 
 void TFmStrandly::SBReverseClick() {
   fillStrandPage(Reverse, [](std::string_view text, const ProgressSink& sink) {
     return core::ReverseText(text, sink);
   });
-  m_reversed = true;
 }
 
 void TFmStrandly::SBTranslationClick() {
   BusyCursor busy;
   m_progress->setValue(0);
-  m_translated = true;
+  m_document.setPageFilled(kDnaAminoAcidPage);
   m_pages->setCurrentIndex(DNAA);
   setStatus(0, {});
   setStatus(1, {});
   m_hooks->setSearchAmbiguousEnabled(false);
-  PrimerSearch1->setEnabled(false);
-  setPasteEnabled(false, false);
-  setFileCommandsEnabled(false);
-  setToolButtons(false, false, false, false, false);
+  updateCommandStates();
 
   const ProgressSink sink = progressSink();
   std::string protein = core::Translate(dnaText(), sink);
@@ -714,6 +733,7 @@ void TFmStrandly::SBTranslationClick() {
                                    m_progress->value()));
   fillPage(AminoAcid, std::move(protein));
   m_progress->setValue(0);
+  showPosition(DNAA);
 }
 
 void TFmStrandly::beginRestrictionMap() {
@@ -722,16 +742,18 @@ void TFmStrandly::beginRestrictionMap() {
   setStatus(0, {});
   setStatus(1, {});
   m_hooks->setSearchAmbiguousEnabled(false);
-  PrimerSearch1->setEnabled(false);
-  setPasteEnabled(false, false);
-  setFileCommandsEnabled(false);
-  setToolButtons(false, false, false, false, false);
-  m_restrictionMapped = true;
+  m_document.setPageFilled(kRestrictionMapPage);
+  updateCommandStates();
 }
 
 void TFmStrandly::SBResetClick() {
-  if (!MessageBox::confirm(this, "Do you really want to reset?"))
+  // Unsaved work is asked about instead of the plain confirmation.
+  if (m_document.isModified() && !dnaText().empty()) {
+    if (!maybeSave())
+      return;
+  } else if (!MessageBox::confirm(this, "Do you really want to reset?")) {
     return;
+  }
   // Emptying the DNA box runs the empty-document handling; run it anyway for a box that
   // was empty already, so the window ends in the same state either way.
   if (m_boxes[DNA]->length() != 0)
@@ -792,24 +814,69 @@ QMenu* TFmStrandly::makePopupMenu() {
 
 // ---------------------------------------------------------------- files
 
-QString TFmStrandly::fileNameFromCaption() const {
-  return windowTitle();
+namespace {
+
+constexpr const char* kPlainFilter = "Plain text (*.txt)";
+constexpr const char* kFastaFilter = "FASTA (*.fasta *.fa *.fna *.ffn)";
+constexpr const char* kGenBankFilter = "GenBank (*.gb *.gbk *.genbank)";
+
+// What the file holds by its first lines, for the question before it is replaced.
+records::RecordFormat FormatOfFile(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    return records::RecordFormat::PlainText;
+  const QByteArray head = file.read(64 * 1024);
+  return records::DetectFormat(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
 }
 
+const char* FormatName(records::RecordFormat format) {
+  switch (format) {
+    case records::RecordFormat::Fasta:
+      return "FASTA";
+    case records::RecordFormat::GenBank:
+      return "GenBank";
+    case records::RecordFormat::Embl:
+      return "EMBL";
+    case records::RecordFormat::PlainText:
+      break;
+  }
+  return "plain text";
+}
+
+// Empty on success, else the system's reason; the old file stays whole on failure.
+QString WriteWhole(const QString& path, const std::string& bytes) {
+  return QString::fromLocal8Bit(SaveFileWhole(QFile::encodeName(path).toStdString(), bytes));
+}
+
+}  // namespace
+
 void TFmStrandly::MnuOpenClick() {
+  if (!maybeSave())
+    return;
   QString path = m_nextFileName;
   m_nextFileName.clear();
   if (path.isEmpty()) {
-    path = QFileDialog::getOpenFileName(this, "Open", QString::fromStdString(m_settings.initDir),
-                                        "text files (*.txt);;all files (*.*)");
+    path = QFileDialog::getOpenFileName(
+        this, "Open", QString::fromStdString(m_settings.initDir),
+        "Sequence files (*.txt *.seq *.fa *.fasta *.fna *.ffn *.gb *.gbk *.genbank *.embl);;"
+        "text files (*.txt);;all files (*)");
   }
   if (path.isEmpty())
     return;
-  m_settings.initDir = folderOf(path).toStdString();
-  openFile(path);
+  // The start folder moves only when the file could be read.
+  if (openFile(path))
+    m_settings.initDir = folderOf(path).toStdString();
 }
 
 bool TFmStrandly::openFile(const QString& path) {
+  const QFileInfo info(path);
+  // A pipe or a device would block the window for good while it is read.
+  if (info.exists() && !info.isFile()) {
+    MessageBox::warning(
+        this, QStringLiteral("Cannot open %1:\nit is not a regular file (a folder, pipe or device).")
+                  .arg(path));
+    return false;
+  }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     MessageBox::warning(this, QStringLiteral("Cannot open %1:\n%2").arg(path, file.errorString()));
@@ -832,73 +899,212 @@ bool TFmStrandly::openFile(const QString& path) {
   BusyCursor busy;
   setStatus(0, {});
   DecodedText decoded = DecodeTextFile(bytes);
+  OriginalLines originals;
+  if (decoded.unreadable > 0)
+    originals = LinesBeyondLatin1(bytes);
   bytes = std::string();
-  m_encoding = decoded.encoding;
+  records::ReadResult read = records::ReadRecords(decoded.text);
   m_boxes[DNA]->setFont(m_displayFont);
+  m_loading = true;
   m_boxes[DNA]->setText(std::move(decoded.text));
+  m_loading = false;
   m_pages->setCurrentIndex(DNA);
-  SBBASE->setEnabled(true);
-  SBbaseL->setEnabled(true);
-  for (QAction* a : {SBTranslation, SBReMap, SBComp, SBReverse})
-    a->setEnabled(false);
   SBRead->setEnabled(!m_hooks->readOutRunning());
-  m_basesExtracted = false;
-  PrimerSearch1->setEnabled(false);
-  LocalBlast1->setEnabled(false);
   m_hooks->closePrimerSearch();
   m_hooks->closeSimilarity();
-  for (QAction* a : {Find1, FindNext1, SelectAll1, Selecter1})
-    a->setEnabled(true);
-  setWindowTitle(QFileInfo(path).absoluteFilePath());
+  std::vector<records::RecordWarning> warnings = std::move(read.warnings);
+  m_document.opened(info.absoluteFilePath().toStdString(), decoded.encoding, decoded.unreadable,
+                    std::move(read));
+  m_document.setOriginalLines(std::move(originals));
+  updateCommandStates();
   setStatus(1, {});
+  if (!warnings.empty()) {
+    QString text = QStringLiteral("%1 was read with %2 %3:")
+                       .arg(info.fileName())
+                       .arg(warnings.size())
+                       .arg(warnings.size() == 1 ? "warning" : "warnings");
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < warnings.size() && i < kShown; ++i) {
+      text += QStringLiteral("\nline %1: %2")
+                  .arg(warnings[i].line)
+                  .arg(QString::fromStdString(warnings[i].message));
+    }
+    if (warnings.size() > kShown)
+      text += QStringLiteral("\n...");
+    MessageBox::warning(this, text);
+  }
   return true;
 }
 
+std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featuresDropped,
+                                       std::size_t* unrestored) const {
+  *featuresDropped = false;
+  const OriginalLines* originals = &m_document.originalLines();
+  if (format == records::RecordFormat::PlainText || format == records::RecordFormat::Embl)
+    return EncodeTextFile(dnaText(), m_document.encoding(), true, originals, unrestored);
+  // The record formats hold the sequence's letters only.
+  std::string_view text = dnaText();
+  std::string lines;
+  if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
+    lines = records::SequenceLines(text);
+    text = lines;
+  }
+  const std::string sequence = core::ExtractBases(text);
+  lines = std::string();
+  const std::vector<records::Record>& read = m_document.records();
+  const records::Record* record = read.size() == 1 ? &read.front() : nullptr;
+  std::string name = record ? record->name : std::string();
+  if (name.empty()) {
+    name = m_document.hasFile() ? QFileInfo(QString::fromStdString(m_document.filePath()))
+                                      .completeBaseName()
+                                      .toStdString()
+                                : std::string("sequence");
+  }
+  for (char& c : name) {
+    if (c == ' ' || c == '\t')
+      c = '_';
+  }
+  std::string out;
+  if (format == records::RecordFormat::Fasta) {
+    out = records::WriteFasta(name, record ? record->description : std::string(), sequence);
+  } else {
+    // The writer keeps a record's header and features while the length is unchanged, and
+    // gives a FASTA or EMBL record fresh GenBank header lines.
+    records::Record fresh;
+    if (record == nullptr) {
+      fresh.format = records::RecordFormat::GenBank;
+      fresh.name = name;
+      fresh.moleculeType = "DNA";
+      fresh.declaredLength = static_cast<std::int64_t>(sequence.size());
+    }
+    const records::Record& use = record ? *record : fresh;
+    *featuresDropped = !use.features.empty() &&
+                       records::ExtractedLength(use) != static_cast<std::int64_t>(sequence.size());
+    out = records::WriteGenBank(use, sequence);
+  }
+  return EncodeTextFile(out, m_document.encoding(), false, originals, unrestored);
+}
+
 bool TFmStrandly::writeFile(const QString& path) {
-  QSaveFile file(path);
-  const std::string bytes = EncodeTextFile(dnaText(), m_encoding);
-  // A failed write leaves the old file as it was.
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-          static_cast<qint64>(bytes.size()) ||
-      !file.commit()) {
-    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+  const QString reason = WriteWhole(path, EncodeTextFile(dnaText(), m_document.encoding()));
+  if (!reason.isEmpty()) {
+    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;
   }
   return true;
 }
 
-void TFmStrandly::mnuSaveClick() {
-  BusyCursor busy;
-  const QString path = fileNameFromCaption();
-  if (path == QLatin1String(kAppTitle)) {
-    mnuSaveAsClick();
-    return;
+bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
+  if (QFileInfo::exists(path)) {
+    const bool ownFile = QFileInfo(path).absoluteFilePath() ==
+                         QString::fromStdString(m_document.filePath());
+    const records::RecordFormat held =
+        ownFile && !m_document.records().empty() ? m_document.fileFormat() : FormatOfFile(path);
+    if (format == records::RecordFormat::PlainText && held != records::RecordFormat::PlainText) {
+      // Plain text over a record would lose its header and features without a word.
+      const QString what = ownFile && !m_document.records().empty()
+                               ? QString::fromStdString(RecordDescription(m_document))
+                               : QStringLiteral("a %1 file").arg(FormatName(held));
+      const MessageBox::Answer answer = MessageBox::askOverwrite(
+          this, QStringLiteral("Same file exist.\n%1 holds %2.\nDo you want to replace it with "
+                               "plain text? (Save As keeps the record in a file of its own.)")
+                    .arg(QFileInfo(path).fileName(), what));
+      if (answer == MessageBox::Answer::SaveAs)
+        return saveAs();
+      if (answer != MessageBox::Answer::Yes)
+        return false;
+    } else if (!MessageBox::confirm(
+                   this, "Same file exist.\nDo you want to overwrite the existing file?")) {
+      return false;
+    }
   }
-  if (!QFileInfo::exists(path) ||
-      MessageBox::confirm(this, "Same file exist.\nDo you want to overwrite the existing file?")) {
-    writeFile(path);
+  bool featuresDropped = false;
+  std::size_t unrestored = 0;
+  const std::string bytes = documentBytes(format, &featuresDropped, &unrestored);
+  // Characters that the box could not hold were read as '?'. Lines left as they were are
+  // written back whole; for an edited one, ask rather than write it back changed.
+  if (m_document.unreadableCharacters() > 0 && unrestored > 0 &&
+      !MessageBox::confirm(
+          this, QStringLiteral("%1 held %2 %3 that the sequence box cannot show; they read as "
+                               "\"?\" and would be saved as \"?\".\nDo you want to save anyway?")
+                    .arg(QString::fromStdString(m_document.displayName()))
+                    .arg(m_document.unreadableCharacters())
+                    .arg(m_document.unreadableCharacters() == 1 ? "character" : "characters"))) {
+    return false;
   }
+  const QString reason = WriteWhole(path, bytes);
+  if (!reason.isEmpty()) {
+    // Nothing else changes: not the caption, the document's file or the start folder.
+    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
+    return false;
+  }
+  m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format,
+                   m_document.encoding());
   m_settings.initDir = folderOf(path).toStdString();
+  if (featuresDropped) {
+    MessageBox::information(
+        this, QStringLiteral("The sequence's length changed since the file was opened, so %1 "
+                             "was written with a new LOCUS line and without the features.")
+                  .arg(QFileInfo(path).fileName()));
+  }
+  return true;
 }
 
-void TFmStrandly::mnuSaveAsClick() {
+bool TFmStrandly::save() {
+  if (!m_document.hasFile())
+    return saveAs();
+  return saveTo(QString::fromStdString(m_document.filePath()), m_document.saveFormat());
+}
+
+bool TFmStrandly::saveAs() {
   QString path = m_nextFileName;
   m_nextFileName.clear();
+  records::RecordFormat format;
   if (path.isEmpty()) {
+    const QStringList filters = {kPlainFilter, kFastaFilter, kGenBankFilter, "all files (*)"};
     QFileDialog dialog(this, "Save As", QString::fromStdString(m_settings.initDir),
-                       "text files (*.TXT);;all files (*.*)");
+                       filters.join(";;"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("txt");
     // Save asks about an existing file itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
+      const qsizetype i = filters.indexOf(f);
+      dialog.setDefaultSuffix(i == 1 ? "fasta" : i == 2 ? "gb" : "txt");
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-      return;
+      return false;
     path = dialog.selectedFiles().constFirst();
+    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    format = chosen == 1   ? records::RecordFormat::Fasta
+             : chosen == 2 ? records::RecordFormat::GenBank
+             : chosen == 0 ? records::RecordFormat::PlainText
+                           : FormatForFileName(path.toStdString());
+  } else {
+    format = FormatForFileName(path.toStdString());
   }
   BusyCursor busy;
-  setWindowTitle(QFileInfo(path).absoluteFilePath());
-  mnuSaveClick();
+  return saveTo(QFileInfo(path).absoluteFilePath(), format);
+}
+
+bool TFmStrandly::maybeSave() {
+  if (!m_document.isModified() || dnaText().empty())
+    return true;
+  const MessageBox::Answer answer = MessageBox::askSaveChanges(
+      this, QStringLiteral("Save the changes to %1?")
+                .arg(QString::fromStdString(m_document.displayName())));
+  if (answer == MessageBox::Answer::Save)
+    return save();
+  return answer == MessageBox::Answer::Discard;
+}
+
+void TFmStrandly::mnuSaveClick() {
+  BusyCursor busy;
+  save();
+}
+
+void TFmStrandly::mnuSaveAsClick() {
+  saveAs();
 }
 
 // ---------------------------------------------------------------- printing
@@ -997,7 +1203,7 @@ void TFmStrandly::relayout(int oldCodons, int oldDna, int oldAa) {
   if (m_settings.codonsPerLine != oldCodons) {
     BusyCursor busy;
     m_boxes[DNAA]->clear();
-    if (m_basesExtracted && m_translated) {
+    if (basesExtracted() && translated()) {
       fillPage(DNAA, core::CodonLayout(dnaText(), m_boxes[AminoAcid]->text(),
                                        m_settings.codonsPerLine, progressSink(), 0));
     }
@@ -1006,14 +1212,14 @@ void TFmStrandly::relayout(int oldCodons, int oldDna, int oldAa) {
   if (m_settings.dnaPerLine != oldDna) {
     BusyCursor busy;
     m_boxes[DNAN]->clear();
-    if (m_basesExtracted)
+    if (basesExtracted())
       fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
     m_progress->setValue(0);
   }
   if (m_settings.aaPerLine != oldAa) {
     BusyCursor busy;
     m_boxes[AAN]->clear();
-    if (m_basesExtracted && m_translated) {
+    if (basesExtracted() && translated()) {
       fillPage(AAN, core::NumberedLayout(m_boxes[AminoAcid]->text(), m_settings.aaPerLine));
     }
     m_progress->setValue(0);
@@ -1030,7 +1236,11 @@ void TFmStrandly::MnuFormatClick() {
 
 void TFmStrandly::Help1Click() {
   const QString path = DataFolder() + "readme.htm";
-  QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+  if (!m_openUrl(QUrl::fromLocalFile(path))) {
+    MessageBox::information(this, QStringLiteral("No web browser could be started to show the "
+                                                 "user guide.\nIt is the file %1")
+                                      .arg(QDir::toNativeSeparators(path)));
+  }
 }
 
 void TFmStrandly::MnuAmbiClick() {
@@ -1049,7 +1259,7 @@ void TFmStrandly::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (m_firstShow) {
     m_firstShow = false;
-    setFileCommandsEnabled(false);
+    updateCommandStates();
     applyFont(m_displayFont);
     placeStatusPanels();
   }
@@ -1061,7 +1271,11 @@ void TFmStrandly::resizeEvent(QResizeEvent* event) {
 }
 
 void TFmStrandly::closeEvent(QCloseEvent* event) {
-  if (!MessageBox::confirm(this, "Do you really want to exit?")) {
+  // Unsaved work is asked about instead of the plain confirmation.
+  const bool mayClose = m_document.isModified() && !dnaText().empty()
+                            ? maybeSave()
+                            : MessageBox::confirm(this, "Do you really want to exit?");
+  if (!mayClose) {
     event->ignore();
     return;
   }
@@ -1073,6 +1287,11 @@ void TFmStrandly::closeEvent(QCloseEvent* event) {
   if (m_store != nullptr)
     m_store->save(m_settings);
   event->accept();
+  // Exit ends the program: the tool windows, always-on-top ones included, go with it.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window != this && window->isVisible())
+      window->close();
+  }
 }
 
 }  // namespace strandly::mainwindow

@@ -3,12 +3,15 @@
 #include <QFont>
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/progress.h"
+#include "mainwindow/sequence_document.h"
 #include "mainwindow/settings.h"
 #include "mainwindow/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
@@ -29,6 +32,7 @@ class SequenceEdit;
 
 namespace strandly::mainwindow {
 
+class DocumentSignals;
 class SettingsStore;
 class TOptionDlg;
 class TFmAmbi;
@@ -63,14 +67,17 @@ class TFmStrandly : public QMainWindow {
   SettingsStore* settingsStore() const { return m_store; }
   QLabel* statusPanel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
 
-  bool basesExtracted() const { return m_basesExtracted; }
-  bool translated() const { return m_translated; }
-  bool restrictionMapped() const { return m_restrictionMapped; }
-  bool complemented() const { return m_complemented; }
-  bool reversed() const { return m_reversed; }
-  void setRestrictionMapped(bool mapped) { m_restrictionMapped = mapped; }
+  // The document shown, and its changes as a signal.
+  const SequenceDocument& document() const { return m_document; }
+  DocumentSignals* documentSignals() const { return m_documentSignals; }
+  bool basesExtracted() const { return m_document.basesExtracted(); }
+  bool translated() const { return m_document.translated(); }
+  bool restrictionMapped() const { return m_document.restrictionMapped(); }
+  bool complemented() const { return m_document.complemented(); }
+  bool reversed() const { return m_document.reversed(); }
+  void setRestrictionMapped(bool mapped);
   bool fontChanging() const { return m_fontChanging; }
-  const QString& compositionText() const { return m_compositionText; }
+  QString compositionText() const { return QString::fromStdString(m_document.compositionText()); }
 
   // The restriction page's parts, for the restriction map.
   QScrollArea* mapScrollBox() const { return m_mapScroll; }
@@ -105,8 +112,15 @@ class TFmStrandly : public QMainWindow {
   // Loads a file into the DNA page as Open does after its dialog. False when it could not
   // be read (the user has been told why; the document is unchanged).
   bool openFile(const QString& path);
-  // Writes the DNA text to `path` (no questions). False with a message when it failed.
+  // Writes the DNA text to `path` as plain text (no questions). False with a message
+  // giving the system's reason when it failed; the file then is as it was.
   bool writeFile(const QString& path);
+  // Save and Save As; true when the document was written.
+  bool save();
+  bool saveAs();
+  // Before the document is replaced or the program ends: "Save the changes to NAME?" when
+  // something is unsaved. True when the caller may go on.
+  bool maybeSave();
   // Applies a display font to every box as the Font command does after its dialog.
   void applyFont(const QFont& font);
   // The re-layout after the Options dialog, given the counts from before it opened.
@@ -119,6 +133,10 @@ class TFmStrandly : public QMainWindow {
 
   // Tests and scripts: file dialogs are skipped when a name is given here.
   void setNextFileName(const QString& path) { m_nextFileName = path; }
+  // Tests: how Help opens the user guide (the system's browser otherwise).
+  void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
+  // Every command's enabled state from the document and the page shown.
+  void updateCommandStates();
 
  signals:
   // The DNA text changed (after the main window's own change handling).
@@ -149,11 +167,12 @@ class TFmStrandly : public QMainWindow {
   void extract(bool upper);
   void fillPage(Page page, std::string&& text);
   void fillStrandPage(Page page, std::string (*make)(std::string_view, const ProgressSink&));
-  void setToolButtons(bool base, bool comp, bool reverse, bool translation, bool reMap);
-  void setFileCommandsEnabled(bool enabled);
-  void setPasteEnabled(bool main, bool popup);
   void closeToolWindowsOnChange();
-  QString fileNameFromCaption() const;
+  void updateCaption();
+  bool writeDocument(const QString& path, records::RecordFormat format);
+  bool saveTo(const QString& path, records::RecordFormat format);
+  std::string documentBytes(records::RecordFormat format, bool* featuresDropped,
+                            std::size_t* unrestored) const;
   bool printBox(widgets::SequenceEdit* box, QPrinter& printer);
   bool startPrinter(QPrinter& printer, const QString& title);
   // Puts the PDF printed in place of a printer over its target, or drops it.
@@ -194,16 +213,13 @@ class TFmStrandly : public QMainWindow {
   std::unique_ptr<QPrinter> m_printer;
 
   QFont m_displayFont;
-  QString m_compositionText;
-  TextEncoding m_encoding = TextEncoding::Latin1;
   QString m_nextFileName;
   widgets::ReplacedFile m_pdfFile;
+  std::function<bool(const QUrl&)> m_openUrl;
 
-  bool m_basesExtracted = false;
-  bool m_translated = false;
-  bool m_restrictionMapped = false;
-  bool m_complemented = false;
-  bool m_reversed = false;
+  SequenceDocument m_document;
+  DocumentSignals* m_documentSignals = nullptr;
+  bool m_loading = false;  // a file is being read into the DNA box
   bool m_fontChanging = false;
   bool m_firstShow = true;
   bool m_closing = false;

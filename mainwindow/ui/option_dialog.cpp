@@ -44,9 +44,9 @@ TOptionDlg::TOptionDlg(AppSettings& settings, QWidget* parent)
   setWindowTitle("Options");
   setModal(true);
 
-  m_codons = new ArrowSpinBox("SECodons", 1, 100, 1, this);
-  m_dnaPerLine = new ArrowSpinBox("SpinEdit1", 10, 200, 10, this);
-  m_aaPerLine = new ArrowSpinBox("SpinEdit2", 10, 200, 10, this);
+  m_codons = new ArrowSpinBox("SECodons", kMinCodonsPerLine, kMaxCodonsPerLine, 1, this);
+  m_dnaPerLine = new ArrowSpinBox("SpinEdit1", kMinResiduesPerLine, kMaxResiduesPerLine, 10, this);
+  m_aaPerLine = new ArrowSpinBox("SpinEdit2", kMinResiduesPerLine, kMaxResiduesPerLine, 10, this);
   for (QSpinBox* box : {m_codons, m_dnaPerLine, m_aaPerLine}) {
     box->setMinimumWidth(70);
   }

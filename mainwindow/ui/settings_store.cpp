@@ -98,10 +98,15 @@ AppSettings SettingsStore::readMainGroup(const char* group, const QString& progr
     a.mainBounds = Rect{*left, *top, ReadPositive(m_settings, QStringLiteral("Width"), kMainWidth),
                         ReadPositive(m_settings, QStringLiteral("Height"), kMainHeight)};
   }
-  // Counts above the Options dialog's limits are kept; the dialog clamps them.
-  a.codonsPerLine = ReadPositive(m_settings, QStringLiteral("CodonsPerLine"), a.codonsPerLine);
-  a.dnaPerLine = ReadPositive(m_settings, QStringLiteral("DNAPerLine"), a.dnaPerLine);
-  a.aaPerLine = ReadPositive(m_settings, QStringLiteral("AAPerLine"), a.aaPerLine);
+  // Counts are clamped into the Options dialog's ranges: a hand-edited 2147483647 would
+  // otherwise make the layouts ask for gigabytes.
+  a.codonsPerLine =
+      std::clamp(ReadPositive(m_settings, QStringLiteral("CodonsPerLine"), a.codonsPerLine),
+                 kMinCodonsPerLine, kMaxCodonsPerLine);
+  a.dnaPerLine = std::clamp(ReadPositive(m_settings, QStringLiteral("DNAPerLine"), a.dnaPerLine),
+                            kMinResiduesPerLine, kMaxResiduesPerLine);
+  a.aaPerLine = std::clamp(ReadPositive(m_settings, QStringLiteral("AAPerLine"), a.aaPerLine),
+                           kMinResiduesPerLine, kMaxResiduesPerLine);
   std::optional<QString> dir = ReadText(m_settings, QStringLiteral("InitDir"));
   if (!dir || dir->isEmpty())
     dir = programDir;

@@ -128,5 +128,24 @@ TEST(TextFile, Utf8EncodingInvertsDecodingForAnyBoxText) {
   }
 }
 
+// Characters beyond Latin-1 read as '?'; the lines holding them come back whole when the
+// box still shows them unchanged, in UTF-8 only.
+TEST(TextFile, LinesBeyondLatin1AreWrittenBackWhenUnchanged) {
+  const std::string bytes = kBom + ">p 5\xE2\x80\xB2 \xCE\x94lacZ\r\nAC\xC3\xA9\n\xF0\x9F\xA7\xAC";
+  const DecodedText decoded = DecodeTextFile(bytes);
+  EXPECT_EQ(decoded.text, ">p 5? ?lacZ\nAC\xE9\n?");
+  EXPECT_EQ(decoded.unreadable, 3u);
+  const OriginalLines originals = LinesBeyondLatin1(bytes);
+  EXPECT_EQ(originals.size(), 2u);
+  std::size_t unrestored = 9;
+  EXPECT_EQ(EncodeTextFile(decoded.text, decoded.encoding, true, &originals, &unrestored),
+            kBom + ">p 5\xE2\x80\xB2 \xCE\x94lacZ\r\nAC\xC3\xA9\r\n\xF0\x9F\xA7\xAC");
+  EXPECT_EQ(unrestored, 0u);
+  EXPECT_EQ(EncodeTextFile(">p 5? ?lacZx\n?", TextEncoding::Utf8, false, &originals, &unrestored),
+            ">p 5? ?lacZx\n\xF0\x9F\xA7\xAC");
+  EXPECT_EQ(unrestored, 1u);
+  EXPECT_EQ(DecodeTextFile("caf\xE9").unreadable, 0u);
+}
+
 }  // namespace
 }  // namespace strandly::mainwindow

@@ -237,7 +237,10 @@ class SettingsStoreTest : public QObject {
     QCOMPARE(a.font, std::optional<FontSpec>(FontSpec{}));
   }
 
-  void outOfRangeCountsAndOddTextAreKept() {
+  // Counts far outside the Options dialog's ranges are clamped into them (a stored
+  // 2147483647 made a layout ask for gigabytes); the window place is kept for the window
+  // to fit onto the screen.
+  void outOfRangeCountsAreClampedAndOddTextIsKept() {
     writeIni({{kNew, "CodonsPerLine=500"},
               {kNew, "DNAPerLine= 7"},
               {kNew, "AAPerLine=2147483647"},
@@ -252,9 +255,9 @@ class SettingsStoreTest : public QObject {
               {kNewFont, "Style=12"}});
     SettingsStore store(m_ini);
     const AppSettings a = store.load(kProgramDir);
-    QCOMPARE(a.codonsPerLine, 500);
-    QCOMPARE(a.dnaPerLine, 7);
-    QCOMPARE(a.aaPerLine, 2147483647);
+    QCOMPARE(a.codonsPerLine, 100);
+    QCOMPARE(a.dnaPerLine, 10);
+    QCOMPARE(a.aaPerLine, 200);
     QCOMPARE(a.mainBounds, std::optional<Rect>(Rect{-20, -30, 100000, 1}));
     QCOMPARE(a.initDir, std::string("/data/a,b/"));
     QVERIFY(a.font.has_value());

@@ -136,11 +136,12 @@ class StrandlyWindowTest : public QObject {
 
   void resetAsksFirst() {
     typeDna("ACGT");
-    MessageBox::presetAnswers({MessageBox::Answer::No});
+    // Typed text is unsaved: that question takes the place of the plain confirmation.
+    MessageBox::presetAnswers({MessageBox::Answer::Cancel});
     m_window->SBResetClick();
     QCOMPARE(box("REDNA")->text(), std::string("ACGT"));
-    QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Do you really want to reset?"});
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Save the changes to Untitled?"});
+    MessageBox::presetAnswers({MessageBox::Answer::Discard});
     m_window->SBResetClick();
     QCOMPARE(box("REDNA")->length(), 0);
     QVERIFY(!action("SBBASE")->isEnabled());

@@ -1,0 +1,134 @@
+#pragma once
+
+// The one document of the main window, without any toolkit: where its text came from, how
+// it was encoded, the records read from the file, unsaved changes and the derived pages
+// built from it. The main window shows it; the caption and every command's enabled state
+// are derived from it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mainwindow/text_file.h"
+#include "records/record.h"
+
+namespace strandly::mainwindow {
+
+// The main window's pages, in tab order.
+enum DocumentPage : int {
+  kDnaPage,
+  kAminoAcidPage,
+  kRestrictionMapPage,
+  kComplementPage,
+  kReversePage,
+  kDnaAminoAcidPage,
+  kDnaNumberPage,
+  kAaNumberPage,
+  kDocumentPageCount
+};
+
+class SequenceDocument {
+ public:
+  // What changed, for observers.
+  enum Change : unsigned {
+    PathChanged = 1,
+    ModifiedChanged = 2,
+    PagesChanged = 4,
+    RecordsChanged = 8,
+  };
+  using Listener = std::function<void(unsigned changes)>;
+
+  SequenceDocument() = default;
+
+  // The text itself lives in the DNA page's editing buffer (up to 10^9 letters: one copy
+  // only); the document reads it through this view.
+  void setTextSource(std::function<std::string_view()> source) { m_text = std::move(source); }
+  std::string_view text() const { return m_text ? m_text() : std::string_view(); }
+  void setListener(Listener listener) { m_listener = std::move(listener); }
+
+  // --- State.
+  const std::string& filePath() const { return m_filePath; }  // UTF-8; empty: no file yet
+  bool hasFile() const { return !m_filePath.empty(); }
+  // The file's name for questions ("Untitled" before the first save).
+  std::string displayName() const;
+  TextEncoding encoding() const { return m_encoding; }
+  // Characters of the file that the 8-bit text cannot hold (read as '?').
+  std::size_t unreadableCharacters() const { return m_unreadable; }
+  // The file's lines that held such characters, to write them back when left unchanged.
+  const OriginalLines& originalLines() const { return m_originalLines; }
+  void setOriginalLines(OriginalLines lines) { m_originalLines = std::move(lines); }
+  records::RecordFormat fileFormat() const { return m_fileFormat; }
+  // The format that Save writes: plain text unless Save As chose another.
+  records::RecordFormat saveFormat() const { return m_saveFormat; }
+  const std::vector<records::Record>& records() const { return m_records; }
+  std::size_t featureCount() const;
+  // The features with their positions in the extracted sequence of the whole file.
+  const std::vector<records::PlacedFeature>& placedFeatures() const { return m_placed; }
+  bool isModified() const { return m_modified; }
+
+  bool basesExtracted() const { return m_pages[kDnaNumberPage]; }
+  bool pageFilled(DocumentPage page) const { return m_pages[page]; }
+  bool translated() const { return m_pages[kDnaAminoAcidPage]; }
+  bool restrictionMapped() const { return m_pages[kRestrictionMapPage]; }
+  bool complemented() const { return m_pages[kComplementPage]; }
+  bool reversed() const { return m_pages[kReversePage]; }
+  // The composition of the last extraction, with ", N records" when N > 1.
+  const std::string& compositionText() const { return m_composition; }
+
+  // --- Changes.
+  // Back to the empty document: no file, no records, nothing to save.
+  void clear();
+  // A file was read into the text.
+  void opened(std::string path, TextEncoding encoding, std::size_t unreadable,
+              records::ReadResult read);
+  // The text was changed by the user (typed, pasted, cut): derived pages are gone.
+  void edited();
+  // Base extraction replaced the text; the DNA/Number page is built from it.
+  void extracted(std::string composition, std::size_t recordCount);
+  void setPageFilled(DocumentPage page, bool filled = true);
+  // The text was written to `path` in `format` (and encoding).
+  void saved(std::string path, records::RecordFormat format, TextEncoding encoding);
+
+ private:
+  void clearPages();
+  void notify(unsigned changes) const;
+
+  std::function<std::string_view()> m_text;
+  Listener m_listener;
+  std::string m_filePath;
+  TextEncoding m_encoding = TextEncoding::Latin1;
+  std::size_t m_unreadable = 0;
+  OriginalLines m_originalLines;
+  records::RecordFormat m_fileFormat = records::RecordFormat::PlainText;
+  records::RecordFormat m_saveFormat = records::RecordFormat::PlainText;
+  std::vector<records::Record> m_records;
+  std::vector<records::PlacedFeature> m_placed;
+  bool m_modified = false;
+  bool m_pages[kDocumentPageCount] = {};
+  std::string m_composition;
+};
+
+// Every command whose enabled state follows the document and the page shown.
+struct CommandStates {
+  bool save = false, saveAs = false;
+  bool paste = false, pastePopup = false;
+  bool extract = false;  // both extraction buttons
+  bool complement = false, reverse = false, translation = false, restrictionMap = false;
+  bool primerSearch = false, similarity = false;
+  bool find = false, findNext = false, selectAll = false, selector = false;
+  bool operator==(const CommandStates&) const = default;
+};
+
+CommandStates DeriveCommandStates(const SequenceDocument& document, DocumentPage activePage);
+
+// The record question asked before plain text replaces a record file, e.g. "a GenBank
+// record of 12 features".
+std::string RecordDescription(const SequenceDocument& document);
+
+// The format a file name's extension asks for (.fa .fasta .fna .ffn: FASTA; .gb .gbk
+// .genbank: GenBank; anything else plain text).
+records::RecordFormat FormatForFileName(std::string_view fileName);
+
+}  // namespace strandly::mainwindow

@@ -1,0 +1,165 @@
+#include "mainwindow/sequence_document.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mainwindow/window_place.h"
+
+namespace strandly::mainwindow {
+namespace {
+
+struct Doc {
+  std::string text;
+  SequenceDocument document;
+  unsigned changes = 0;
+  Doc() {
+    document.setTextSource([this] { return std::string_view(text); });
+    document.setListener([this](unsigned c) { changes |= c; });
+  }
+};
+
+CommandStates States(std::initializer_list<bool CommandStates::*> on) {
+  CommandStates s;
+  for (bool CommandStates::*member : on)
+    s.*member = true;
+  return s;
+}
+
+// The states of the main window's commands: empty, raw text, extracted, and the pages.
+TEST(SequenceDocument, CommandStatesFollowTheDocumentAndPage) {
+  using S = CommandStates;
+  Doc d;
+  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), States({&S::paste}));
+
+  d.text = "acgt 12";
+  d.document.edited();
+  const CommandStates raw = States({&S::save, &S::saveAs, &S::paste, &S::pastePopup, &S::extract,
+                                    &S::find, &S::findNext, &S::selectAll, &S::selector});
+  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), raw);
+
+  d.text = "ACGT";
+  d.document.extracted("4 bases (A:1 C:1 G:1 T:1 X:0)", 0);
+  const CommandStates extracted =
+      States({&S::save, &S::saveAs, &S::paste, &S::pastePopup, &S::complement, &S::reverse,
+              &S::translation, &S::restrictionMap, &S::primerSearch, &S::similarity, &S::find,
+              &S::findNext, &S::selectAll, &S::selector});
+  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), extracted);
+
+  d.document.setPageFilled(kComplementPage);
+  d.document.setPageFilled(kDnaAminoAcidPage);
+  CommandStates back = extracted;
+  back.complement = back.translation = false;
+  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), back);
+  EXPECT_TRUE(d.document.pageFilled(kAminoAcidPage));
+  EXPECT_TRUE(d.document.pageFilled(kAaNumberPage));
+  for (DocumentPage page : {kComplementPage, kDnaNumberPage, kRestrictionMapPage}) {
+    EXPECT_EQ(DeriveCommandStates(d.document, page),
+              States({&S::find, &S::findNext, &S::selectAll, &S::selector}));
+  }
+
+  // An edit discards every derived page.
+  d.document.edited();
+  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), raw);
+  EXPECT_FALSE(d.document.complemented());
+  EXPECT_TRUE(d.document.compositionText().empty());
+}
+
+TEST(SequenceDocument, UnsavedChangesAndFile) {
+  Doc d;
+  EXPECT_EQ(d.document.displayName(), "Untitled");
+  d.text = ">a\nACGT\n";
+  records::ReadResult read;
+  read.format = records::RecordFormat::Fasta;
+  read.records.resize(1);
+  d.document.opened("/data/x/a.fasta", TextEncoding::Utf8, 0, std::move(read));
+  EXPECT_FALSE(d.document.isModified());
+  EXPECT_EQ(d.document.displayName(), "a.fasta");
+  EXPECT_EQ(d.changes & SequenceDocument::PathChanged, SequenceDocument::PathChanged);
+  d.changes = 0;
+  d.document.edited();
+  EXPECT_TRUE(d.document.isModified());
+  EXPECT_EQ(d.changes, SequenceDocument::ModifiedChanged | SequenceDocument::PagesChanged);
+  d.document.saved("/data/y/b.txt", records::RecordFormat::PlainText, TextEncoding::Utf8);
+  EXPECT_FALSE(d.document.isModified());
+  EXPECT_EQ(d.document.filePath(), "/data/y/b.txt");
+  EXPECT_EQ(d.document.encoding(), TextEncoding::Utf8);
+  d.document.extracted("5 bases (A:1 C:1 G:1 T:1 X:1)", 3);
+  EXPECT_TRUE(d.document.isModified());
+  EXPECT_EQ(d.document.compositionText(), "5 bases (A:1 C:1 G:1 T:1 X:1), 3 records");
+  d.document.clear();
+  EXPECT_FALSE(d.document.hasFile());
+  EXPECT_FALSE(d.document.isModified());
+  EXPECT_TRUE(d.document.records().empty());
+}
+
+// Features of joined records are placed on the extracted sequence of the whole file.
+TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
+  using Kind = records::Location::Kind;
+  records::ReadResult read;
+  read.format = records::RecordFormat::GenBank;
+  read.records.resize(2);
+  read.records[0].sequence = "acgtacgtac";  // 10 letters
+  read.records[1].sequence = "ggggcccc";
+  const auto make = [](Kind kind, std::int64_t start, std::int64_t end,
+                       std::vector<records::Location> children = {}) {
+    records::Location loc;
+    loc.kind = kind;
+    loc.start = start;
+    loc.end = end;
+    loc.children = std::move(children);
+    return loc;
+  };
+  const records::Location range = make(Kind::Range, 2, 5);
+  const records::Location join =
+      make(Kind::Join, 0, 0, {make(Kind::Range, 7, 8), make(Kind::Range, 1, 3)});
+  const records::Location complement = make(Kind::Complement, 0, 0, {range});
+  records::Location remote = make(Kind::Remote, 0, 0);
+  remote.remote = "X1.1:1..5";
+  read.records[0].features = {{"gene", "2..5", range, {}}};
+  read.records[1].features = {{"CDS", "", complement, {}}, {"misc", "", join, {}},
+                              {"far", "", remote, {}}};
+  Doc d;
+  d.document.opened("/f.gb", TextEncoding::Latin1, 0, std::move(read));
+  const std::vector<records::PlacedFeature>& placed = d.document.placedFeatures();
+  ASSERT_EQ(placed.size(), 4u);
+  EXPECT_EQ(placed[0].location.start, 2);
+  EXPECT_EQ(placed[0].location.end, 5);
+  EXPECT_EQ(placed[1].record, 1u);
+  EXPECT_EQ(placed[1].location.children.at(0).start, 12);  // after the 10 letters before
+  EXPECT_EQ(placed[2].location.children.at(1).end, 13);
+  EXPECT_EQ(d.document.featureCount(), 4u);
+  EXPECT_EQ(RecordDescription(d.document), "2 GenBank records of 4 features");
+}
+
+TEST(SequenceDocument, FormatFromTheFileName) {
+  using F = records::RecordFormat;
+  const std::pair<const char*, F> cases[] = {
+      {"a.fa", F::Fasta},     {"a.FASTA", F::Fasta},     {"x/a.fna", F::Fasta},
+      {"a.gb", F::GenBank},   {"a.GBK", F::GenBank},     {"a.genbank", F::GenBank},
+      {"a.txt", F::PlainText}, {"a", F::PlainText},      {"dir.gb/a", F::PlainText},
+  };
+  for (const auto& [name, format] : cases)
+    EXPECT_EQ(FormatForFileName(name), format) << name;
+}
+
+// Stored places are brought into the available area; sizes are cut to it.
+TEST(WindowPlace, ClampedIntoTheAvailableArea) {
+  const Rect screen{0, 30, 1280, 870};
+  const std::pair<Rect, Rect> cases[] = {
+      {{100, 100, 685, 472}, {100, 100, 685, 472}},         // inside: unchanged
+      {{99999, -5000, 685, 472}, {595, 30, 685, 472}},      // far away: into the corner
+      {{-20, 500, 685, 472}, {0, 428, 685, 472}},           // partly outside
+      {{0, 0, 100000, 100000}, {0, 30, 1280, 870}},         // too large: the screen
+      {{10, 40, 0, -5}, {10, 40, 1, 1}},                    // no size
+      {{2147483647, 2147483647, 2147483647, 2147483647}, {0, 30, 1280, 870}},
+  };
+  for (const auto& [stored, expected] : cases) {
+    const Rect r = ClampPlace(stored, screen);
+    EXPECT_EQ(r, expected) << stored.left << "," << stored.top << " " << stored.width << "x"
+                           << stored.height;
+  }
+}
+
+}  // namespace
+}  // namespace strandly::mainwindow

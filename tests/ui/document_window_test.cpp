@@ -1,0 +1,497 @@
+// The main window's document: unsaved changes, saving in each format and encoding, failed
+// saves, record files, and the window faults that lost work or hid the program.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "mainwindow/settings.h"
+#include "mainwindow/ui/main_window.h"
+#include "widgets/elided_label.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_edit.h"
+
+using strandly::mainwindow::AppSettings;
+using strandly::mainwindow::Rect;
+using strandly::mainwindow::TFmStrandly;
+using strandly::widgets::MessageBox;
+using strandly::widgets::SequenceEdit;
+using Answer = MessageBox::Answer;
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A small GenBank record with two features, as the public databases write them.
+const QByteArray kGenBank =
+    "LOCUS       TESTSEQ                   24 bp    DNA     circular SYN 01-JAN-2024\n"
+    "DEFINITION  A test plasmid.\n"
+    "ACCESSION   TESTSEQ\n"
+    "FEATURES             Location/Qualifiers\n"
+    "     source          1..24\n"
+    "                     /organism=\"synthetic construct\"\n"
+    "     gene            complement(4..12)\n"
+    "                     /gene=\"abc\"\n"
+    "ORIGIN\n"
+    "        1 atgaaacccg ggttttaaac gtac\n"
+    "//\n";
+
+// Makes writes beyond `bytes` fail with "File too large" while it lives, as a full disk
+// would, even for a user whom file permissions do not stop.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    std::signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  rlimit m_old{};
+  void (*m_oldHandler)(int) = nullptr;
+};
+
+}  // namespace
+
+class DocumentWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  AppSettings m_settings;
+  std::unique_ptr<TFmStrandly> m_window;
+  std::unique_ptr<QTemporaryDir> m_dir;
+
+  QAction* action(const char* name) { return m_window->findChild<QAction*>(name); }
+  SequenceEdit* dna() { return m_window->findChild<SequenceEdit*>("REDNA"); }
+  QString panel(int i) { return m_window->statusPanel(i)->text(); }
+  QString path(const char* name) { return m_dir->filePath(name); }
+  void typeDna(const char* text) {
+    dna()->setFocus();
+    dna()->setSelection(dna()->length(), 0);
+    QTest::keyClicks(dna(), text);
+  }
+  // A file of the document's own, saved, then changed by typing.
+  QString savedThenChanged() {
+    const QString file = path("saved.txt");
+    typeDna("ACGT");
+    m_window->setNextFileName(file);
+    if (!m_window->saveAs())
+      return {};
+    typeDna("GG");
+    MessageBox::takeShownTexts();
+    return file;
+  }
+
+ private slots:
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+
+  void init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = AppSettings{};
+    m_settings.initDir = "/start/";
+    m_window = std::make_unique<TFmStrandly>(m_settings, nullptr);
+    m_window->show();
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
+  }
+  void cleanup() {
+    MessageBox::clearPresetAnswers();
+    m_window.reset();
+    m_dir.reset();
+  }
+
+  // Open, Reset and closing the window each ask about unsaved changes, and do what the
+  // answer says.
+  void unsavedChangesAreAskedAbout_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("answer");
+    for (const char* command : {"open", "reset", "close"}) {
+      QTest::addRow("%s save", command) << command << int(Answer::Save);
+      QTest::addRow("%s discard", command) << command << int(Answer::Discard);
+      QTest::addRow("%s cancel", command) << command << int(Answer::Cancel);
+    }
+  }
+  void unsavedChangesAreAskedAbout() {
+    QFETCH(QString, command);
+    QFETCH(int, answer);
+    const QString file = savedThenChanged();
+    QVERIFY(!file.isEmpty());
+    const QString other = path("other.txt");
+    writeAll(other, "TTTT");
+    // Save writes over the document's own file, which asks the overwrite question.
+    MessageBox::presetAnswers({Answer(answer), Answer::Yes});
+    bool done = false;
+    if (command == "open") {
+      m_window->setNextFileName(other);
+      m_window->MnuOpenClick();
+      m_window->setNextFileName({});
+      done = dna()->text() == "TTTT";
+    } else if (command == "reset") {
+      m_window->SBResetClick();
+      done = dna()->length() == 0;
+    } else {
+      done = m_window->close();
+    }
+    const QStringList asked = MessageBox::takeShownTexts();
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.constFirst(), QString("Save the changes to saved.txt?"));
+    QCOMPARE(done, Answer(answer) != Answer::Cancel);
+    QCOMPARE(readAll(file), Answer(answer) == Answer::Save ? QByteArray("ACGTGG") : "ACGT");
+    if (!done)
+      QCOMPARE(dna()->text(), std::string("ACGTGG"));
+  }
+
+  // With nothing unsaved, Reset and Exit ask their usual questions.
+  void savedDocumentAsksTheUsualQuestions() {
+    const QString file = path("seq.txt");
+    writeAll(file, "ACGT");
+    QVERIFY(m_window->openFile(file));
+    QVERIFY(!m_window->document().isModified());
+    MessageBox::presetAnswers({Answer::No, Answer::No});
+    m_window->SBResetClick();
+    QVERIFY(!m_window->close());
+    QCOMPARE(MessageBox::takeShownTexts(),
+             (QStringList{"Do you really want to reset?", "Do you really want to exit?"}));
+    // Extraction changes the text: now it is unsaved.
+    m_window->SBBASEClick();
+    QVERIFY(m_window->document().isModified());
+    MessageBox::presetAnswers({Answer::Cancel});
+    QVERIFY(!m_window->close());
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList{"Save the changes to seq.txt?"});
+  }
+
+  void saveOnANewDocumentRunsSaveAs() {
+    const QString file = path("new.txt");
+    typeDna("ACGT");
+    m_window->setNextFileName(file);
+    m_window->mnuSaveClick();
+    QCOMPARE(readAll(file), QByteArray("ACGT"));
+    QCOMPARE(m_window->windowTitle(), file);
+    QCOMPARE(m_window->windowFilePath(), file);
+    QVERIFY(MessageBox::takeShownTexts().isEmpty());  // a new file: no question
+    QVERIFY(!m_window->document().isModified());
+    QCOMPARE(QString::fromStdString(m_settings.initDir), m_dir->path() + "/");
+  }
+
+  void yesToTheOverwriteQuestionWrites() {
+    const QString file = path("seq.txt");
+    writeAll(file, "ACGT");
+    QVERIFY(m_window->openFile(file));
+    typeDna("TT");
+    MessageBox::presetAnswers({Answer::No});
+    m_window->mnuSaveClick();
+    QCOMPARE(readAll(file), QByteArray("ACGT"));
+    MessageBox::presetAnswers({Answer::Yes});
+    m_window->mnuSaveClick();
+    QCOMPARE(MessageBox::takeShownTexts(),
+             QStringList(2, "Same file exist.\nDo you want to overwrite the existing file?"));
+    QCOMPARE(readAll(file), QByteArray("ACGTTT"));
+  }
+
+  void initDirFollowsOpenAndSaveOnly() {
+    QVERIFY(QDir(m_dir->path()).mkpath("a") && QDir(m_dir->path()).mkpath("b"));
+    const QString inA = path("a/seq.txt");
+    writeAll(inA, "ACGT");
+    m_window->setNextFileName(path("a/missing.txt"));
+    m_window->MnuOpenClick();  // cannot be read: the start folder stays
+    QCOMPARE(m_settings.initDir, std::string("/start/"));
+    m_window->setNextFileName(inA);
+    m_window->MnuOpenClick();
+    QCOMPARE(QString::fromStdString(m_settings.initDir), m_dir->path() + "/a/");
+    m_window->setNextFileName(path("b/copy.txt"));
+    QVERIFY(m_window->saveAs());
+    QCOMPARE(QString::fromStdString(m_settings.initDir), m_dir->path() + "/b/");
+    QCOMPARE(m_window->windowTitle(), path("b/copy.txt"));
+  }
+
+  // A save that fails after the file exists (here: the file system refuses to grow it)
+  // leaves the old file whole, and the caption, the document's file and InitDir as they were.
+  void failedSaveChangesNothing() {
+    const QString file = path("seq.txt");
+    writeAll(file, "OLD CONTENT");
+    QVERIFY(m_window->openFile(file));
+    m_settings.initDir = "/start/";
+    typeDna(std::string(200, 'A').c_str());
+    {
+      FileSizeLimit limit(64);
+      MessageBox::presetAnswers({Answer::Yes});
+      QVERIFY(!m_window->save());
+      m_window->setNextFileName(path("elsewhere.txt"));
+      QVERIFY(!m_window->saveAs());
+    }
+    const QStringList shown = MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown.at(1), "Cannot save " + file + ":\nFile too large");
+    QCOMPARE(shown.at(2), "Cannot save " + path("elsewhere.txt") + ":\nFile too large");
+    QCOMPARE(readAll(file), QByteArray("OLD CONTENT"));
+    QVERIFY(!QFile::exists(path("elsewhere.txt")));
+    QCOMPARE(m_window->windowTitle(), file);
+    QCOMPARE(m_settings.initDir, std::string("/start/"));
+    QVERIFY(m_window->document().isModified());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"seq.txt"});
+  }
+
+  // Saving writes the encoding the file came in: UTF-8 stays UTF-8, its mark kept.
+  void savingKeepsTheFilesEncoding_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addRow("latin-1") << QByteArray(">caf\xE9\r\nACGT");
+    QTest::addRow("utf-8") << QByteArray(">caf\xC3\xA9 \xC2\xB5g\r\nACGT");
+    QTest::addRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF>caf\xC3\xA9\r\nACGT");
+  }
+  void savingKeepsTheFilesEncoding() {
+    QFETCH(QByteArray, bytes);
+    const QString file = path("seq.txt");
+    writeAll(file, bytes);
+    QVERIFY(m_window->openFile(file));
+    typeDna("TT");
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->save());
+    QCOMPARE(readAll(file), bytes + "TT");
+  }
+
+  // Characters the 8-bit box cannot hold are never changed without a word: a line left
+  // alone is written back as it was read, an edited one is asked about.
+  void unshowableCharactersSurviveOrAreAskedAbout() {
+    const QString file = path("primer.txt");
+    const QByteArray header = ">primer 5\xE2\x80\xB2\xE2\x86\x92" "3\xE2\x80\xB2 \xCE\x94lacZ \xF0\x9F\xA7\xAC";
+    writeAll(file, header + "\r\nACGT");
+    QVERIFY(m_window->openFile(file));
+    QCOMPARE(dna()->text(), std::string(">primer 5??3? ?lacZ ?\nACGT"));
+    typeDna("TT");
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->save());
+    QCOMPARE(readAll(file), header + "\r\nACGTTT");
+    QCOMPARE(MessageBox::takeShownTexts().size(), 1);  // the overwrite question only
+
+    dna()->setSelection(1, 0);
+    QTest::keyClicks(dna(), "x");  // the header line is edited now
+    MessageBox::presetAnswers({Answer::Yes, Answer::No});
+    QVERIFY(!m_window->save());
+    QVERIFY(MessageBox::takeShownTexts().at(1).startsWith(
+        "primer.txt held 5 characters that the sequence box cannot show"));
+    QCOMPARE(readAll(file), header + "\r\nACGTTT");
+  }
+
+  // A record file: only its sequence lines are extracted; several records are counted.
+  void recordFilesExtractTheirSequenceOnly() {
+    const QString file = path("two.fasta");
+    writeAll(file, ">one first record ACGT\nACGTN\n; a comment TTTT\n>two\nGGCC\n");
+    QVERIFY(m_window->openFile(file));
+    m_window->SBBASEClick();
+    QCOMPARE(dna()->text(), std::string("ACGTNGGCC"));
+    QCOMPARE(panel(0), QString("9 bases (A:1 C:3 G:3 T:1 X:1), 2 records"));
+
+    const QString gb = path("test.gb");
+    writeAll(gb, kGenBank);
+    QVERIFY(m_window->openFile(gb));
+    m_window->SBBASEClick();
+    QCOMPARE(dna()->text(), std::string("ATGAAACCCGGGTTTTAAACGTAC"));
+    QCOMPARE(panel(0), QString("24 bases (A:8 C:5 G:5 T:6 X:0)"));
+  }
+
+  // Plain text over a record asks whether to lose it, and offers Save As.
+  void recordOverwriteQuestionOffersSaveAs() {
+    const QString gb = path("test.gb");
+    writeAll(gb, kGenBank);
+    QVERIFY(m_window->openFile(gb));
+    m_window->SBBASEClick();
+    MessageBox::presetAnswers({Answer::No});
+    QVERIFY(!m_window->save());
+    const QStringList asked = MessageBox::takeShownTexts();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.constFirst().contains("test.gb holds a GenBank record of 2 features."),
+             qPrintable(asked.constFirst()));
+    QCOMPARE(readAll(gb), kGenBank);
+
+    m_window->setNextFileName(path("copy.gb"));
+    MessageBox::presetAnswers({Answer::SaveAs});
+    QVERIFY(m_window->save());
+    QCOMPARE(readAll(gb), kGenBank);
+    QVERIFY(readAll(path("copy.gb")).startsWith("LOCUS"));
+    QCOMPARE(m_window->windowTitle(), path("copy.gb"));
+
+    QVERIFY(m_window->openFile(gb));
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->save());
+    QCOMPARE(readAll(gb), QByteArray(kGenBank).replace("\n", "\r\n"));  // the same text, now plain
+  }
+
+  void saveAsWritesThreeFormats() {
+    const QString fasta = path("in.fasta");
+    writeAll(fasta, ">pX test plasmid\n" + QByteArray(100, 'a') + "\n");
+    QVERIFY(m_window->openFile(fasta));
+    m_window->SBBASEClick();
+    m_window->setNextFileName(path("out.fa"));
+    QVERIFY(m_window->saveAs());
+    QCOMPARE(readAll(path("out.fa")),
+             ">pX test plasmid\n" + QByteArray(70, 'A') + "\n" + QByteArray(30, 'A') + "\n");
+    // Save goes on in the format chosen.
+    typeDna("C");
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->save());
+    QVERIFY(readAll(path("out.fa")).endsWith(QByteArray(30, 'A') + "C\n"));
+
+    m_window->setNextFileName(path("out.gb"));
+    QVERIFY(m_window->saveAs());
+    const QByteArray gb = readAll(path("out.gb"));
+    QVERIFY2(gb.startsWith("LOCUS       pX"), gb.constData());
+    QVERIFY(gb.contains("\nORIGIN"));
+    QVERIFY(gb.endsWith("//\n"));
+
+    m_window->setNextFileName(path("out.txt"));
+    QVERIFY(m_window->saveAs());
+    QCOMPARE(readAll(path("out.txt")), QByteArray(100, 'A') + "C");
+  }
+
+  // A GenBank file opened and saved as GenBank keeps its header and features; once the
+  // length changed, it gets a fresh LOCUS line and the user is told.
+  void genBankRoundTrip() {
+    const QString gb = path("test.gb");
+    writeAll(gb, kGenBank);
+    QVERIFY(m_window->openFile(gb));
+    m_window->SBbaseLClick();
+    m_window->setNextFileName(path("again.gb"));
+    QVERIFY(m_window->saveAs());
+    QVERIFY(MessageBox::takeShownTexts().isEmpty());
+    QVERIFY(m_window->openFile(path("again.gb")));
+    QCOMPARE(m_window->document().records().size(), std::size_t(1));
+    const auto& record = m_window->document().records().front();
+    QCOMPARE(record.features.size(), std::size_t(2));
+    QCOMPARE(record.features[1].locationText, std::string("complement(4..12)"));
+    QCOMPARE(record.features[1].qualifiers.at(0).value, std::string("abc"));
+    QCOMPARE(record.sequence, std::string("atgaaacccgggttttaaacgtac"));
+
+    m_window->SBBASEClick();
+    typeDna("A");
+    m_window->setNextFileName(path("longer.gb"));
+    QVERIFY(m_window->saveAs());
+    QVERIFY(MessageBox::takeShownTexts().constFirst().contains("without the features"));
+    QVERIFY(!readAll(path("longer.gb")).contains("FEATURES"));
+  }
+
+  void openRefusesFilesThatAreNotRegular() {
+    const QString fifo = path("pipe");
+    QCOMPARE(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    typeDna("ACGT");
+    QVERIFY(!m_window->openFile(fifo));
+    QVERIFY(!m_window->openFile(m_dir->path()));
+    const QStringList shown = MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.constFirst().contains("not a regular file"));
+    QCOMPARE(dna()->text(), std::string("ACGT"));
+  }
+
+  void questionsComeAboveEveryWindow() {
+    const auto box = MessageBox::makeBox(m_window.get(), QMessageBox::Question, "?",
+                                         {Answer::Save, Answer::Discard, Answer::Cancel});
+    QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(box->buttons().size(), 3);
+  }
+
+  void exitClosesTheToolWindows() {
+    m_window->MnuCodonClick();
+    QWidget* codon = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->isVisible() && w->windowTitle() == "Codon Table")
+        codon = w;
+    }
+    QVERIFY(codon != nullptr);
+    MessageBox::presetAnswers({Answer::Yes});
+    QVERIFY(m_window->close());
+    QVERIFY(!codon->isVisible());
+  }
+
+  void storedPlaceIsBroughtOntoTheScreen() {
+    m_settings.mainBounds = Rect{99999, -5000, 100000, 100000};
+    TFmStrandly window(m_settings, nullptr);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(window.width() <= avail.width());
+    QVERIFY(window.height() <= avail.height());
+    QVERIFY(avail.contains(window.pos()));
+  }
+
+  void longStatusTextsStayReadable() {
+    std::string genome;
+    for (int i = 0; i < 3000000; ++i)
+      genome += "ACGT";
+    dna()->setText(std::move(genome));
+    m_window->SBBASEClick();
+    const QString full = "12000000 bases (A:3000000 C:3000000 G:3000000 T:3000000 X:0)";
+    QCOMPARE(panel(0), full);
+    auto* label = static_cast<strandly::widgets::ElidedLabel*>(m_window->statusPanel(0));
+    QCOMPARE(label->toolTip(), full);
+    const QString shown = label->shownText();
+    QVERIFY2(shown == full || (shown.contains(QChar(0x2026)) && shown.startsWith("12") &&
+                               shown.endsWith("X:0)")),
+             qPrintable(shown));
+    m_window->resize(300, m_window->height());
+    QVERIFY(label->shownText().endsWith(")"));
+    dna()->setSelection(11999900, 50);
+    QCOMPARE(panel(1), QString("11999901-11999950"));
+  }
+
+  void extractionThatKeepsNothingEmptiesTheDocument() {
+    typeDna("12345 xzu eiq");
+    m_window->SBBASEClick();
+    QCOMPARE(dna()->length(), 0);
+    for (const char* name : {"SBBASE", "SBComp", "SBTranslation", "SBReverse", "SBReMap",
+                             "mnuSave", "Find1"}) {
+      QVERIFY2(!action(name)->isEnabled(), name);
+    }
+    QVERIFY(!m_window->basesExtracted());
+    QCOMPARE(panel(0), QString());
+  }
+
+  void derivedPagesShowTheirPosition() {
+    typeDna("ATGGCCTAA");
+    m_window->SBBASEClick();
+    m_window->SBCompClick();
+    QCOMPARE(panel(1), QString("1"));
+    m_window->requestPage(TFmStrandly::DNA);
+    m_window->SBReverseClick();
+    QCOMPARE(panel(1), QString("1"));
+    m_window->requestPage(TFmStrandly::DNA);
+    m_window->SBTranslationClick();
+    QCOMPARE(panel(1), QString("1"));
+  }
+
+  void helpWithoutABrowserSaysWhereTheGuideIs() {
+    QUrl asked;
+    m_window->setUrlOpener([&asked](const QUrl& url) {
+      asked = url;
+      return false;
+    });
+    m_window->Help1Click();
+    QVERIFY(asked.toLocalFile().endsWith("/readme.htm"));
+    const QStringList shown = MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown.constFirst().contains(asked.toLocalFile()));
+  }
+};
+
+QTEST_MAIN(DocumentWindowTest)
+#include "document_window_test.moc"
