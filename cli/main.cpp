@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/io.h"
+#include "cli/map_commands.h"
 #include "cli/primer_commands.h"
 #include "cli/restrict_command.h"
 #include "cli/similarity_command.h"
@@ -105,7 +106,17 @@ int main(int argc, char** argv) {
   restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
   restrictCommand->add_option("--width", restrictOptions.width,
                               "Width of the map picture in pixels, 100..100000 (default 800)");
+  AddShapeFlags(*restrictCommand, restrictOptions.shape);
   addFile(restrictCommand);
+
+  MapCommandOptions mapOptions;
+  auto* mapCommand = app.add_subcommand("map", "The plasmid map: features and unique cutters");
+  AddMapOptions(*mapCommand, mapOptions);
+  addFile(mapCommand);
+  DigestCommandOptions digestOptions;
+  auto* digestCommand = app.add_subcommand("digest", "The fragments of a virtual digest");
+  AddDigestOptions(*digestCommand, digestOptions);
+  addFile(digestCommand);
 
   PrimersCommandOptions primersOptions;
   auto* primers = app.add_subcommand("primers", "The primer search report");
@@ -161,6 +172,10 @@ int main(int argc, char** argv) {
       status = RunTm(tmOptions, out);
     } else if (*restrictCommand) {
       status = RunRestrict(in, restrictOptions, out);
+    } else if (*mapCommand) {
+      status = RunMap(in, mapOptions, out);
+    } else if (*digestCommand) {
+      status = RunDigest(in, digestOptions, out);
     } else if (*primers) {
       status = RunPrimers(in, primersOptions, out);
     } else if (*check) {
