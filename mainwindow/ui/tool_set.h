@@ -19,6 +19,7 @@ class TFmBlastn;
 }  // namespace strandly::similarity
 namespace strandly::restriction {
 class RestrictionMapView;
+class PlasmidTools;
 }  // namespace strandly::restriction
 namespace strandly::readout {
 class SoundOutput;
@@ -45,6 +46,7 @@ class ToolSet : public ToolWindowHooks {
   similarity::TFmBlastn& similarityWindow() { return *m_blastn; }
   restriction::RestrictionMapView& restrictionMap() { return *m_map; }
   readout::TFmRead& readWindow() { return *m_read; }
+  restriction::PlasmidTools& plasmidTools() { return *m_plasmid; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -78,6 +80,7 @@ class ToolSet : public ToolWindowHooks {
   std::unique_ptr<primer::TFmPrimer> m_primer;
   std::unique_ptr<primer::TFmPrimerCheck> m_primerCheck;
   std::unique_ptr<similarity::TFmBlastn> m_blastn;
+  std::unique_ptr<restriction::PlasmidTools> m_plasmid;
 };
 
 }  // namespace strandly::mainwindow

@@ -118,7 +118,7 @@ void RestrictionMapView::SBReMapClick() {
   }
   const std::vector<EnzymeEntry>& entries = file.List.Entries;
   const std::string& text = m_main.dnaText();
-  ScanResult scan = ScanAll(text, entries, m_main.progressSink());
+  ScanResult scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
   if (scan.Status != ScanStatus::Ok) {
     m_main.progressBar()->setValue(0);
     MessageBox::warning(
