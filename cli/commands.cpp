@@ -7,12 +7,27 @@
 #include "core/layouts.h"
 #include "core/translation.h"
 #include "primer/tm.h"
+#include "records/record.h"
 #include "search/matching.h"
 
 namespace strandly::cli {
 
+std::size_t ApplyRecordRule(const InputOptions& in, std::string& text) {
+  if (in.raw || in.asText)
+    return 0;
+  return records::KeepSequenceLines(text);
+}
+
+std::string ReadSequenceArgument(const InputOptions& in, const std::string& argument) {
+  std::string text = ReadArgument(argument);
+  if (argument.size() >= 2 && argument[0] == '@')
+    ApplyRecordRule(in, text);
+  return text;
+}
+
 std::string LoadSequence(const InputOptions& in) {
   std::string text = ReadInput(in.file);
+  ApplyRecordRule(in, text);
   if (!in.raw) {
     core::ExtractInPlace(text, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
   }
@@ -43,6 +58,7 @@ int ParseIntOption(const std::string& name, const std::string& text, int lo, int
 
 int RunExtract(const InputOptions& in, Output& out) {
   std::string text = ReadInput(in.file);
+  ApplyRecordRule(in, text);
   // --raw here means the bare extraction, in the case of the input.
   const core::LetterCase letterCase = in.raw     ? core::LetterCase::Keep
                                       : in.lower ? core::LetterCase::Lower
@@ -54,9 +70,13 @@ int RunExtract(const InputOptions& in, Output& out) {
 
 int RunComposition(const InputOptions& in, Output& out) {
   std::string text = ReadInput(in.file);
+  const std::size_t records = ApplyRecordRule(in, text);
   core::BaseCounts counts;
   core::ExtractInPlace(text, core::LetterCase::Keep, &counts);
-  out.line(core::CompositionSummary(counts));
+  std::string summary = core::CompositionSummary(counts);
+  if (records > 1)
+    summary += ", " + std::to_string(records) + " records";
+  out.line(summary);
   return kSuccess;
 }
 

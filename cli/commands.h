@@ -12,10 +12,19 @@ struct InputOptions {
   std::string file;    // "" or "-" for standard input
   bool raw = false;    // hand the bytes to the command unchanged
   bool lower = false;  // extract in lower case instead of upper case
+  bool asText = false;  // extract the whole input, even when it is a record file
 };
 
-// Reads the input and, unless raw, applies the main window's base extraction.
+// Reads the input and, unless raw, applies the main window's base extraction: to the
+// sequence lines of its records when it is a record file (unless asText), else to all of it.
 std::string LoadSequence(const InputOptions& in);
+
+// Keeps only the sequence lines of a record file, unless raw or asText; returns the number
+// of records (0 for plain text, which is left as it is).
+std::size_t ApplyRecordRule(const InputOptions& in, std::string& text);
+
+// A sequence argument ("@PATH" read from a file, which may be a record file) before extraction.
+std::string ReadSequenceArgument(const InputOptions& in, const std::string& argument);
 
 // Parses an integer option; CliError 3 when the text is not a whole number, 2 when it lies
 // outside [lo, hi] or is not a multiple of `step` counted from lo.

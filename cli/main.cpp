@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
   auto* lowerFlag =
       app.add_flag("--lower", in.lower, "Extract in lower case instead of upper case");
   rawFlag->excludes(lowerFlag);
+  app.add_flag("--as-text", in.asText,
+               "Extract the whole input, also from a FASTA, GenBank or EMBL file's header and "
+               "feature lines");
   app.add_flag("--crlf", crlf, "Write CR LF line ends, exactly as the program's boxes hold them");
 
   auto addFile = [&in](CLI::App* cmd) {
@@ -53,7 +56,7 @@ int main(int argc, char** argv) {
 
   auto* extract = app.add_subcommand("extract", "The extracted bases on one line");
   addFile(extract);
-  auto* composition = app.add_subcommand("composition", "The composition summary of the raw input");
+  auto* composition = app.add_subcommand("composition", "The composition summary of the input");
   addFile(composition);
   auto* revcomp = app.add_subcommand("revcomp", "The reverse complement");
   addFile(revcomp);

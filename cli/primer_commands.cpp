@@ -65,7 +65,7 @@ int ParseRange(const std::string& name, const std::string& text, pr::IntRange ra
 
 // A primer given on the command line, extracted like the input unless raw.
 std::string PrimerArgument(const InputOptions& in, const std::string& argument) {
-  std::string primer = ReadArgument(argument);
+  std::string primer = ReadSequenceArgument(in, argument);
   if (in.raw)
     return primer;
   primer = core::ExtractBases(primer);

@@ -44,7 +44,7 @@ int RunSimilarity(const InputOptions& in, const SimilarityCommandOptions& option
   params.PenaltyToExtendGap = ParseParam("--gap", options.gap, sim::kPenaltyToExtendGapRange);
   const int perLine = ParseIntOption("--per-line", options.perLine, 10, 200, 10);
 
-  std::string query = ReadArgument(options.query);
+  std::string query = ReadSequenceArgument(in, options.query);
   if (!in.raw)
     core::ExtractInPlace(query, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
   if (query.empty())

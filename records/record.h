@@ -9,29 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "records/location.h"
+
 namespace strandly::records {
 
 enum class RecordFormat { PlainText, Fasta, GenBank, Embl };
 enum class Topology { Linear, Circular };
-
-// A feature location in the record's own 1-based coordinates.
-struct Location {
-  enum class Kind {
-    Range,       // a..b (a == b for a single base); partial ends are flagged
-    Between,     // a^b
-    Complement,  // complement(child)
-    Join,        // join(children...)
-    Order,       // order(children...)
-    Remote       // ACCESSION.V:a..b, kept as its text
-  };
-  Kind kind = Kind::Range;
-  std::int64_t start = 0;  // Range, Between
-  std::int64_t end = 0;
-  bool partialStart = false;  // <a
-  bool partialEnd = false;    // >b
-  std::string remote;         // Remote: the text as written
-  std::vector<Location> children;
-};
 
 struct Qualifier {
   std::string key;    // without the leading '/'
@@ -83,11 +66,33 @@ ReadResult ReadRecords(std::string_view text);
 // receives the number of records. Plain text comes back unchanged.
 std::string SequenceLines(std::string_view text, std::size_t* records = nullptr);
 
-// Writers. Lines end with '\n'.
+// The same rule in place, for inputs too large to hold twice: `text` keeps only its sequence
+// lines (plain text stays as it is). Returns the number of records (0 for plain text).
+std::size_t KeepSequenceLines(std::string& text);
+
+// A record's length in the extracted sequence: the IUPAC letters of its sequence.
+std::int64_t ExtractedLength(const Record& record);
+
+// A feature placed in the extracted sequence of a whole file: the records' sequences
+// extracted and joined in file order, as SequenceLines + base extraction give them.
+struct PlacedFeature {
+  std::size_t record = 0;   // index into the records
+  std::size_t feature = 0;  // index into that record's features
+  // The feature's location with every position moved into the joined extracted sequence
+  // (1-based): offset by the extracted lengths of the records before it. Where a record's
+  // sequence holds letters that extraction drops, positions follow the kept letters (a
+  // range shrinks to the letters it keeps). Remote parts are left as they are.
+  Location location;
+};
+std::vector<PlacedFeature> PlaceFeatures(const std::vector<Record>& records);
+
+// Writers. Lines end with '\n'. The letters are written in the case they are given.
 std::string WriteFasta(const std::string& name, const std::string& description,
                        std::string_view sequence, int lineWidth = 70);
 // The record's header and features are kept when `sequence` has the record's length,
-// otherwise a fresh LOCUS line is written and no features.
+// otherwise a fresh LOCUS line is written and no features. A GenBank record keeps its own
+// header lines; a record read from EMBL or FASTA gets fresh LOCUS, DEFINITION, ACCESSION
+// and VERSION lines (and its features when the length is unchanged).
 std::string WriteGenBank(const Record& record, std::string_view sequence);
 
 }  // namespace strandly::records
