@@ -89,14 +89,15 @@ void AddMapOptions(CLI::App& command, MapCommandOptions& options) {
                      "Only these enzymes, names separated by commas (default: all)");
   command.add_option("--cutters", options.cutters,
                      "Draw enzymes that cut at most this many times, 1 or 2 (default 1)");
-  command.add_option("--width", options.width, "Picture width in pixels, 300..20000 (default 800)");
+  command.add_option("--width", options.width, "Picture width in pixels, 300..20000 (default 1000)");
   AddShapeFlags(command, options.shape);
 }
 
 void AddDigestOptions(CLI::App& command, DigestCommandOptions& options) {
   command.add_option("--enzymes", options.enzymes,
                      "Enzymes of one digest, separated by commas; repeat for more lanes")
-      ->required();
+      ->required()
+      ->allow_extra_args(false);
   command.add_option("--enzyme-file", options.enzymeFile,
                      "Enzyme file (default: redata.dat beside strandly-cli)");
   command.add_option("--gel", options.gel, "Write the simulated gel as an SVG picture");
@@ -143,6 +144,11 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
       re::EnzymesCuttingAtMost(entries, scan.Positions, cutters);
   std::vector<re::MapFeature> features;
   std::string name = "sequence";
+  if (!in.file.empty() && in.file != "-") {
+    name = in.file.substr(in.file.rfind('/') + 1);
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+      name.erase(dot);
+  }
   if (input.record) {
     // Features are placed by the record's own coordinates, which hold when its sequence is
     // the whole text; a feature past the end is left out.
@@ -155,7 +161,7 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
   }
   re::PlasmidMapOptions mapOptions;
   mapOptions.Width = width;
-  mapOptions.Height = width * 0.85;
+  mapOptions.Height = width * 0.8;
   const re::PlasmidMap map =
       re::LayoutPlasmidMap(name, length, input.shape, features, enzymes, mapOptions);
   if (!options.svg.empty())

@@ -16,7 +16,7 @@ struct MapCommandOptions {
   std::string enzymeFile;   // empty: redata.dat beside the executable
   std::string enzymes;      // "A,B": only these; empty: every entry
   std::string cutters = "1";  // enzymes cutting at most this many times (1 or 2)
-  std::string width = "800";
+  std::string width = "1000";
   ShapeFlags shape;
 };
 

@@ -11,7 +11,7 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
   const bool isRecordFile =
       format == records::RecordFormat::GenBank || format == records::RecordFormat::Embl ||
       format == records::RecordFormat::Fasta;
-  if (isRecordFile && (wantRecord || (!flags.circular && !flags.linear))) {
+  if (isRecordFile && !in.asText && (wantRecord || (!flags.circular && !flags.linear))) {
     records::ReadResult read = records::ReadRecords(raw);
     if (!read.records.empty())
       result.record = std::move(read.records.front());
@@ -21,13 +21,10 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
   else if (!flags.linear && result.record &&
            result.record->topology == records::Topology::Circular)
     result.shape = restriction::Shape::Circular;
-  if (in.raw) {
-    result.sequence = std::move(raw);
-  } else {
-    result.sequence = isRecordFile ? records::SequenceLines(raw) : std::move(raw);
-    core::ExtractInPlace(result.sequence,
-                         in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
-  }
+  ApplyRecordRule(in, raw);
+  if (!in.raw)
+    core::ExtractInPlace(raw, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
+  result.sequence = std::move(raw);
   return result;
 }
 

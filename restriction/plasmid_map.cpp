@@ -94,6 +94,52 @@ std::string withThousands(std::int64_t value) {
   return out;
 }
 
+// Long names are cut so that the map keeps its room; the feature list has them whole.
+constexpr std::size_t kMaxLabelLetters = 28;
+std::string shortLabel(const std::string& text) {
+  if (text.size() <= kMaxLabelLetters)
+    return text;
+  std::size_t cut = kMaxLabelLetters - 3;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;  // not inside a UTF-8 letter
+  return text.substr(0, cut) + "...";
+}
+
+// Enzymes that cut at one place share one label: "EcoRI, XmnI (396)"; isoschizomers are
+// common, and a label each would crowd the map. At most four names, then "+N".
+struct CutLabel {
+  std::int64_t Position = 0;
+  std::vector<std::string> Names;
+  bool Unique = true;
+};
+std::vector<CutLabel> cutLabels(std::span<const MapEnzyme> enzymes) {
+  std::map<std::pair<std::int64_t, bool>, std::vector<std::string>> places;
+  for (const MapEnzyme& e : enzymes) {
+    for (const std::int64_t p : e.Positions)
+      places[{p, e.Positions.size() == 1}].push_back(e.Name);
+  }
+  std::vector<CutLabel> labels;
+  for (auto& [key, names] : places)
+    labels.push_back({key.first, std::move(names), key.second});
+  return labels;
+}
+std::string cutLabelText(const CutLabel& label) {
+  std::string text;
+  const std::size_t shown = label.Names.size() > 4 ? 3 : label.Names.size();
+  for (std::size_t k = 0; k < shown; ++k)
+    text += (k ? ", " : "") + label.Names[k];
+  if (shown < label.Names.size())
+    text += " +" + std::to_string(label.Names.size() - shown);
+  return text + " (" + std::to_string(label.Position) + ")";
+}
+std::string cutTip(const CutLabel& label) {
+  std::string names;
+  for (const std::string& n : label.Names)
+    names += (names.empty() ? "" : ", ") + n;
+  return names + (label.Unique ? " cut once, after " : " cut twice, one cut after ") +
+         std::to_string(label.Position);
+}
+
 // One label waiting for a place: its text and where it points.
 struct PendingLabel {
   std::string Text;
@@ -243,18 +289,13 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     double mid = (f.Start - 1 + end) / 2;
     if (mid >= L)
       mid -= L;
-    labels.push_back({f.Name, angleOf(mid), 0, 0, o.Palette.Foreground, f.Start, f.End,
-                      featureTip(f, length), 0});
+    labels.push_back({shortLabel(f.Name), angleOf(mid), 0, 0, o.Palette.Foreground, f.Start,
+                      f.End, featureTip(f, length), 0});
   }
-  for (const MapEnzyme& e : enzymes) {
-    const bool unique = e.Positions.size() == 1;
-    for (const std::int64_t p : e.Positions) {
-      labels.push_back({e.Name + " (" + std::to_string(p) + ")", angleOf(static_cast<double>(p)),
-                        0, 0, unique ? o.Palette.Foreground : o.Palette.Muted, p, p,
-                        e.Name + (unique ? " cuts once, after " : " cuts twice, one after ") +
-                            std::to_string(p),
-                        0});
-    }
+  for (const CutLabel& c : cutLabels(enzymes)) {
+    labels.push_back({cutLabelText(c), angleOf(static_cast<double>(c.Position)), 0, 0,
+                      c.Unique ? o.Palette.Foreground : o.Palette.Muted, c.Position, c.Position,
+                      cutTip(c), 0});
   }
   double widest = 0;
   for (PendingLabel& l : labels) {
@@ -294,7 +335,11 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
   ring.StrokeWidth = 2;
   d.Items.push_back(ring);
   const double rulerR = radius - ringIn;
-  const double step = niceStep(L / 10);
+  // Ruler numbers far enough apart along their circle not to touch.
+  const double numberRoom = 2 * kPi * std::max(rulerR - 9 - fs * 0.75, 10.0);
+  double step = niceStep(L / 10);
+  while (L / step > 1 && numberRoom / (L / step) < o.Measure(withThousands(length), fs * 0.85) + 8)
+    step = niceStep(step * 1.5);
   for (double pos = 0; pos < L; pos += step) {
     const double a = angleOf(pos);
     d.Items.push_back(lineItem(at(a, rulerR), at(a, rulerR - 5), o.Palette.Muted, 1));
@@ -348,11 +393,17 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     for (const auto& w : wished)
       wishes.push_back(w.first);
     const std::vector<double> centres = spreadColumn(wishes, pitch, 10 + fs / 2, H - 10 - fs / 2);
+    // Labels follow the ring while they fit beside it; a side with more than that stands
+    // in a straight column, so that none is pushed over the top of the ring.
+    const bool straight = static_cast<double>(wishes.size()) * pitch > 1.6 * labelRadius;
     for (std::size_t j = 0; j < wished.size(); ++j) {
       const PendingLabel& l = labels[wished[j].second];
       const double yc = centres[j];
       const double near = std::max(std::abs(yc - cy) - fs / 2 - 1, 0.0);
-      const double off = std::max(std::sqrt(std::max(labelRadius * labelRadius - near * near, 0.0)), 6.0);
+      const double off =
+          straight ? labelRadius
+                   : std::max(std::sqrt(std::max(labelRadius * labelRadius - near * near, 0.0)),
+                              labelRadius * 0.45);
       const double x = side == 0 ? cx + off : cx - off;
       DrawItem leader;
       leader.Type = DrawItem::Kind::Polyline;
@@ -394,16 +445,14 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
 
   std::vector<PendingLabel> labels;
   for (const MapFeature& f : features) {
-    labels.push_back({f.Name, 0, xOf((f.Start - 1 + f.End) / 2.0), f.Strand < 0 ? 1 : 0,
-                      o.Palette.Foreground, f.Start, f.End, featureTip(f, length), 0});
+    labels.push_back({shortLabel(f.Name), 0, xOf((f.Start - 1 + f.End) / 2.0),
+                      f.Strand < 0 ? 1 : 0, o.Palette.Foreground, f.Start, f.End,
+                      featureTip(f, length), 0});
   }
-  for (const MapEnzyme& e : enzymes) {
-    for (const std::int64_t p : e.Positions) {
-      labels.push_back({e.Name + " (" + std::to_string(p) + ")", 0,
-                        xOf(static_cast<double>(p)), 0,
-                        e.Positions.size() == 1 ? o.Palette.Foreground : o.Palette.Muted, p, p,
-                        e.Name + " cuts after " + std::to_string(p), 0});
-    }
+  for (const CutLabel& c : cutLabels(enzymes)) {
+    labels.push_back({cutLabelText(c), 0, xOf(static_cast<double>(c.Position)), 0,
+                      c.Unique ? o.Palette.Foreground : o.Palette.Muted, c.Position, c.Position,
+                      cutTip(c), 0});
   }
   // Rows: each label goes into the first row with room for it, nearest the line first.
   struct Placed {
@@ -534,7 +583,7 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
 
 std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
   std::vector<MapFeature> features;
-  std::vector<int> nameRank;  // 0 /label, 1 /gene, 2 /product, 3 the key
+  std::vector<int> nameRank;  // 0 /label, 1 /gene, 2 /product, 3 /note, 4 the key
   for (std::size_t k = 0; k < record.features.size(); ++k) {
     const records::Feature& feature = record.features[k];
     if (feature.key == "source")
@@ -569,13 +618,21 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
     }
     int rank = 0;
     const records::Qualifier* named = nullptr;
-    for (const char* key : {"label", "gene", "product"}) {
+    for (const char* key : {"label", "gene", "product", "note"}) {
       named = findQualifier(feature, key);
       if (named != nullptr)
         break;
       ++rank;
     }
     f.Name = named != nullptr ? named->value : feature.key;
+    if (rank == 3) {
+      // A note is prose: its first phrase names the feature best.
+      const auto stop = f.Name.find_first_of(";[(");
+      if (stop != std::string::npos && stop > 0)
+        f.Name.erase(stop);
+      while (!f.Name.empty() && f.Name.back() == ' ')
+        f.Name.pop_back();
+    }
     nameRank.push_back(rank);
     f.HasColour = ownColour(feature, f.Strand, f.Own);
     features.push_back(std::move(f));

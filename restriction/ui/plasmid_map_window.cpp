@@ -371,8 +371,8 @@ Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
   options.Palette = palette;
   options.Measure = PictureTextWidth();
   options.FontFamily = "DejaVu Sans Mono, monospace";
-  options.Width = 760;
-  options.Height = 700;
+  options.Width = 1000;
+  options.Height = 800;
   std::string name = m_context.name ? m_context.name() : std::string();
   if (name.empty())
     name = "sequence";
