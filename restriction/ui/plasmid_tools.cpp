@@ -92,7 +92,11 @@ Shape PlasmidTools::shape() const {
 }
 
 const records::Record* PlasmidTools::record() {
-  return m_record ? &*m_record : nullptr;
+  // The features hold for the DNA page only while it is the record's own sequence.
+  if (!m_record ||
+      records::ExtractedLength(*m_record) != static_cast<std::int64_t>(m_main.dnaText().size()))
+    return nullptr;
+  return &*m_record;
 }
 
 void PlasmidTools::documentChanged() {
