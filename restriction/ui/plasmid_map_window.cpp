@@ -102,9 +102,13 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   m_featureList->setRootIsDecorated(false);
   m_featureList->setAlternatingRowColors(true);
   m_featureList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Long names would push the other columns out of sight; they show whole in a tip.
+  m_featureList->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  m_featureList->header()->resizeSection(0, 170);
   split->addWidget(m_featureList);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
+  split->setSizes({720, 420});
   layout->addWidget(split, 1);
 
   auto* buttons = new QHBoxLayout;
@@ -319,6 +323,7 @@ void PlasmidMapWindow::refresh() {
          f.Strand > 0 ? QStringLiteral("+") : f.Strand < 0 ? QStringLiteral("-") : QString(),
          QStringLiteral("%L1").arg(span)});
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
+    item->setToolTip(0, QString::fromStdString(f.Name));
     item->setTextAlignment(4, Qt::AlignRight);
     m_featureList->addTopLevelItem(item);
   }
@@ -436,9 +441,11 @@ bool PlasmidMapWindow::addLane(const std::vector<std::string>& names) {
   lane.Label = JoinEnzymeNames(lane.Enzymes);
   lane.Fragments = Digest(static_cast<std::int64_t>(m_text.size()), m_shape, cuts).Fragments;
   m_lanes.push_back(std::move(lane));
-  m_laneList->addItem(QStringLiteral("%1  (%2 fragments)")
+  const std::size_t count = m_lanes.back().Fragments.size();
+  m_laneList->addItem(QStringLiteral("%1  (%2)")
                           .arg(QString::fromStdString(m_lanes.back().Label))
-                          .arg(m_lanes.back().Fragments.size()));
+                          .arg(count == 1 ? QStringLiteral("1 fragment")
+                                          : QStringLiteral("%1 fragments").arg(count)));
   m_laneList->setCurrentRow(laneCount() - 1);
   redrawGel();
   return true;
@@ -490,9 +497,12 @@ Drawing PlasmidMapWindow::drawGel(const PicturePalette& palette) const {
 void PlasmidMapWindow::redrawGel() {
   m_gel = drawGel(screenPalette());
   m_gelView->setDrawing(m_gel);
-  QString status = QStringLiteral("%1 lanes beside the ladder; %2 agarose.")
-                       .arg(laneCount())
-                       .arg(m_agarose->text());
+  QString status = QStringLiteral("%1 beside the ladder; %2% agarose, %3.")
+                       .arg(laneCount() == 1 ? QStringLiteral("1 lane")
+                                             : QStringLiteral("%1 lanes").arg(laneCount()))
+                       .arg(m_agarose->value(), 0, 'f', 1)
+                       .arg(m_fit->currentIndex() == 1 ? QStringLiteral("log-linear fit")
+                                                       : QStringLiteral("reciprocal fit"));
   if (m_ladder->currentIndex() == m_ladder->count() - 1 &&
       !ParseLadder(m_customLadder->text().toStdString()))
     status += QStringLiteral(" The custom ladder needs two or more sizes; the 1 kb ladder is shown.");

@@ -91,11 +91,11 @@ class PlasmidMapWindowTest : public QObject, protected WindowFixture {
     list->setCurrentItem(pla);
     emit list->itemClicked(pla, 0);
     QCOMPARE(m_selected.back(), (std::pair<std::int64_t, std::int64_t>{6664, 7602}));
+    shoot(*window, "plasmid_map_ppcp1.png");
     // Twice-cutting enzymes come and go with their box.
     const std::size_t before = window->mapDrawing().Items.size();
     window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
     QVERIFY(window->mapDrawing().Items.size() > before);
-    shoot(*window, "plasmid_map_ppcp1.png");
   }
 
   void digestLanesFragmentsAndGel() {
