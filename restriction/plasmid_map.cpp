@@ -140,6 +140,27 @@ std::string cutTip(const CutLabel& label) {
          std::to_string(label.Position);
 }
 
+// A map of thousands of features cannot show a readable name for each: the longest
+// kMaxFeatureLabels are named, the rest are drawn and described on hover only.
+constexpr std::size_t kMaxFeatureLabels = 300;
+std::vector<bool> labelledFeatures(std::span<const MapFeature> features, std::int64_t length) {
+  std::vector<bool> labelled(features.size(), true);
+  if (features.size() <= kMaxFeatureLabels)
+    return labelled;
+  std::vector<std::size_t> order(features.size());
+  for (std::size_t k = 0; k < order.size(); ++k)
+    order[k] = k;
+  const auto span = [&](const MapFeature& f) {
+    return f.End >= f.Start ? f.End - f.Start : f.End + length - f.Start;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return span(features[a]) > span(features[b]);
+  });
+  for (std::size_t k = kMaxFeatureLabels; k < order.size(); ++k)
+    labelled[order[k]] = false;
+  return labelled;
+}
+
 // One label waiting for a place: its text and where it points.
 struct PendingLabel {
   std::string Text;
@@ -284,7 +305,11 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
   const std::vector<int> revLane = assignLanes(features, -1, length, kMaxLanes, revLanes);
 
   std::vector<PendingLabel> labels;
-  for (const MapFeature& f : features) {
+  const std::vector<bool> labelled = labelledFeatures(features, length);
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    const MapFeature& f = features[k];
+    if (!labelled[k])
+      continue;
     const double end = f.End >= f.Start ? static_cast<double>(f.End) : f.End + L;
     double mid = (f.Start - 1 + end) / 2;
     if (mid >= L)
@@ -444,7 +469,13 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
   const std::vector<int> revLane = assignLanes(features, -1, length, kMaxLanes, revLanes);
 
   std::vector<PendingLabel> labels;
-  for (const MapFeature& f : features) {
+  std::vector<std::size_t> labelFeature;  // the feature of each feature label
+  const std::vector<bool> labelled = labelledFeatures(features, length);
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    const MapFeature& f = features[k];
+    if (!labelled[k])
+      continue;
+    labelFeature.push_back(k);
     labels.push_back({shortLabel(f.Name), 0, xOf((f.Start - 1 + f.End) / 2.0),
                       f.Strand < 0 ? 1 : 0, o.Palette.Foreground, f.Start, f.End,
                       featureTip(f, length), 0});
@@ -556,11 +587,11 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
     if (l.Below) {
       yc = belowBase + p.Row * pitch + fs / 2;
       edgeY = yc - fs / 2 - 1;
-      anchorY = p.Label < features.size() ? featureBottom[p.Label] : lineY + 6;
+      anchorY = p.Label < labelFeature.size() ? featureBottom[labelFeature[p.Label]] : lineY + 6;
     } else {
       yc = aboveBase - p.Row * pitch - fs / 2;
       edgeY = yc + fs / 2 + 1;
-      anchorY = p.Label < features.size() ? featureTop[p.Label] : lineY - 6;
+      anchorY = p.Label < labelFeature.size() ? featureTop[labelFeature[p.Label]] : lineY - 6;
     }
     const double centre = p.Left + l.Width / 2;
     DrawItem leader;

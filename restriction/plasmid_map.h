@@ -69,7 +69,8 @@ struct PlasmidMap {
 // forward strand and inside it for the reverse strand) or linear (a line with a ruler,
 // forward features above, reverse below), the name and length in the middle, enzyme cuts
 // as ticks, and every feature and enzyme labelled, labels set apart so that none overlap
-// and each joined to its place by a line.
+// and each joined to its place by a line. Of more than 300 features the 300 longest are
+// labelled; the picture grows taller when its labels need the room.
 PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Shape shape,
                             std::span<const MapFeature> features,
                             std::span<const MapEnzyme> enzymes,

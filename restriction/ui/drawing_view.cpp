@@ -191,6 +191,7 @@ DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {
 
 void DrawingView::setDrawing(Drawing drawing) {
   m_drawing = std::move(drawing);
+  m_cache = QPixmap();
   update();
 }
 
@@ -220,11 +221,18 @@ int DrawingView::itemAt(QPointF point) const {
 }
 
 void DrawingView::paintEvent(QPaintEvent*) {
+  const qreal ratio = devicePixelRatioF();
+  if (m_cache.isNull() || m_cache.size() != size() * ratio) {
+    m_cache = QPixmap(size() * ratio);
+    m_cache.setDevicePixelRatio(ratio);
+    m_cache.fill(toQColor(m_drawing.Background));
+    QPainter cache(&m_cache);
+    cache.translate(offset());
+    cache.scale(scale(), scale());
+    PaintDrawing(cache, m_drawing);
+  }
   QPainter painter(this);
-  painter.fillRect(rect(), toQColor(m_drawing.Background));
-  painter.translate(offset());
-  painter.scale(scale(), scale());
-  PaintDrawing(painter, m_drawing);
+  painter.drawPixmap(0, 0, m_cache);
 }
 
 void DrawingView::mousePressEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -51,6 +52,9 @@ class DrawingView : public QWidget {
   double scale() const;
   QPointF offset() const;
   Drawing m_drawing;
+  // The picture at the widget's size: a map of thousands of shapes takes a second to paint
+  // (5,000 features: about 1 s), so hovering and covering repaint from here.
+  QPixmap m_cache;
 };
 
 }  // namespace strandly::restriction

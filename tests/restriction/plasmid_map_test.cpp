@@ -31,7 +31,7 @@ TEST(PlasmidMap, LabelsNeverOverlap) {
   for (int round = 0; round < 60; ++round) {
     const std::int64_t length = 1000 + static_cast<std::int64_t>(random() % 5'000'000);
     // Bunched features are the hard case: many labels want the same place.
-    const int count = round % 3 == 0 ? 300 : static_cast<int>(random() % 120);
+    const int count = round % 3 == 0 ? 300 + round : static_cast<int>(random() % 120);
     std::vector<MapFeature> features = RandomFeatures(random, length, count);
     if (round % 2 == 0) {
       for (MapFeature& f : features)
@@ -42,7 +42,7 @@ TEST(PlasmidMap, LabelsNeverOverlap) {
       enzymes.push_back({"Enz" + std::to_string(e), {1 + static_cast<std::int64_t>(random() % length)}});
     for (const Shape shape : {Shape::Circular, Shape::Linear}) {
       const PlasmidMap map = LayoutPlasmidMap("p", length, shape, features, enzymes);
-      ASSERT_EQ(map.Labels.size(), features.size() + enzymes.size());
+      ASSERT_EQ(map.Labels.size(), std::min<std::size_t>(features.size(), 300) + enzymes.size());
       for (std::size_t a = 0; a < map.Labels.size(); ++a) {
         const LabelBox& box = map.Labels[a];
         EXPECT_GE(box.Left, 0);
