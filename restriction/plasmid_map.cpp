@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -225,6 +226,16 @@ DrawItem textItem(std::string text, double x, double y, double size, TextAnchor 
   return item;
 }
 
+// A label on a patch of the background, so that the lines to other labels pass behind it.
+void addLabel(std::vector<DrawItem>& out, DrawItem text, const LabelBox& box, Colour background) {
+  DrawItem patch;
+  patch.Type = DrawItem::Kind::Rect;
+  patch.Points = {{box.Left - 1, box.Top - 1}, {box.Right - box.Left + 2, box.Bottom - box.Top + 2}};
+  patch.Fill = background;
+  out.push_back(std::move(patch));
+  out.push_back(std::move(text));
+}
+
 DrawItem lineItem(Point a, Point b, Colour ink, double width) {
   DrawItem item;
   item.Type = DrawItem::Kind::Line;
@@ -406,8 +417,9 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     }
   }
 
-  // Labels: each half a column beside the ring.
+  // Labels: each half a column beside the ring; the lines first, the labels over them.
   const double edgeR = radius + ringOut - 4;
+  std::vector<DrawItem> leaders, texts;
   for (int side = 0; side < 2; ++side) {
     std::vector<std::size_t>& members = side == 0 ? right : left;
     std::vector<std::pair<double, std::size_t>> wished;
@@ -436,17 +448,19 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
                        {side == 0 ? x - 2 : x + 2, yc}};
       leader.Stroke = o.Palette.Muted;
       leader.StrokeWidth = 0.7;
-      d.Items.push_back(leader);
+      leaders.push_back(std::move(leader));
       DrawItem text = textItem(l.Text, x, yc + fs * 0.35, fs,
                                side == 0 ? TextAnchor::Start : TextAnchor::End, l.Ink);
       text.LinkStart = l.LinkStart;
       text.LinkEnd = l.LinkEnd;
       text.Tip = l.Tip;
-      d.Items.push_back(text);
       map.Labels.push_back({side == 0 ? x : x - l.Width, yc - fs / 2,
                             side == 0 ? x + l.Width : x, yc + fs / 2, l.Text});
+      addLabel(texts, std::move(text), map.Labels.back(), o.Palette.Background);
     }
   }
+  for (auto* list : {&leaders, &texts})
+    std::move(list->begin(), list->end(), std::back_inserter(d.Items));
   return map;
 }
 
@@ -581,6 +595,7 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
   }
   const double aboveBase = titleH + aboveRows * pitch;  // bottom of the row nearest the line
   const double belowBase = revBottom + 14;
+  std::vector<DrawItem> leaders, texts;
   for (const Placed& p : placed) {
     const PendingLabel& l = labels[p.Label];
     double yc = 0, anchorY = 0, edgeY = 0;
@@ -599,14 +614,16 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
     leader.Points = {{l.AnchorX, anchorY}, {centre, edgeY}};
     leader.Stroke = o.Palette.Muted;
     leader.StrokeWidth = 0.7;
-    d.Items.push_back(leader);
+    leaders.push_back(std::move(leader));
     DrawItem text = textItem(l.Text, p.Left, yc + fs * 0.35, fs, TextAnchor::Start, l.Ink);
     text.LinkStart = l.LinkStart;
     text.LinkEnd = l.LinkEnd;
     text.Tip = l.Tip;
-    d.Items.push_back(text);
     map.Labels.push_back({p.Left, yc - fs / 2, p.Left + l.Width, yc + fs / 2, l.Text});
+    addLabel(texts, std::move(text), map.Labels.back(), o.Palette.Background);
   }
+  for (auto* list : {&leaders, &texts})
+    std::move(list->begin(), list->end(), std::back_inserter(d.Items));
   return map;
 }
 

@@ -92,6 +92,13 @@ class PlasmidMapWindowTest : public QObject, protected WindowFixture {
     emit list->itemClicked(pla, 0);
     QCOMPARE(m_selected.back(), (std::pair<std::int64_t, std::int64_t>{6664, 7602}));
     shoot(*window, "plasmid_map_ppcp1.png");
+    // The picture takes the window's colours: readable in a dark theme.
+    QPalette dark = window->palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    window->setPalette(dark);
+    QCOMPARE(window->mapDrawing().Background, (Colour{30, 30, 30}));
+    shoot(*window, "plasmid_map_ppcp1_dark.png");
     // Twice-cutting enzymes come and go with their box.
     const std::size_t before = window->mapDrawing().Items.size();
     window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
