@@ -11,6 +11,7 @@
 #include "cli/frames_commands.h"
 #include "cli/io.h"
 #include "cli/option_checks.h"
+#include "cli/map_commands.h"
 #include "cli/primer_commands.h"
 #include "cli/restrict_command.h"
 #include "cli/similarity_command.h"
@@ -148,7 +149,17 @@ int main(int argc, char** argv) {
   restrictCommand->add_option("--map", restrictOptions.map, "Also write the map as an SVG picture");
   restrictCommand->add_option("--width", restrictOptions.width,
                               "Width of the map picture in pixels, 100..100000 (default 800)");
+  AddShapeFlags(*restrictCommand, restrictOptions.shape);
   addFile(restrictCommand);
+
+  MapCommandOptions mapOptions;
+  auto* mapCommand = app.add_subcommand("map", "The plasmid map: features and unique cutters");
+  AddMapOptions(*mapCommand, mapOptions);
+  addFile(mapCommand);
+  DigestCommandOptions digestOptions;
+  auto* digestCommand = app.add_subcommand("digest", "The fragments of a virtual digest");
+  AddDigestOptions(*digestCommand, digestOptions);
+  addFile(digestCommand);
 
   PrimersCommandOptions primersOptions;
   auto* primers = app.add_subcommand("primers", "The primer search report");
@@ -213,6 +224,10 @@ int main(int argc, char** argv) {
                                         : RunTm(tmOptions, out);
     } else if (*restrictCommand) {
       status = RunRestrict(in, restrictOptions, out);
+    } else if (*mapCommand) {
+      status = RunMap(in, mapOptions, out);
+    } else if (*digestCommand) {
+      status = RunDigest(in, digestOptions, out);
     } else if (*primers) {
       status = RunPrimers(in, primersOptions, out);
     } else if (*check) {

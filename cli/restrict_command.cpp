@@ -13,6 +13,7 @@
 
 #include "core/data_folder.h"
 #include "core/atomic_file.h"
+#include "restriction/circular_scan.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
 #include "restriction/map_svg.h"
@@ -120,23 +121,27 @@ void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entri
 
 }  // namespace
 
-int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& out) {
-  const int width = ParseIntOption("--width", options.width, 100, 100000);
-  const std::string enzymePath = options.enzymes.empty()
-                                     ? re::EnzymeDataPath(core::DataFolder(programDir()))
-                                     : options.enzymes;
+std::vector<re::EnzymeEntry> LoadEnzymeEntries(const std::string& path) {
+  const std::string enzymePath =
+      path.empty() ? re::EnzymeDataPath(core::DataFolder(programDir())) : path;
   re::EnzymeFileResult enzymes = re::LoadEnzymeFile(enzymePath);
   if (!enzymes.ok()) {
     throw CliError(kInputError,
                    "cannot read the enzyme file '" + enzymePath + "': " + enzymes.Error);
   }
   warnSkipped(enzymePath, enzymes.List.Skipped);
-  const std::vector<re::EnzymeEntry>& entries = enzymes.List.Entries;
-  if (entries.empty())
+  if (enzymes.List.Entries.empty())
     throw CliError(kInputError, re::NoEntriesMessage(enzymePath));
+  return std::move(enzymes.List.Entries);
+}
 
-  const std::string text = LoadSequence(in);
-  re::ScanResult scan = re::ScanAll(text, entries);
+int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& out) {
+  const int width = ParseIntOption("--width", options.width, 100, 100000);
+  const std::vector<re::EnzymeEntry> entries = LoadEnzymeEntries(options.enzymes);
+
+  const ShapedInput input = LoadShapedInput(in, options.shape);
+  const std::string& text = input.sequence;
+  re::ScanResult scan = re::ScanAllShaped(text, entries, input.shape);
   switch (scan.Status) {
     case re::ScanStatus::Ok:
       break;

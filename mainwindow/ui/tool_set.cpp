@@ -13,6 +13,7 @@
 #include "readout/ui/read_window.h"
 #include "readout/ui/sound_output.h"
 #include "restriction/ui/map_view.h"
+#include "restriction/ui/plasmid_tools.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
@@ -36,6 +37,7 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
   m_search = std::make_unique<search::TFm_Search>(main);
   m_selector = std::make_unique<search::TFm_Selector>(main);
   m_sixFrames = std::make_unique<frames::TFmSixFrames>(main);
+  m_plasmid = std::make_unique<restriction::PlasmidTools>(main, *m_map);
   main.setToolHooks(this);
   addSixFramesCommand();
 

@@ -22,6 +22,7 @@ class TFmSixFrames;
 }  // namespace strandly::frames
 namespace strandly::restriction {
 class RestrictionMapView;
+class PlasmidTools;
 }  // namespace strandly::restriction
 namespace strandly::readout {
 class SoundOutput;
@@ -49,6 +50,7 @@ class ToolSet : public ToolWindowHooks {
   restriction::RestrictionMapView& restrictionMap() { return *m_map; }
   readout::TFmRead& readWindow() { return *m_read; }
   frames::TFmSixFrames& sixFramesWindow() { return *m_sixFrames; }
+  restriction::PlasmidTools& plasmidTools() { return *m_plasmid; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -85,6 +87,7 @@ class ToolSet : public ToolWindowHooks {
   std::unique_ptr<primer::TFmPrimerCheck> m_primerCheck;
   std::unique_ptr<similarity::TFmBlastn> m_blastn;
   std::unique_ptr<frames::TFmSixFrames> m_sixFrames;
+  std::unique_ptr<restriction::PlasmidTools> m_plasmid;
 };
 
 }  // namespace strandly::mainwindow

@@ -123,7 +123,7 @@ void RestrictionMapView::SBReMapClick() {
     return;
   }
   const std::string& text = m_main.dnaText();
-  ScanResult scan = ScanAll(text, entries, m_main.progressSink());
+  ScanResult scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
   if (scan.Status != ScanStatus::Ok) {
     m_main.progressBar()->setValue(0);
     MessageBox::warning(

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "restriction/circular_scan.h"
 #include "restriction/map_geometry.h"
 
 class QLabel;
@@ -39,6 +40,9 @@ class RestrictionMapView : public QObject {
   void fontChanged();
   // Writes the map as a PNG or (by the file's suffix) an SVG picture; false with a message.
   bool exportMap(const QString& path);
+  // The next map reads the text as a circle (sites across the origin) or as a line.
+  void setShape(Shape shape) { m_shape = shape; }
+  Shape shape() const { return m_shape; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +67,7 @@ class RestrictionMapView : public QObject {
   MapColumns m_columns;
   QImage m_image;  // the map in its normal colours
   bool m_selected = false;
+  Shape m_shape = Shape::Linear;
 };
 
 }  // namespace strandly::restriction

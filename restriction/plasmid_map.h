@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "records/record.h"
+#include "restriction/circular_scan.h"
+#include "restriction/drawing.h"
+#include "restriction/enzyme_file.h"
+
+namespace strandly::restriction {
+
+// A feature as the map draws it: one span on one strand, 1-based inclusive, Start > End for
+// a feature that runs through the origin of a circle.
+struct MapFeature {
+  std::string Name;  // /label, else /gene, else /product, else the feature key
+  std::string Type;  // the feature key
+  std::int64_t Start = 1;
+  std::int64_t End = 1;
+  int Strand = 1;  // 1 forward, -1 reverse, 0 none
+  bool HasColour = false;
+  Colour Own;             // the feature's own colour qualifier, when it has one
+  std::size_t Index = 0;  // in the record's feature list
+};
+
+// The features of a record worth a place on the map: every feature but the source; a gene
+// whose span a CDS repeats is left to the CDS (which takes the gene's name when it has
+// none); remote locations are skipped.
+std::vector<MapFeature> MapFeaturesOf(const records::Record& record);
+
+// The colour of a feature type (colour-blind-safe; unknown types grey).
+Colour FeatureTypeColour(std::string_view type);
+
+// An enzyme drawn around the map: its cut positions (after base p).
+struct MapEnzyme {
+  std::string Name;
+  std::vector<std::int64_t> Positions;
+};
+
+// The enzymes, by name (the entries of one name together), that cut between 1 and
+// `maxCuts` times; `positions` holds one list per entry as the scan gives it.
+std::vector<MapEnzyme> EnzymesCuttingAtMost(std::span<const EnzymeEntry> entries,
+                                            std::span<const std::vector<std::int32_t>> positions,
+                                            int maxCuts);
+
+struct PlasmidMapOptions {
+  double Width = 800;   // the picture grows beyond these when its labels need the room
+  double Height = 700;
+  double FontSize = 12;
+  PicturePalette Palette;
+  std::string FontFamily = "monospace";
+  TextWidth Measure = FixedPitchWidth;
+};
+
+// Where one label went; kept for checking that no two overlap.
+struct LabelBox {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+  std::string Text;
+};
+
+struct PlasmidMap {
+  Drawing Picture;
+  std::vector<LabelBox> Labels;
+};
+
+// The map: circular (a ring with a ruler, features as arrows outside the ring for the
+// forward strand and inside it for the reverse strand) or linear (a line with a ruler,
+// forward features above, reverse below), the name and length in the middle, enzyme cuts
+// as ticks, and every feature and enzyme labelled, labels set apart so that none overlap
+// and each joined to its place by a line. Of more than 300 features the 300 longest are
+// labelled; the picture grows taller when its labels need the room.
+PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Shape shape,
+                            std::span<const MapFeature> features,
+                            std::span<const MapEnzyme> enzymes,
+                            const PlasmidMapOptions& options = {});
+
+}  // namespace strandly::restriction

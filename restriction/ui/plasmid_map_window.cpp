@@ -1,0 +1,579 @@
+#include "restriction/ui/plasmid_map_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+#include "restriction/digest.h"
+#include "restriction/ui/drawing_view.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/message_box.h"
+
+namespace strandly::restriction {
+namespace {
+
+using widgets::MessageBox;
+
+Colour fromQColor(const QColor& c) {
+  return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+          static_cast<std::uint8_t>(c.blue())};
+}
+
+std::vector<std::string> splitNames(const QString& text) {
+  std::vector<std::string> names;
+  for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,\\s]+")),
+                                        Qt::SkipEmptyParts))
+    names.push_back(part.toStdString());
+  return names;
+}
+
+QString rangeText(std::int64_t start, std::int64_t end) {
+  return QStringLiteral("%L1..%L2").arg(start).arg(end);
+}
+
+}  // namespace
+
+PlasmidMapWindow::PlasmidMapWindow(PlasmidMapContext context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(std::move(context)) {
+  setObjectName(QStringLiteral("PlasmidMapWindow"));
+  setWindowTitle(QStringLiteral("Plasmid Map and Digest"));
+  auto* layout = new QVBoxLayout(this);
+  m_tabs = new QTabWidget;
+  m_tabs->setObjectName(QStringLiteral("MapTabs"));
+  auto* mapTab = new QWidget;
+  auto* digestTab = new QWidget;
+  m_tabs->addTab(mapTab, QStringLiteral("Map"));
+  m_tabs->addTab(digestTab, QStringLiteral("Digest"));
+  layout->addWidget(m_tabs);
+  buildMapTab(mapTab);
+  buildDigestTab(digestTab);
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
+  resize(1100, 760);
+  loadEnzymes();
+}
+
+void PlasmidMapWindow::buildMapTab(QWidget* tab) {
+  auto* layout = new QVBoxLayout(tab);
+  auto* options = new QHBoxLayout;
+  m_doubleCutters = new QCheckBox(QStringLiteral("Show enzymes cutting &twice"));
+  m_doubleCutters->setObjectName(QStringLiteral("CBDoubleCutters"));
+  options->addWidget(m_doubleCutters);
+  options->addWidget(new QLabel(QStringLiteral("Enzymes:")));
+  m_mapEnzymes = new QLineEdit;
+  m_mapEnzymes->setObjectName(QStringLiteral("EdMapEnzymes"));
+  m_mapEnzymes->setPlaceholderText(QStringLiteral("all entries (or names: EcoRI, BamHI ...)"));
+  m_mapEnzymes->setClearButtonEnabled(true);
+  options->addWidget(m_mapEnzymes, 1);
+  layout->addLayout(options);
+
+  auto* split = new QSplitter;
+  m_mapView = new DrawingView;
+  m_mapView->setObjectName(QStringLiteral("MapView"));
+  split->addWidget(m_mapView);
+  m_featureList = new QTreeWidget;
+  m_featureList->setObjectName(QStringLiteral("FeatureList"));
+  m_featureList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"),
+                                  QStringLiteral("Range"), QStringLiteral("Strand"),
+                                  QStringLiteral("Length")});
+  m_featureList->setRootIsDecorated(false);
+  m_featureList->setAlternatingRowColors(true);
+  m_featureList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Long names would push the other columns out of sight; they show whole in a tip.
+  m_featureList->header()->setSectionResizeMode(0, QHeaderView::Interactive);
+  m_featureList->header()->resizeSection(0, 170);
+  split->addWidget(m_featureList);
+  split->setStretchFactor(0, 3);
+  split->setStretchFactor(1, 2);
+  split->setSizes({720, 420});
+  layout->addWidget(split, 1);
+
+  auto* buttons = new QHBoxLayout;
+  m_mapStatus = new QLabel;
+  m_mapStatus->setObjectName(QStringLiteral("MapStatus"));
+  buttons->addWidget(m_mapStatus, 1);
+  auto* exportButton = new QPushButton(QStringLiteral("&Export..."));
+  exportButton->setObjectName(QStringLiteral("BtnExportMap"));
+  auto* copyButton = new QPushButton(QStringLiteral("&Copy"));
+  copyButton->setObjectName(QStringLiteral("BtnCopyMap"));
+  auto* printButton = new QPushButton(QStringLiteral("&Print..."));
+  printButton->setObjectName(QStringLiteral("BtnPrintMap"));
+  buttons->addWidget(exportButton);
+  buttons->addWidget(copyButton);
+  buttons->addWidget(printButton);
+  layout->addLayout(buttons);
+
+  connect(m_doubleCutters, &QCheckBox::toggled, this, &PlasmidMapWindow::redrawMap);
+  connect(m_mapEnzymes, &QLineEdit::editingFinished, this, &PlasmidMapWindow::redrawMap);
+  connect(m_mapView, &DrawingView::rangeClicked, this, [this](std::int64_t a, std::int64_t b) {
+    if (m_context.select)
+      m_context.select(a, b);
+  });
+  connect(m_featureList, &QTreeWidget::itemClicked, this, &PlasmidMapWindow::featureChosen);
+  connect(m_featureList, &QTreeWidget::itemActivated, this, &PlasmidMapWindow::featureChosen);
+  connect(exportButton, &QPushButton::clicked, this, [this] {
+    const QString path = askFileName(QStringLiteral("Export the map"), QStringLiteral("map.svg"));
+    if (!path.isEmpty())
+      exportPicture(path, false);
+  });
+  connect(copyButton, &QPushButton::clicked, this, [this] { copyPicture(false); });
+  connect(printButton, &QPushButton::clicked, this, [this] { print(false); });
+}
+
+void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
+  auto* layout = new QHBoxLayout(tab);
+  auto* left = new QVBoxLayout;
+  m_enzymeFilter = new QLineEdit;
+  m_enzymeFilter->setObjectName(QStringLiteral("EdEnzymeFilter"));
+  m_enzymeFilter->setPlaceholderText(QStringLiteral("Type to filter the enzymes"));
+  m_enzymeFilter->setClearButtonEnabled(true);
+  left->addWidget(m_enzymeFilter);
+  m_enzymeList = new QListWidget;
+  m_enzymeList->setObjectName(QStringLiteral("EnzymeList"));
+  m_enzymeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  left->addWidget(m_enzymeList, 1);
+  auto* laneButtons = new QHBoxLayout;
+  auto* add = new QPushButton(QStringLiteral("&Add lane"));
+  add->setObjectName(QStringLiteral("BtnAddLane"));
+  add->setToolTip(QStringLiteral("A digest with the selected enzymes (Ctrl+click for several)"));
+  auto* remove = new QPushButton(QStringLiteral("&Remove lane"));
+  remove->setObjectName(QStringLiteral("BtnRemoveLane"));
+  laneButtons->addWidget(add);
+  laneButtons->addWidget(remove);
+  left->addLayout(laneButtons);
+  m_laneList = new QListWidget;
+  m_laneList->setObjectName(QStringLiteral("LaneList"));
+  m_laneList->setMaximumHeight(110);
+  left->addWidget(new QLabel(QStringLiteral("Lanes:")));
+  left->addWidget(m_laneList);
+
+  auto* gelOptions = new QHBoxLayout;
+  m_ladder = new QComboBox;
+  m_ladder->setObjectName(QStringLiteral("CBLadder"));
+  for (const Ladder& ladder : StandardLadders())
+    m_ladder->addItem(QString::fromStdString(ladder.Name));
+  m_ladder->addItem(QStringLiteral("Custom ladder"));
+  gelOptions->addWidget(m_ladder);
+  m_agarose = new QDoubleSpinBox;
+  m_agarose->setObjectName(QStringLiteral("SEAgarose"));
+  m_agarose->setRange(0.3, 4.0);
+  m_agarose->setSingleStep(0.1);
+  m_agarose->setDecimals(1);
+  m_agarose->setValue(1.0);
+  m_agarose->setSuffix(QStringLiteral(" % agarose"));
+  gelOptions->addWidget(m_agarose);
+  left->addLayout(gelOptions);
+  m_customLadder = new QLineEdit;
+  m_customLadder->setObjectName(QStringLiteral("EdCustomLadder"));
+  m_customLadder->setPlaceholderText(QStringLiteral("Custom ladder sizes: 10kb, 5000, 2000, 500"));
+  m_customLadder->setEnabled(false);
+  left->addWidget(m_customLadder);
+  m_fit = new QComboBox;
+  m_fit->setObjectName(QStringLiteral("CBFit"));
+  m_fit->addItem(QStringLiteral("Reciprocal fit (Southern)"));
+  m_fit->addItem(QStringLiteral("Log-linear fit"));
+  left->addWidget(m_fit);
+  layout->addLayout(left, 2);
+
+  auto* middle = new QVBoxLayout;
+  m_fragmentList = new QTreeWidget;
+  m_fragmentList->setObjectName(QStringLiteral("FragmentList"));
+  m_fragmentList->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Start"),
+                                   QStringLiteral("End"), QStringLiteral("Length"),
+                                   QStringLiteral("Left end"), QStringLiteral("Right end")});
+  m_fragmentList->setRootIsDecorated(false);
+  m_fragmentList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  middle->addWidget(m_fragmentList, 1);
+  layout->addLayout(middle, 3);
+
+  auto* right = new QVBoxLayout;
+  m_gelView = new DrawingView;
+  m_gelView->setObjectName(QStringLiteral("GelView"));
+  right->addWidget(m_gelView, 1);
+  m_gelStatus = new QLabel;
+  m_gelStatus->setObjectName(QStringLiteral("GelStatus"));
+  m_gelStatus->setWordWrap(true);
+  right->addWidget(m_gelStatus);
+  auto* buttons = new QHBoxLayout;
+  auto* exportButton = new QPushButton(QStringLiteral("E&xport..."));
+  exportButton->setObjectName(QStringLiteral("BtnExportGel"));
+  auto* copyButton = new QPushButton(QStringLiteral("Cop&y"));
+  copyButton->setObjectName(QStringLiteral("BtnCopyGel"));
+  auto* printButton = new QPushButton(QStringLiteral("Pri&nt..."));
+  printButton->setObjectName(QStringLiteral("BtnPrintGel"));
+  buttons->addWidget(exportButton);
+  buttons->addWidget(copyButton);
+  buttons->addWidget(printButton);
+  right->addLayout(buttons);
+  layout->addLayout(right, 3);
+
+  connect(m_enzymeFilter, &QLineEdit::textChanged, this, &PlasmidMapWindow::filterEnzymes);
+  connect(add, &QPushButton::clicked, this, [this] {
+    std::vector<std::string> names;
+    for (QListWidgetItem* item : m_enzymeList->selectedItems())
+      names.push_back(item->text().toStdString());
+    if (names.empty()) {
+      MessageBox::information(this, QStringLiteral("Select one or more enzymes for the lane."));
+      return;
+    }
+    addLane(names);
+  });
+  connect(m_enzymeList, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem* item) { addLane({item->text().toStdString()}); });
+  connect(remove, &QPushButton::clicked, this, [this] {
+    const int row = m_laneList->currentRow();
+    if (row < 0 || row >= laneCount())
+      return;
+    m_lanes.erase(m_lanes.begin() + row);
+    delete m_laneList->takeItem(row);
+    redrawGel();
+    showLaneFragments(m_laneList->currentRow());
+  });
+  connect(m_laneList, &QListWidget::currentRowChanged, this, &PlasmidMapWindow::showLaneFragments);
+  connect(m_ladder, &QComboBox::currentIndexChanged, this, [this](int index) {
+    m_customLadder->setEnabled(index == m_ladder->count() - 1);
+    redrawGel();
+  });
+  connect(m_customLadder, &QLineEdit::editingFinished, this, &PlasmidMapWindow::redrawGel);
+  connect(m_agarose, &QDoubleSpinBox::valueChanged, this, &PlasmidMapWindow::redrawGel);
+  connect(m_fit, &QComboBox::currentIndexChanged, this, &PlasmidMapWindow::redrawGel);
+  connect(exportButton, &QPushButton::clicked, this, [this] {
+    const QString path = askFileName(QStringLiteral("Export the gel"), QStringLiteral("gel.png"));
+    if (!path.isEmpty())
+      exportPicture(path, true);
+  });
+  connect(copyButton, &QPushButton::clicked, this, [this] { copyPicture(true); });
+  connect(printButton, &QPushButton::clicked, this, [this] { print(true); });
+  connect(m_gelView, &DrawingView::rangeClicked, this, [](std::int64_t, std::int64_t) {});
+}
+
+void PlasmidMapWindow::loadEnzymes() {
+  const EnzymeFileResult file = LoadEnzymeFile(m_context.enzymeFile);
+  m_entries = file.List.Entries;
+  m_enzymeError = QString::fromStdString(file.Error);
+  std::set<std::string> seen;
+  m_enzymeList->clear();
+  for (const EnzymeEntry& entry : m_entries) {
+    if (seen.insert(entry.Name).second)
+      m_enzymeList->addItem(QString::fromStdString(entry.Name));
+  }
+}
+
+void PlasmidMapWindow::filterEnzymes(const QString& text) {
+  for (int k = 0; k < m_enzymeList->count(); ++k) {
+    QListWidgetItem* item = m_enzymeList->item(k);
+    item->setHidden(!item->text().contains(text.trimmed(), Qt::CaseInsensitive));
+  }
+}
+
+void PlasmidMapWindow::showOrRaise() {
+  refresh();
+  show();
+  raise();
+  activateWindow();
+}
+
+void PlasmidMapWindow::refresh() {
+  widgets::BusyCursor busy;
+  m_text = m_context.text ? std::string(m_context.text()) : std::string();
+  m_shape = m_context.shape ? m_context.shape() : Shape::Linear;
+  m_features.clear();
+  const auto length = static_cast<std::int64_t>(m_text.size());
+  if (const records::Record* record = m_context.record ? m_context.record() : nullptr) {
+    for (MapFeature& f : MapFeaturesOf(*record)) {
+      if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
+        m_features.push_back(std::move(f));
+    }
+  }
+  m_cutters.clear();
+  if (!m_text.empty() && !m_entries.empty()) {
+    const ScanResult scan = ScanAllShaped(m_text, m_entries, m_shape);
+    if (scan.Status == ScanStatus::Ok)
+      m_cutters = EnzymesCuttingAtMost(m_entries, scan.Positions, 2);
+  }
+  m_featureList->clear();
+  for (std::size_t k = 0; k < m_features.size(); ++k) {
+    const MapFeature& f = m_features[k];
+    const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
+    auto* item = new QTreeWidgetItem(
+        {QString::fromStdString(f.Name), QString::fromStdString(f.Type), rangeText(f.Start, f.End),
+         f.Strand > 0 ? QStringLiteral("+") : f.Strand < 0 ? QStringLiteral("-") : QString(),
+         QStringLiteral("%L1").arg(span)});
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
+    item->setToolTip(0, QString::fromStdString(f.Name));
+    item->setTextAlignment(4, Qt::AlignRight);
+    m_featureList->addTopLevelItem(item);
+  }
+  // Lanes follow the text: their cuts are found again.
+  std::vector<Lane> lanes;
+  lanes.swap(m_lanes);
+  m_laneList->clear();
+  for (const Lane& lane : lanes)
+    addLane(lane.Enzymes);
+  redrawMap();
+  redrawGel();
+}
+
+void PlasmidMapWindow::featureChosen() {
+  QTreeWidgetItem* item = m_featureList->currentItem();
+  if (item == nullptr || !m_context.select)
+    return;
+  const auto k = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
+  if (k < m_features.size())
+    m_context.select(m_features[k].Start, m_features[k].End);
+}
+
+PicturePalette PlasmidMapWindow::screenPalette() const {
+  const QPalette& p = palette();
+  PicturePalette palette;
+  palette.Background = fromQColor(p.color(QPalette::Base));
+  palette.Foreground = fromQColor(p.color(QPalette::Text));
+  const QColor muted = QColor::fromRgbF((p.color(QPalette::Text).redF() * 3 + p.color(QPalette::Base).redF() * 2) / 5,
+                                        (p.color(QPalette::Text).greenF() * 3 + p.color(QPalette::Base).greenF() * 2) / 5,
+                                        (p.color(QPalette::Text).blueF() * 3 + p.color(QPalette::Base).blueF() * 2) / 5);
+  palette.Muted = fromQColor(muted);
+  return palette;
+}
+
+Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
+  const int maxCuts = m_doubleCutters->isChecked() ? 2 : 1;
+  const std::vector<std::string> only = splitNames(m_mapEnzymes->text());
+  std::vector<MapEnzyme> enzymes;
+  for (const MapEnzyme& e : m_cutters) {
+    if (static_cast<int>(e.Positions.size()) > maxCuts)
+      continue;
+    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& n) {
+          return QString::fromStdString(n).compare(QString::fromStdString(e.Name),
+                                                   Qt::CaseInsensitive) == 0;
+        }))
+      continue;
+    enzymes.push_back(e);
+  }
+  PlasmidMapOptions options;
+  options.Palette = palette;
+  options.Measure = PictureTextWidth();
+  options.FontFamily = "DejaVu Sans Mono, monospace";
+  options.Width = 1000;
+  options.Height = 800;
+  std::string name = m_context.name ? m_context.name() : std::string();
+  if (name.empty())
+    name = "sequence";
+  return LayoutPlasmidMap(name, static_cast<std::int64_t>(m_text.size()), m_shape, m_features,
+                          enzymes, options)
+      .Picture;
+}
+
+void PlasmidMapWindow::redrawMap() {
+  if (m_text.empty()) {
+    m_map = Drawing{};
+    m_mapView->setDrawing(m_map);
+    m_mapStatus->setText(QStringLiteral("No sequence: type or open one in the DNA page."));
+    return;
+  }
+  m_map = drawMap(screenPalette());
+  m_mapView->setDrawing(m_map);
+  int unique = 0;
+  for (const MapEnzyme& e : m_cutters)
+    unique += e.Positions.size() == 1 ? 1 : 0;
+  QString status = QStringLiteral("%1, %L2 bp, %3 features, %4 enzymes cut once")
+                       .arg(m_shape == Shape::Circular ? QStringLiteral("Circular")
+                                                       : QStringLiteral("Linear"))
+                       .arg(static_cast<qlonglong>(m_text.size()))
+                       .arg(m_features.size())
+                       .arg(unique);
+  if (!m_enzymeError.isEmpty())
+    status += QStringLiteral(" (enzyme list unreadable: %1)").arg(m_enzymeError);
+  m_mapStatus->setText(status);
+}
+
+GelSettings PlasmidMapWindow::gelSettings() const {
+  GelSettings settings;
+  settings.AgarosePercent = m_agarose->value();
+  settings.Fit = m_fit->currentIndex() == 1 ? GelFit::LogLinear : GelFit::Reciprocal;
+  return settings;
+}
+
+Ladder PlasmidMapWindow::currentLadder() const {
+  const int index = m_ladder->currentIndex();
+  const auto ladders = StandardLadders();
+  if (index >= 0 && index < static_cast<int>(ladders.size()))
+    return ladders[static_cast<std::size_t>(index)];
+  if (auto custom = ParseLadder(m_customLadder->text().toStdString()))
+    return *custom;
+  return ladders[0];
+}
+
+void PlasmidMapWindow::setLadderIndex(int index) {
+  m_ladder->setCurrentIndex(index);
+}
+
+bool PlasmidMapWindow::addLane(const std::vector<std::string>& names) {
+  std::vector<std::string> unknown;
+  const auto cuts = CutsOfEnzymes(m_text, m_entries, names, m_shape, &unknown);
+  if (cuts.empty())
+    return false;
+  Lane lane;
+  for (const EnzymeCuts& c : cuts)
+    lane.Enzymes.push_back(c.Name);
+  lane.Label = JoinEnzymeNames(lane.Enzymes);
+  lane.Fragments = Digest(static_cast<std::int64_t>(m_text.size()), m_shape, cuts).Fragments;
+  m_lanes.push_back(std::move(lane));
+  const std::size_t count = m_lanes.back().Fragments.size();
+  m_laneList->addItem(QStringLiteral("%1  (%2)")
+                          .arg(QString::fromStdString(m_lanes.back().Label))
+                          .arg(count == 1 ? QStringLiteral("1 fragment")
+                                          : QStringLiteral("%1 fragments").arg(count)));
+  m_laneList->setCurrentRow(laneCount() - 1);
+  redrawGel();
+  return true;
+}
+
+void PlasmidMapWindow::clearLanes() {
+  m_lanes.clear();
+  m_laneList->clear();
+  m_fragmentList->clear();
+  redrawGel();
+}
+
+void PlasmidMapWindow::showLaneFragments(int lane) {
+  m_fragmentList->clear();
+  if (lane < 0 || lane >= laneCount())
+    return;
+  int number = 0;
+  for (const Fragment& f : m_lanes[static_cast<std::size_t>(lane)].Fragments) {
+    const auto ends = [](const std::vector<std::string>& names) {
+      return names.empty() ? QStringLiteral("(end)") : QString::fromStdString(JoinEnzymeNames(names));
+    };
+    auto* item = new QTreeWidgetItem(
+        {QString::number(++number), QStringLiteral("%L1").arg(f.Start), QStringLiteral("%L1").arg(f.End),
+         QStringLiteral("%L1").arg(f.Length), ends(f.LeftEnzymes), ends(f.RightEnzymes)});
+    if (f.Uncut)
+      item->setToolTip(3, QStringLiteral("Not cut: the closed circle"));
+    else if (f.ThroughOrigin)
+      item->setToolTip(1, QStringLiteral("Runs through the origin"));
+    for (int c = 1; c <= 3; ++c)
+      item->setTextAlignment(c, Qt::AlignRight);
+    m_fragmentList->addTopLevelItem(item);
+  }
+}
+
+Drawing PlasmidMapWindow::drawGel(const PicturePalette& palette) const {
+  const GelSettings settings = gelSettings();
+  const Ladder ladder = currentLadder();
+  std::vector<GelLane> lanes{LadderLane(ladder, settings)};
+  for (const Lane& lane : m_lanes) {
+    std::vector<std::int64_t> sizes;
+    for (const Fragment& f : lane.Fragments)
+      sizes.push_back(f.Length);
+    lanes.push_back(DigestLane(lane.Label, sizes, ladder, settings));
+  }
+  const double width = 70.0 + 90.0 * static_cast<double>(lanes.size());
+  return DrawGel(lanes, width, 480, palette, "DejaVu Sans Mono, monospace");
+}
+
+void PlasmidMapWindow::redrawGel() {
+  m_gel = drawGel(screenPalette());
+  m_gelView->setDrawing(m_gel);
+  QString status = QStringLiteral("%1 beside the ladder; %2% agarose, %3.")
+                       .arg(laneCount() == 1 ? QStringLiteral("1 lane")
+                                             : QStringLiteral("%1 lanes").arg(laneCount()))
+                       .arg(m_agarose->value(), 0, 'f', 1)
+                       .arg(m_fit->currentIndex() == 1 ? QStringLiteral("log-linear fit")
+                                                       : QStringLiteral("reciprocal fit"));
+  if (m_ladder->currentIndex() == m_ladder->count() - 1 &&
+      !ParseLadder(m_customLadder->text().toStdString()))
+    status += QStringLiteral(" The custom ladder needs two or more sizes; the 1 kb ladder is shown.");
+  m_gelStatus->setText(status);
+}
+
+QString PlasmidMapWindow::askFileName(const QString& title, const QString& suggested) {
+  if (!m_nextFileName.isEmpty()) {
+    QString path = m_nextFileName;
+    m_nextFileName.clear();
+    return path;
+  }
+  return QFileDialog::getSaveFileName(this, title, suggested,
+                                      QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png);;"
+                                                     "PDF files (*.pdf)"));
+}
+
+bool PlasmidMapWindow::exportPicture(const QString& path, bool gel) {
+  // Files go on white paper whatever the screen's theme.
+  const Drawing drawing = gel ? drawGel({}) : drawMap({});
+  QString error;
+  if (!ExportDrawing(drawing, path, &error)) {
+    MessageBox::warning(this, QStringLiteral("Cannot write %1: %2").arg(path, error));
+    return false;
+  }
+  return true;
+}
+
+void PlasmidMapWindow::copyPicture(bool gel) {
+  QApplication::clipboard()->setImage(DrawingImage(gel ? drawGel({}) : drawMap({}), 2.0));
+}
+
+void PlasmidMapWindow::print(bool gel) {
+  QPrinter printer(QPrinter::HighResolution);
+  if (QPrinterInfo::availablePrinters().isEmpty()) {
+    // No printer installed: a PDF file instead of printing into nowhere.
+    const QString path = m_nextFileName.isEmpty()
+                             ? QFileDialog::getSaveFileName(
+                                   this, QStringLiteral("No printer is installed: print to a PDF file"),
+                                   gel ? QStringLiteral("gel.pdf") : QStringLiteral("map.pdf"),
+                                   QStringLiteral("PDF files (*.pdf)"))
+                             : m_nextFileName;
+    m_nextFileName.clear();
+    if (path.isEmpty())
+      return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+  } else {
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted)
+      return;
+  }
+  const Drawing drawing = gel ? drawGel({}) : drawMap({});
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    MessageBox::warning(this, QStringLiteral("Printing could not start."));
+    return;
+  }
+  const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const double scale = std::min(page.width() / drawing.Width, page.height() / drawing.Height);
+  painter.scale(scale, scale);
+  PaintDrawing(painter, drawing);
+  painter.end();
+}
+
+void PlasmidMapWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange && !m_text.empty()) {
+    redrawMap();
+    redrawGel();
+  }
+  QWidget::changeEvent(event);
+}
+
+}  // namespace strandly::restriction
