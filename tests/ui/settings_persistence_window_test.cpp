@@ -46,9 +46,10 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     m_main->command("PrimerSearch1")->trigger();
     QVERIFY(primer().isVisible());
   }
-  // Exit as the user does it: the close command, answered Yes.
+  // Exit as the user does it: the close command. The typed sequence is unsaved, so the
+  // question is whether to save it; Discard ends the program.
   void exitProgram() {
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
+    MessageBox::presetAnswers({MessageBox::Answer::Discard});
     QVERIFY(m_main->close());
   }
 
@@ -64,19 +65,19 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
         "[Software]\n"
         "Strandly%20ver.2.7\\Left=40\n"
         "Strandly%20ver.2.7\\Top=30\n"
-        "Strandly%20ver.2.7\\Width=800\n"
-        "Strandly%20ver.2.7\\Height=600\n"
+        "Strandly%20ver.2.7\\Width=700\n"
+        "Strandly%20ver.2.7\\Height=500\n"
         "Strandly%20ver.2.7\\PrimerSearch.Left=111\n"
         "Strandly%20ver.2.7\\PrimerSearch.Top=122\n"
         "Strandly%20ver.2.7\\PrimerSearch.Width=1077\n"
-        "Strandly%20ver.2.7\\PrimerSearch.Height=488\n"
+        "Strandly%20ver.2.7\\PrimerSearch.Height=548\n"
         "Strandly%20ver.2.7\\Font\\Name=DejaVu Sans Mono\n"
         "Strandly%20ver.2.7\\Font\\Size=13\n"
         "Strandly%20ver.2.7\\Font\\Style=5\n"
         "Strandly%20ver.2.7\\Font\\Pitch=4\n");
     restartWindows();
     QCOMPARE(m_main->frameGeometry().topLeft(), QPoint(40, 30));
-    QCOMPARE(m_main->size(), QSize(800, 600));
+    QCOMPARE(m_main->size(), QSize(700, 500));
 
     for (const QFont& font :
          {m_main->displayFont(), m_main->pageBox(TFmStrandly::DNA)->font(),
@@ -91,7 +92,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
 
     openPrimerSearch();
     QCOMPARE(primer().frameGeometry().topLeft(), QPoint(111, 122));
-    QCOMPARE(primer().size(), QSize(1077, 488));
+    QCOMPARE(primer().size(), QSize(1077, 548));
   }
 
   void exitWritesBoundsFontAndThePrimerSearchPlace() {
@@ -105,7 +106,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     // The primer search window is still open at exit: its place then is the one kept.
     openPrimerSearch();
     primer().move(210, 220);
-    primer().resize(1060, 470);
+    primer().resize(1060, 530);
     exitProgram();
 
     QCOMPARE(storedInt(kGroup + "Left"), 60);
@@ -115,7 +116,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Left"), 210);
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Top"), 220);
     QCOMPARE(storedInt(kGroup + "PrimerSearch.Width"), 1060);
-    QCOMPARE(storedInt(kGroup + "PrimerSearch.Height"), 470);
+    QCOMPARE(storedInt(kGroup + "PrimerSearch.Height"), 530);
     QCOMPARE(stored(kFontGroup + "Name").toString(), QStringLiteral("Liberation Mono"));
     QCOMPARE(storedInt(kFontGroup + "Size"), 12);
     QCOMPARE(storedInt(kFontGroup + "Style"), 1 + 8);  // bold 1, strike-out 8
@@ -130,7 +131,7 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     QVERIFY(!m_main->displayFont().italic());
     openPrimerSearch();
     QCOMPARE(primer().frameGeometry().topLeft(), QPoint(210, 220));
-    QCOMPARE(primer().size(), QSize(1060, 470));
+    QCOMPARE(primer().size(), QSize(1060, 530));
   }
 
   void exitAnsweredNoWritesNothing() {
