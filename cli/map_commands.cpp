@@ -1,5 +1,6 @@
 #include "cli/map_commands.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "restriction/digest.h"
 #include "restriction/gel.h"
 #include "restriction/plasmid_map.h"
+#include "restriction/raster.h"
 
 namespace strandly::cli {
 namespace {
@@ -52,6 +54,25 @@ void writeFile(const std::string& path, const std::string& content) {
     throw CliError(kInputError, "cannot write '" + path + "': " + std::strerror(err));
 }
 
+bool endsWithPng(const std::string& path) {
+  if (path.size() < 4)
+    return false;
+  std::string end = path.substr(path.size() - 4);
+  for (char& c : end)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return end == ".png";
+}
+
+void writePng(const std::string& path, const re::Drawing& picture) {
+  re::RgbImage image;
+  if (!re::RasterizeDrawing(picture, image)) {
+    throw CliError(kUsageError, "cannot write '" + path + "': a PNG picture holds at most " +
+                                    std::to_string(re::kMaxRasterPixels) +
+                                    " pixels; use a smaller --width or an SVG picture");
+  }
+  writeFile(path, re::EncodePng(image));
+}
+
 std::string shapeName(re::Shape shape) {
   return shape == re::Shape::Circular ? "circular" : "linear";
 }
@@ -82,7 +103,7 @@ void AddShapeFlags(CLI::App& command, ShapeFlags& flags) {
 void AddMapOptions(CLI::App& command, MapCommandOptions& options) {
   command.add_option("--svg", options.svg, "Write the map as an SVG picture");
   command.add_option("--png", options.png,
-                     "PNG pictures come from the desktop program's map window (use --svg here)");
+                     "Write the map as a PNG picture");
   command.add_option("--enzyme-file", options.enzymeFile,
                      "Enzyme file (default: redata.dat beside strandly-cli)");
   command.add_option("--enzymes", options.enzymes,
@@ -100,7 +121,9 @@ void AddDigestOptions(CLI::App& command, DigestCommandOptions& options) {
       ->allow_extra_args(false);
   command.add_option("--enzyme-file", options.enzymeFile,
                      "Enzyme file (default: redata.dat beside strandly-cli)");
-  command.add_option("--gel", options.gel, "Write the simulated gel as an SVG picture");
+  command.add_option("--gel", options.gel,
+                     "Write the simulated gel as a picture: PNG when the name ends in .png, "
+                     "otherwise SVG");
   command.add_option("--ladder", options.ladder,
                      "1kb, 100bp, lambda, or sizes such as '10kb,5000,2000,500' (default 1kb)");
   command.add_option("--agarose", options.agarose, "Agarose percentage, 0.3..4 (default 1.0)");
@@ -110,10 +133,6 @@ void AddDigestOptions(CLI::App& command, DigestCommandOptions& options) {
 }
 
 int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out) {
-  if (!options.png.empty()) {
-    throw CliError(kUsageError,
-                   "--png: strandly-cli writes SVG only; the map window exports PNG and PDF");
-  }
   const int width = ParseIntOption("--width", options.width, 300, 20000);
   const int cutters = ParseIntOption("--cutters", options.cutters, 1, 2);
   std::vector<re::EnzymeEntry> entries = LoadEnzymeEntries(options.enzymeFile);
@@ -166,6 +185,8 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
       re::LayoutPlasmidMap(name, length, input.shape, features, enzymes, mapOptions);
   if (!options.svg.empty())
     writeFile(options.svg, re::DrawingSvg(map.Picture));
+  if (!options.png.empty())
+    writePng(options.png, map.Picture);
 
   std::string text = name + "\t" + std::to_string(length) + " bp\t" + shapeName(input.shape) +
                      "\n\nfeatures: " + std::to_string(features.size()) +
@@ -239,7 +260,11 @@ int RunDigest(const InputOptions& in, const DigestCommandOptions& options, Outpu
   }
   if (!options.gel.empty()) {
     const double width = 70.0 + 90.0 * static_cast<double>(lanes.size());
-    writeFile(options.gel, re::DrawingSvg(re::DrawGel(lanes, width, 480, {})));
+    const re::Drawing gel = re::DrawGel(lanes, width, 480, {});
+    if (endsWithPng(options.gel))
+      writePng(options.gel, gel);
+    else
+      writeFile(options.gel, re::DrawingSvg(gel));
   }
   out.write(text);
   return kSuccess;
