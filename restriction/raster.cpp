@@ -95,7 +95,9 @@ class Painter {
 
   void text(const DrawItem& item) {
     const int scale = std::max(1, static_cast<int>(std::lround(item.FontSize / 13.0)));
-    const double advance = bitmap_font::kWidth * scale;
+    // Letters step as wide as the layout measured them (FixedPitchWidth), so that text ends
+    // where the layout expects; the font's blank right column absorbs the difference.
+    const double advance = FixedPitchWidth("M", item.FontSize);
     double x = item.Points[0].X;
     const double width = advance * static_cast<double>(item.Text.size());
     if (item.Anchor == TextAnchor::Middle)
@@ -105,8 +107,9 @@ class Painter {
     // The font's baseline lies under its 13th row.
     const int top = static_cast<int>(std::lround(item.Points[0].Y)) - 13 * scale;
     const Colour colour = item.Fill.A != 0 ? item.Fill : item.Stroke;
-    int left = static_cast<int>(std::lround(x));
-    for (const char ch : item.Text) {
+    for (std::size_t i = 0; i < item.Text.size(); ++i) {
+      const char ch = item.Text[i];
+      const int left = static_cast<int>(std::lround(x + advance * static_cast<double>(i)));
       const int code = static_cast<unsigned char>(ch);
       const int glyph = code >= bitmap_font::kFirst && code <= bitmap_font::kLast ? code : '?';
       const auto& rows = bitmap_font::kGlyphs[glyph - bitmap_font::kFirst];
@@ -120,7 +123,6 @@ class Painter {
           }
         }
       }
-      left += static_cast<int>(advance);
     }
   }
 
