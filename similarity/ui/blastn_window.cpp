@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
@@ -22,6 +23,9 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/alphabet.h"
 #include "mainwindow/ui/main_window.h"
@@ -29,8 +33,8 @@
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
-#include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -130,6 +134,17 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
     b->setEnabled(false);
   BtnExe->setEnabled(false);
 
+  m_jobs = new widgets::JobRunner(this);
+  connect(m_jobs, &widgets::JobRunner::progress, PBBlastn, &QProgressBar::setValue);
+  connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
+  connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
+  connect(m_jobs, &widgets::JobRunner::failed, this, [this](const QString& message) {
+    searchEnded();
+    widgets::MessageBox::warning(this, message);
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
+
   connect(REBlastn, &SequenceEdit::textChanged, this, [this] { REBlastnChange(); });
   connect(SBBASE, &QToolButton::clicked, this, [this] { SBBASEClick(true); });
   connect(SBbaseL, &QToolButton::clicked, this, [this] { SBBASEClick(false); });
@@ -192,6 +207,7 @@ void TFmBlastn::showEvent(QShowEvent* event) {
 }
 
 void TFmBlastn::closeEvent(QCloseEvent* event) {
+  cancelSearch();
   for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
     b->setEnabled(false);
   REBlastn->clear();
@@ -210,6 +226,8 @@ void TFmBlastn::placeProgressBar() {
 }
 
 void TFmBlastn::clearResult() {
+  // Every change of what the search reads also ends a running search.
+  cancelSearch();
   if (REBlastnResult->length() != 0)
     REBlastnResult->clear();
 }
@@ -279,16 +297,34 @@ void TFmBlastn::paste() {
   REBlastn->replaceSelection(widgets::TrimmedClipboardText());
 }
 
+struct TFmBlastn::SearchOutcome {
+  std::string Report;
+  // The word sizes the fallback lowered to, shown once the search has finished so that a
+  // cancelled search leaves the word-size field as it was.
+  std::vector<std::int32_t> WordSizes;
+};
+
+bool TFmBlastn::searching() const {
+  return m_jobs->running();
+}
+
+void TFmBlastn::cancelSearch() {
+  m_jobs->cancel();
+  // A search that ended just before the cancel and whose end is still on its way is
+  // dropped as well: its result no longer fits what the window shows.
+  m_outcome.reset();
+}
+
 void TFmBlastn::BtnExeClick() {
-  const std::string& subject = m_main.dnaText();
-  if (subject.empty()) {
+  if (m_jobs->running()) {
+    cancelSearch();
+    return;
+  }
+  const std::string& dna = m_main.dnaText();
+  if (dna.empty()) {
     widgets::MessageBox::information(this, "The DNA page is empty: there is nothing to search.");
     return;
   }
-  widgets::BusyCursor busy;
-  PBBlastn->setValue(0);
-  REBlastnResult->setFont(m_main.displayFont());
-  REBlastnResult->clear();
   SimilarityParams params;
   params.PenaltyForMismatch = SEPenaltyForMismatch->value();
   params.RewardForMatch = SERewardForMatch->value();
@@ -296,38 +332,63 @@ void TFmBlastn::BtnExeClick() {
   params.DropOffForExtension = SEDropOffForExtension->value();
   params.PenaltyToExtendGap = SEPenaltyForExtendGap->value();
   params.Dust = CBDust->isChecked();
-  const ProgressSink sink = widgets::BarSink(PBBlastn);
-  // The report is collected piece by piece and given up once it outgrows what a box holds:
-  // a repeat-rich subject can give millions of alignments.
-  struct TooLarge {};
-  std::string report;
-  try {
-    const SimilaritySearchRun run(REBlastn->text(), subject, params, sink, [this](std::int32_t w) {
-      // The word-size field shows the size being tried (its handler empties the result).
-      SEWordSize->setValue(w);
-    });
-    WriteSimilarityReport(
-        run, subject, m_main.settings().dnaPerLine,
-        [&report](std::string_view piece) {
-          if (report.size() + piece.size() > kMaxReportBytes)
-            throw TooLarge{};
-          report.append(piece);
-        },
-        sink);
-  } catch (const TooLarge&) {
-    PBBlastn->setValue(0);
-    widgets::MessageBox::warning(
-        this,
-        "The report would be larger than the result box holds (1,000,000,000 "
-        "characters). Use a shorter query or stricter parameters.");
+  auto outcome = std::make_shared<SearchOutcome>();
+  // The worker searches copies: the DNA page and the query may change while it runs (a
+  // change cancels the search).
+  const bool started = m_jobs->start(
+      [outcome, params, query = REBlastn->text(), subject = dna,
+       dnaPerLine = m_main.settings().dnaPerLine](const ProgressSink& sink,
+                                                  const std::atomic<bool>&) {
+        // The report is collected piece by piece and given up once it outgrows what a box
+        // holds: a repeat-rich subject can give millions of alignments.
+        struct TooLarge {};
+        try {
+          const SimilaritySearchRun run(query, subject, params, sink, [&outcome](std::int32_t w) {
+            outcome->WordSizes.push_back(w);
+          });
+          WriteSimilarityReport(
+              run, subject, dnaPerLine,
+              [&outcome](std::string_view piece) {
+                if (outcome->Report.size() + piece.size() > kMaxReportBytes)
+                  throw TooLarge{};
+                outcome->Report.append(piece);
+              },
+              sink);
+        } catch (const TooLarge&) {
+          throw std::runtime_error(
+              "The report would be larger than the result box holds (1,000,000,000 "
+              "characters). Use a shorter query or stricter parameters.");
+        } catch (const std::exception& e) {
+          // A subject too long for 32-bit positions, or a score that leaves 32 bits.
+          throw std::runtime_error(std::string("The search stopped: ") + e.what());
+        }
+      });
+  if (!started)
     return;
-  } catch (const std::exception& e) {
-    // A subject too long for 32-bit positions, or a score that leaves 32 bits.
-    PBBlastn->setValue(0);
-    widgets::MessageBox::warning(this, QStringLiteral("The search stopped: %1").arg(e.what()));
+  m_outcome = std::move(outcome);
+  PBBlastn->setValue(0);
+  BtnExe->setText("Cancel");
+  BtnExe->setToolTip("Stop the search (Esc)");
+}
+
+void TFmBlastn::searchEnded() {
+  m_outcome.reset();
+  BtnExe->setText("Execute");
+  BtnExe->setToolTip(QString());
+  PBBlastn->setValue(0);
+}
+
+void TFmBlastn::searchFinished() {
+  const std::shared_ptr<SearchOutcome> outcome = m_outcome;
+  searchEnded();
+  if (!outcome)
     return;
-  }
-  REBlastnResult->setText(std::move(report));
+  // The word-size field shows the size the search ended with (its handler empties the
+  // result).
+  for (const std::int32_t w : outcome->WordSizes)
+    SEWordSize->setValue(w);
+  REBlastnResult->setFont(m_main.displayFont());
+  REBlastnResult->setText(std::move(outcome->Report));
   PBBlastn->setValue(100);
   PBBlastn->repaint();
   QThread::msleep(100);

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QProgressBar;
@@ -11,6 +13,7 @@ class QStatusBar;
 class QToolButton;
 
 namespace strandly::widgets {
+class JobRunner;
 class SequenceEdit;
 }
 namespace strandly::mainwindow {
@@ -36,6 +39,8 @@ class TFmBlastn : public QWidget {
   void BtnExeClick();
   // The main window's couplings: defaults back and the result emptied on a new DNA text.
   void resetForNewDna();
+  // True while a search runs on its worker thread.
+  bool searching() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -47,6 +52,9 @@ class TFmBlastn : public QWidget {
   void clearResult();
   void paste();
   void placeProgressBar();
+  void cancelSearch();
+  void searchEnded();
+  void searchFinished();
 
   mainwindow::TFmStrandly& m_main;
   widgets::SequenceEdit* REBlastn = nullptr;
@@ -66,6 +74,10 @@ class TFmBlastn : public QWidget {
   QStatusBar* SBBlastn = nullptr;
   QProgressBar* PBBlastn = nullptr;
   bool m_placed = false;
+  widgets::JobRunner* m_jobs = nullptr;
+  // What a running search hands over once it has finished.
+  struct SearchOutcome;
+  std::shared_ptr<SearchOutcome> m_outcome;
 };
 
 }  // namespace strandly::similarity

@@ -82,6 +82,7 @@ class FontCommandWindowTest : public QObject, protected WindowFixture {
     similarity.findChild<SequenceEdit*>("REBlastn")->setText("GAATTCGAGCTCGGTACC");
     similarity.SBBASEClick(true);
     similarity.BtnExeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!similarity.searching(), 60000);
 
     std::map<QString, std::string> before;
     for (const auto& [name, box] : boxes())

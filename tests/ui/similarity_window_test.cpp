@@ -1,5 +1,6 @@
 // The similarity search window against a real main window, offscreen.
 #include <QCheckBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -10,7 +11,10 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
+#include "similarity/engine.h"
+#include "similarity/report.h"
 #include "similarity/ui/blastn_window.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
@@ -29,6 +33,31 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
   SequenceEdit* result() { return window().findChild<SequenceEdit*>("REBlastnResult"); }
   QSpinBox* wordSize() { return window().findChild<QSpinBox*>("SEWordSize"); }
   QPushButton* execute() { return window().findChild<QPushButton*>("BtnExe"); }
+  strandly::widgets::JobRunner* jobs() {
+    return window().findChild<strandly::widgets::JobRunner*>();
+  }
+  // Clicks Execute and waits until the search on its worker thread has ended.
+  void search() {
+    window().BtnExeClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window().searching(), 120000);
+  }
+  // A DNA page of many copies of one block and a query from inside it: thousands of
+  // alignments.
+  void loadRepetitiveInput(int copies) {
+    std::string block;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 400; ++i) {
+      x = x * 1103515245u + 12345u;
+      block += "ACGT"[(x >> 16) & 3];
+    }
+    std::string dna;
+    for (int i = 0; i < copies; ++i)
+      dna += block;
+    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
+    m_main->SBBASEClick();
+    query()->setText(block.substr(50, 300).c_str());
+    window().SBBASEClick(true);
+  }
 
  private slots:
   void init() {
@@ -48,7 +77,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     window().SBBASEClick(true);
     QCOMPARE(query()->text(), std::string("GCTAGCAAAGGAGAAGAAC"));
     QVERIFY(execute()->isEnabled());
-    window().BtnExeClick();
+    search();
     QVERIFY(result()->text().rfind("Score = ", 0) == 0);
     QVERIFY(result()->text().find("Strand = Plus / Plus") != std::string::npos);
 
@@ -67,7 +96,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     query()->setText("ATGGCT");
     window().SBBASEClick(true);
     QSignalSpy tried(wordSize(), &QSpinBox::valueChanged);
-    window().BtnExeClick();
+    search();
     QCOMPARE(wordSize()->value(), 6);
     QList<int> sizes;
     for (const QList<QVariant>& change : tried)
@@ -83,11 +112,11 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     window().SBBASEClick(true);
     auto* dust = window().findChild<QCheckBox*>("CBDust");
     QVERIFY(dust != nullptr && !dust->isChecked());
-    window().BtnExeClick();
+    search();
     QVERIFY(result()->text().rfind("Score = ", 0) == 0);
     dust->setChecked(true);
     QCOMPARE(result()->length(), 0);  // a changed parameter empties the result
-    window().BtnExeClick();
+    search();
     QVERIFY(result()->text().rfind("Not Found.", 0) == 0);
   }
 
@@ -95,9 +124,67 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     query()->setText("ATGGCTAGCAAAGG");
     window().SBBASEClick(true);
     wordSize()->setValue(0);
-    window().BtnExeClick();
+    search();
     QVERIFY(result()->text().rfind("Not Found.\n\n------------------------------\nQuery: \n", 0) ==
             0);
+  }
+
+  void finishedSearchShowsTheEngineReport() {
+    loadRepetitiveInput(30);
+    QSignalSpy finished(jobs(), &strandly::widgets::JobRunner::finished);
+    QSignalSpy progress(jobs(), &strandly::widgets::JobRunner::progress);
+    search();
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!progress.isEmpty());
+    const std::string subject = m_main->dnaText();
+    const strandly::similarity::SimilaritySearchRun run(query()->text(), subject, {});
+    std::string expected;
+    strandly::similarity::WriteSimilarityReport(
+        run, subject, m_main->settings().dnaPerLine,
+        [&expected](std::string_view piece) { expected.append(piece); });
+    // The box keeps its lines with a bare line feed.
+    std::erase(expected, '\r');
+    QVERIFY(result()->text() == expected);
+    QCOMPARE(execute()->text(), QString("Execute"));
+  }
+
+  void cancelLeavesEverythingAsBefore() {
+    loadRepetitiveInput(30);
+    search();
+    const std::string before = result()->text();
+    QVERIFY(before.rfind("Score = ", 0) == 0);
+    auto* bar = window().findChild<QProgressBar*>("PBBlastn");
+
+    // The Cancel button stops the search (twice: the window is ready again after a cancel).
+    // The job's end reaches the window only through its event loop, so a cancel given at
+    // once always wins.
+    for (int round = 0; round < 2; ++round) {
+      QSignalSpy cancelled(jobs(), &strandly::widgets::JobRunner::cancelled);
+      QSignalSpy finished(jobs(), &strandly::widgets::JobRunner::finished);
+      window().BtnExeClick();
+      QVERIFY(window().searching());
+      QCOMPARE(execute()->text(), QString("Cancel"));
+      execute()->click();
+      QTRY_VERIFY_WITH_TIMEOUT(!window().searching(), 60000);
+      QCOMPARE(cancelled.count(), 1);
+      QCOMPARE(finished.count(), 0);
+      QCOMPARE(result()->text(), before);
+      QCOMPARE(wordSize()->value(), 11);
+      QCOMPARE(bar->value(), 0);
+      QCOMPARE(execute()->text(), QString("Execute"));
+      QVERIFY(execute()->isEnabled());
+    }
+  }
+
+  void newDnaTextCancelsTheSearch() {
+    loadRepetitiveInput(30);
+    QSignalSpy cancelled(jobs(), &strandly::widgets::JobRunner::cancelled);
+    window().BtnExeClick();
+    QVERIFY(window().searching());
+    m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
+    QTRY_VERIFY_WITH_TIMEOUT(!window().searching(), 60000);
+    QCOMPARE(cancelled.count(), 1);
+    QCOMPARE(result()->length(), 0);
   }
 
   void newDnaTextRestoresDefaults() {
