@@ -39,8 +39,8 @@ struct Tables {
       complement[static_cast<unsigned char>(pr[0] + 32)] = static_cast<char>(pr[1] + 32);
     }
     const std::pair<char, std::uint8_t> sets[] = {
-        {'A', 1},  {'C', 2},  {'G', 4},  {'T', 8},  {'R', 5},  {'Y', 10}, {'M', 3},  {'K', 12},
-        {'S', 6},  {'W', 9},  {'H', 11}, {'B', 14}, {'V', 7},  {'D', 13}, {'N', 15}};
+        {'A', 1}, {'C', 2}, {'G', 4},  {'T', 8},  {'R', 5}, {'Y', 10}, {'M', 3}, {'K', 12},
+        {'S', 6}, {'W', 9}, {'H', 11}, {'B', 14}, {'V', 7}, {'D', 13}, {'N', 15}};
     for (const auto& [letter, set] : sets) {
       baseSet[static_cast<unsigned char>(letter)] = set;
       baseSet[static_cast<unsigned char>(letter + 32)] = set;
@@ -253,6 +253,25 @@ void ToLowerAscii(std::string& text) {
   const auto& low = tables().lower;
   for (char& c : text)
     c = low[static_cast<unsigned char>(c)];
+}
+
+int BaseCode(char c) {
+  switch (c) {
+    case 'A':
+    case 'a':
+      return 0;
+    case 'C':
+    case 'c':
+      return 1;
+    case 'G':
+    case 'g':
+      return 2;
+    case 'T':
+    case 't':
+      return 3;
+    default:
+      return -1;
+  }
 }
 
 }  // namespace strandly::core

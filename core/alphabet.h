@@ -18,6 +18,9 @@ char ComplementLetter(char c);
 // any byte that is not a sequence letter.
 unsigned BaseSet(unsigned char c);
 
+// 0, 1, 2, 3 for A, C, G, T in either case; -1 for every other byte.
+int BaseCode(char c);
+
 struct ExtractionResult {
   std::string Bases;        // the sequence letters of the input, in order and case
   std::string Composition;  // e.g. "9 bases (A:2 C:2 G:2 T:2 X:1)"

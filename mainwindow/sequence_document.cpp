@@ -4,23 +4,7 @@
 #include <utility>
 
 namespace strandly::mainwindow {
-namespace {
-
-const char* FormatName(records::RecordFormat format) {
-  switch (format) {
-    case records::RecordFormat::Fasta:
-      return "FASTA";
-    case records::RecordFormat::GenBank:
-      return "GenBank";
-    case records::RecordFormat::Embl:
-      return "EMBL";
-    case records::RecordFormat::PlainText:
-      break;
-  }
-  return "plain text";
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::string SequenceDocument::displayName() const {
   if (m_filePath.empty())
@@ -145,7 +129,7 @@ std::string RecordDescription(const SequenceDocument& doc) {
   const std::size_t records = doc.records().size();
   const std::size_t features = doc.featureCount();
   std::string text = std::string(records > 1 ? std::to_string(records) + " " : "a ") +
-                     FormatName(doc.fileFormat()) + (records > 1 ? " records" : " record");
+                     records::FormatName(doc.fileFormat()) + (records > 1 ? " records" : " record");
   if (doc.fileFormat() != records::RecordFormat::Fasta) {
     text += " of " + std::to_string(features) + (features == 1 ? " feature" : " features");
   }

@@ -1,5 +1,7 @@
 #include "primer/oligo.h"
 
+#include "core/alphabet.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -27,26 +29,6 @@ constexpr std::array<std::int8_t, 256> kBaseCodes = MakeBaseCodes();
 
 inline bool Pairs(char a, char b) {
   return kBaseCodes[static_cast<unsigned char>(a)] + kBaseCodes[static_cast<unsigned char>(b)] == 3;
-}
-
-// Upper-case base index for the property tables, -1 for anything else.
-int UpperBaseIndex(char c) {
-  switch (c) {
-    case 'A':
-    case 'a':
-      return 0;
-    case 'C':
-    case 'c':
-      return 1;
-    case 'G':
-    case 'g':
-      return 2;
-    case 'T':
-    case 't':
-      return 3;
-    default:
-      return -1;
-  }
 }
 
 // Nearest-neighbour extinction values, [5' base][3' base] in A, C, G, T order.
@@ -172,7 +154,7 @@ std::string PairMarkLine(std::string_view line1, std::string_view line2) {
 float CalcMolWeight(std::string_view strand) {
   float sum = 0.0f;
   for (const char c : strand) {
-    const int base = UpperBaseIndex(c);
+    const int base = core::BaseCode(c);
     if (base >= 0) {
       sum = AddRounded(sum, kBaseWeight[base]);
     }
@@ -183,15 +165,15 @@ float CalcMolWeight(std::string_view strand) {
 std::optional<float> CalcUgPerOD260(std::string_view strand) {
   float pairSum = 0.0f;
   for (std::size_t i = 0; i + 1 < strand.size(); ++i) {
-    const int first = UpperBaseIndex(strand[i]);
-    const int second = UpperBaseIndex(strand[i + 1]);
+    const int first = core::BaseCode(strand[i]);
+    const int second = core::BaseCode(strand[i + 1]);
     if (first >= 0 && second >= 0) {
       pairSum = AddRounded(pairSum, kPairExtinction[first][second]);
     }
   }
   float interiorSum = 0.0f;
   for (std::size_t i = 1; i + 1 < strand.size(); ++i) {
-    const int base = UpperBaseIndex(strand[i]);
+    const int base = core::BaseCode(strand[i]);
     if (base >= 0) {
       interiorSum = AddRounded(interiorSum, kBaseExtinction[base]);
     }

@@ -679,6 +679,20 @@ class FlatFileReader {
 
 }  // namespace
 
+const char* FormatName(RecordFormat format) {
+  switch (format) {
+    case RecordFormat::Fasta:
+      return "FASTA";
+    case RecordFormat::GenBank:
+      return "GenBank";
+    case RecordFormat::Embl:
+      return "EMBL";
+    case RecordFormat::PlainText:
+      break;
+  }
+  return "plain text";
+}
+
 RecordFormat DetectFormat(std::string_view text) {
   LineCursor lines(detail::SkipByteOrderMark(text));
   std::string_view line;

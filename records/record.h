@@ -55,6 +55,9 @@ struct ReadResult {
   std::vector<RecordWarning> warnings;
 };
 
+// "FASTA", "GenBank", "EMBL" or "plain text", for messages.
+const char* FormatName(RecordFormat format);
+
 // The format, from the first non-blank line (after a UTF-8 byte order mark).
 RecordFormat DetectFormat(std::string_view text);
 

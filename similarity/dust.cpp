@@ -1,31 +1,11 @@
 #include "similarity/dust.h"
 
+#include "core/alphabet.h"
+
 #include <array>
 #include <cstdint>
 
 namespace strandly::similarity {
-namespace {
-
-int baseCode(char c) {
-  switch (c) {
-    case 'A':
-    case 'a':
-      return 0;
-    case 'C':
-    case 'c':
-      return 1;
-    case 'G':
-    case 'g':
-      return 2;
-    case 'T':
-    case 't':
-      return 3;
-    default:
-      return -1;
-  }
-}
-
-}  // namespace
 
 std::vector<bool> DustMask(std::string_view sequence) {
   const std::size_t n = sequence.size();
@@ -35,7 +15,8 @@ std::vector<bool> DustMask(std::string_view sequence) {
   // Triplet codes 0..63, or -1 where a triplet holds another letter.
   std::vector<int> triplet(n - 2, -1);
   for (std::size_t k = 0; k + 2 < n; ++k) {
-    const int a = baseCode(sequence[k]), b = baseCode(sequence[k + 1]), c = baseCode(sequence[k + 2]);
+    const int a = core::BaseCode(sequence[k]), b = core::BaseCode(sequence[k + 1]),
+              c = core::BaseCode(sequence[k + 2]);
     if (a >= 0 && b >= 0 && c >= 0)
       triplet[k] = a * 16 + b * 4 + c;
   }
@@ -51,7 +32,8 @@ std::vector<bool> DustMask(std::string_view sequence) {
     for (std::size_t l = 1;; ++l) {
       const int t = triplet[j];
       r += counts[static_cast<std::size_t>(t)]++;
-      if (l > 1 && r > static_cast<std::int64_t>(kDustThreshold) * static_cast<std::int64_t>(l - 1) &&
+      if (l > 1 &&
+          r > static_cast<std::int64_t>(kDustThreshold) * static_cast<std::int64_t>(l - 1) &&
           (bestL == 0 || r * (bestL - 1) > bestR * static_cast<std::int64_t>(l - 1))) {
         bestR = r;
         bestL = static_cast<std::int64_t>(l);

@@ -38,13 +38,13 @@
 #include "core/alphabet.h"
 #include "core/layouts.h"
 #include "core/translation.h"
+#include "mainwindow/save_file.h"
 #include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/data_folder.h"
 #include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
 #include "mainwindow/ui/settings_store.h"
-#include "mainwindow/save_file.h"
 #include "mainwindow/window_place.h"
 #include "records/record.h"
 #include "widgets/busy_cursor.h"
@@ -395,7 +395,8 @@ void TFmStrandly::placeStatusPanels() {
   int spare = area->width() - (w[0] + w[1] + w[2] + w[3]);
   for (std::size_t i = 0; i < 2 && spare > 0; ++i) {
     const QLabel* label = m_panels[i];
-    const int need = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 6;
+    const int need =
+        label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth() + 6;
     const int grow = std::clamp(need - w[i], 0, spare);
     w[i] += grow;
     spare -= grow;
@@ -474,11 +475,21 @@ void TFmStrandly::setStatus(int panel, const QString& text) {
 void TFmStrandly::updateCommandStates() {
   const CommandStates s = DeriveCommandStates(m_document, static_cast<DocumentPage>(activePage()));
   const std::pair<QAction*, bool> states[] = {
-      {mnuSave, s.save},         {mnuSaveAs, s.saveAs},           {Paste1, s.paste},
-      {Paste2, s.pastePopup},    {SBBASE, s.extract},             {SBbaseL, s.extract},
-      {SBComp, s.complement},    {SBReverse, s.reverse},          {SBTranslation, s.translation},
-      {SBReMap, s.restrictionMap}, {PrimerSearch1, s.primerSearch}, {LocalBlast1, s.similarity},
-      {Find1, s.find},           {FindNext1, s.findNext},         {SelectAll1, s.selectAll},
+      {mnuSave, s.save},
+      {mnuSaveAs, s.saveAs},
+      {Paste1, s.paste},
+      {Paste2, s.pastePopup},
+      {SBBASE, s.extract},
+      {SBbaseL, s.extract},
+      {SBComp, s.complement},
+      {SBReverse, s.reverse},
+      {SBTranslation, s.translation},
+      {SBReMap, s.restrictionMap},
+      {PrimerSearch1, s.primerSearch},
+      {LocalBlast1, s.similarity},
+      {Find1, s.find},
+      {FindNext1, s.findNext},
+      {SelectAll1, s.selectAll},
       {Selecter1, s.selector},
   };
   for (const auto& [action, enabled] : states)
@@ -826,21 +837,8 @@ records::RecordFormat FormatOfFile(const QString& path) {
   if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
     return records::RecordFormat::PlainText;
   const QByteArray head = file.read(64 * 1024);
-  return records::DetectFormat(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
-}
-
-const char* FormatName(records::RecordFormat format) {
-  switch (format) {
-    case records::RecordFormat::Fasta:
-      return "FASTA";
-    case records::RecordFormat::GenBank:
-      return "GenBank";
-    case records::RecordFormat::Embl:
-      return "EMBL";
-    case records::RecordFormat::PlainText:
-      break;
-  }
-  return "plain text";
+  return records::DetectFormat(
+      std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
 }
 
 // Empty on success, else the system's reason; the old file stays whole on failure.
@@ -873,8 +871,9 @@ bool TFmStrandly::openFile(const QString& path) {
   // A pipe or a device would block the window for good while it is read.
   if (info.exists() && !info.isFile()) {
     MessageBox::warning(
-        this, QStringLiteral("Cannot open %1:\nit is not a regular file (a folder, pipe or device).")
-                  .arg(path));
+        this,
+        QStringLiteral("Cannot open %1:\nit is not a regular file (a folder, pipe or device).")
+            .arg(path));
     return false;
   }
   QFile file(path);
@@ -996,15 +995,15 @@ bool TFmStrandly::writeFile(const QString& path) {
 
 bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
   if (QFileInfo::exists(path)) {
-    const bool ownFile = QFileInfo(path).absoluteFilePath() ==
-                         QString::fromStdString(m_document.filePath());
+    const bool ownFile =
+        QFileInfo(path).absoluteFilePath() == QString::fromStdString(m_document.filePath());
     const records::RecordFormat held =
         ownFile && !m_document.records().empty() ? m_document.fileFormat() : FormatOfFile(path);
     if (format == records::RecordFormat::PlainText && held != records::RecordFormat::PlainText) {
       // Plain text over a record would lose its header and features without a word.
       const QString what = ownFile && !m_document.records().empty()
                                ? QString::fromStdString(RecordDescription(m_document))
-                               : QStringLiteral("a %1 file").arg(FormatName(held));
+                               : QStringLiteral("a %1 file").arg(records::FormatName(held));
       const MessageBox::Answer answer = MessageBox::askOverwrite(
           this, QStringLiteral("Same file exist.\n%1 holds %2.\nDo you want to replace it with "
                                "plain text? (Save As keeps the record in a file of its own.)")
@@ -1038,8 +1037,7 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
     MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;
   }
-  m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format,
-                   m_document.encoding());
+  m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format, m_document.encoding());
   m_settings.initDir = folderOf(path).toStdString();
   if (featuresDropped) {
     MessageBox::information(
@@ -1090,9 +1088,9 @@ bool TFmStrandly::saveAs() {
 bool TFmStrandly::maybeSave() {
   if (!m_document.isModified() || dnaText().empty())
     return true;
-  const MessageBox::Answer answer = MessageBox::askSaveChanges(
-      this, QStringLiteral("Save the changes to %1?")
-                .arg(QString::fromStdString(m_document.displayName())));
+  const MessageBox::Answer answer =
+      MessageBox::askSaveChanges(this, QStringLiteral("Save the changes to %1?")
+                                           .arg(QString::fromStdString(m_document.displayName())));
   if (answer == MessageBox::Answer::Save)
     return save();
   return answer == MessageBox::Answer::Discard;
