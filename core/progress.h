@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,23 @@ namespace strandly {
 // Receives the position (0..100, sometimes offset by a caller's start value) of the
 // main window's progress bar. An empty sink means "report nothing".
 using ProgressSink = std::function<void(int)>;
+
+// Set by another thread to ask a long computation to stop at its next check.
+using CancelFlag = std::atomic<bool>;
+
+// Thrown by a computation that found its cancel flag set. It derives from nothing, so that a
+// `catch (const std::exception&)` does not swallow it; whoever started the job catches it
+// and leaves its state as it was before the job.
+struct Cancelled {};
+
+inline bool CancelRequested(const CancelFlag* flag) {
+  return flag != nullptr && flag->load(std::memory_order_relaxed);
+}
+
+inline void ThrowIfCancelled(const CancelFlag* flag) {
+  if (CancelRequested(flag))
+    throw Cancelled{};
+}
 
 // Calls a sink only when the reported value changes. Long loops ask `due(i)` cheaply and
 // call `report(i)` only when a boundary was crossed, so the sink is never hit per byte.

@@ -13,9 +13,9 @@
 namespace strandly::widgets {
 
 // Thrown by a job's progress sink once the job was asked to stop, so that a long loop that
-// reports progress ends at its next report without a check of its own. It derives from
-// nothing, so that a job's `catch (const std::exception&)` does not swallow it.
-struct JobCancelled {};
+// reports progress ends at its next report without a check of its own; core loops that
+// check the cancel flag themselves throw the same type.
+using JobCancelled = strandly::Cancelled;
 
 // Runs one long job at a time on a worker thread, so that the window that started it stays
 // responsive and can stop it. Every signal arrives on the thread that owns the runner.
