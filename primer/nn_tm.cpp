@@ -40,6 +40,7 @@ constexpr std::array<std::array<Step, 4>, 4> kStacks = {{
 constexpr Step kInitGC{0.1, -2.8};
 constexpr Step kInitAT{2.3, 4.1};
 constexpr Step kSymmetry{0.0, -1.4};
+constexpr double kGasConstantOwczarzy = 1.9872;  // cal / (K mol)
 
 // The plain bases an ambiguity code stands for, as a bit set over A, C, G, T.
 int BaseSet(char c) {
@@ -190,7 +191,12 @@ double NnTmFromSums(double deltaH, double deltaS, int length, double gcFraction,
     const double s = deltaS + logs.SaltPerStep * (length - 1);
     return deltaH * 1000.0 / (s + concentrationTerm) - kKelvin;
   }
-  const double tm1M = deltaH * 1000.0 / (deltaS + concentrationTerm);
+  // The Owczarzy corrections start from the 1 M Tm with R = 1.9872 cal/(K mol), as the
+  // calculators bench users compare against do (0.004 deg. C on a 10-mer); the SantaLucia
+  // path keeps the 1.987 of the 1998 paper.
+  const double tm1M =
+      deltaH * 1000.0 /
+      (deltaS + kGasConstantOwczarzy * (selfComplementary ? logs.LogStrands : logs.LogStrands4));
   const double monoM = MonovalentEquivalentMm(c) / 1000.0;
   if (c.Salt == SaltCorrection::Owczarzy2004) {
     return 1.0 / (1.0 / tm1M + Owczarzy2004Shift(monoM, gcFraction)) - kKelvin;
@@ -209,18 +215,17 @@ double NnTmFromSums(double deltaH, double deltaS, int length, double gcFraction,
   const double b = -9.11e-6;
   const double cc = 6.26e-5;
   double d = 1.42e-5;
-  const double e = -4.82e-4;
-  const double f = 5.25e-4;
-  double g = 8.31e-5;
   if (ratio < 6.0) {
     const double lm = std::log(mon);
     a = 3.92e-5 * (0.843 - 0.352 * std::sqrt(mon) * lm);
     d = 1.42e-5 * (1.279 - 4.03e-3 * lm - 8.03e-3 * lm * lm);
-    g = 8.31e-5 * (0.486 - 0.258 * lm + 5.25e-3 * lm * lm * lm);
   }
+  // The published equation also adds (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (Nbp - 1)), a
+  // length term worth up to 3.4 deg. C on primers. The calculators bench users check against
+  // leave it out, and so do we: with it, our Tm would disagree with theirs by that much in
+  // every PCR buffer with free Mg2+ (bench/compare_primer3.py measures the agreement).
   const double lg = std::log(mg);
-  const double shift = a + b * lg + gcFraction * (cc + d * lg) +
-                       (e + f * lg + g * lg * lg) / (2.0 * (length - 1));
+  const double shift = a + b * lg + gcFraction * (cc + d * lg);
   return 1.0 / (1.0 / tm1M + shift) - kKelvin;
 }
 
