@@ -7,7 +7,7 @@ random oligos and pairs (half of them with a planted complementary stretch), our
 `ntthal -a HAIRPIN`, `-a ANY` and `-a END1`. Prints the share within 0.1 deg. C and within
 0.2 kcal/mol, the share with the same answer to "is there a structure", and oligos per
 second (ours in process; oligotm one process per oligo, as it has no batch mode; ntthal in
-its batch mode, -i).
+its batch mode, -i, timed alone: the values come from one run per line).
 
 Installs nothing: skips with a message when oligotm or ntthal is absent.
 
@@ -104,19 +104,29 @@ def compare_tm(tool, rng, count):
           "ratio %.0f" % (ours_mean, peer_rate, ours_mean / peer_rate if peer_rate else 0))
 
 
+def parse_peer(out):
+    if out.startswith("Calculated"):
+        return float(out.split("dG = ")[1].split()[0])
+    return None
+
+
 def peer_structures(mode, lines, solution):
+    """The peer's free energy for each line, and the seconds its batch mode takes for all.
+
+    Values come from one run per line: in batch mode the peer writes "no structure" to
+    standard error, so its answers cannot be matched to the lines they belong to.
+    """
     mv, dv, n, d = solution
-    args = ["ntthal", "-i", "-a", mode, "-mv", str(mv), "-dv", str(dv), "-n", str(n), "-d", str(d)]
+    args = ["ntthal", "-a", mode, "-mv", str(mv), "-dv", str(dv), "-n", str(n), "-d", str(d)]
     start = time.perf_counter()
-    out = subprocess.run(args, input="\n".join(lines) + "\n", capture_output=True,
-                         text=True).stdout
+    subprocess.run(args + ["-i"], input="\n".join(lines) + "\n", capture_output=True,
+                   text=True)
     seconds = time.perf_counter() - start
     results = []
-    for line in out.split("\n"):
-        if line.startswith("Calculated"):
-            results.append(float(line.split("dG = ")[1].split()[0]))
-        elif line.startswith("No secondary"):
-            results.append(None)
+    for line in lines:
+        strands = line.split(",")
+        one = args + ["-s1", strands[0]] + (["-s2", strands[1]] if len(strands) > 1 else [])
+        results.append(parse_peer(subprocess.run(one, capture_output=True, text=True).stdout))
     return results, seconds
 
 

@@ -144,6 +144,14 @@ constexpr LoopBonus kLoopBonuses[] = {
     {"TGGGGG", 0.5, -0.6}, {"TGTAAG", -1.5, -1.6}, {"TGTGAG", -1.0, -1.6}, {"TTTCGG", -0.4, -1.6},
     {"TTTTAG", -1.0, -1.6}, {"TTTTGG", -0.4, -1.6}, {"TTTTTG", -0.5, -1.6},
 };
+// The first two bases inside a hairpin loop that could pair but do not (the loop is too
+// small for them to close it): the terms the reference calculators give, measured on
+// GCGCG-X-TT-Y-CGCGC-style hairpins; the remaining patterns count nothing.
+constexpr Entry kLoopPairEntries[] = {
+    {"AA/TT", -5.0, -13.5}, {"AT/TA", -5.0, -13.6}, {"TA/AT", -5.0, -14.2},
+    {"TT/AA", -5.0, -13.5}, {"CA/GT", -6.0, -16.1}, {"CT/GA", -6.0, -16.1},
+    {"GA/CT", -6.0, -16.1}, {"GT/CA", -6.0, -16.1}, {"GG/CC", -7.0, -19.3},
+};
 constexpr Term kInit{0.2, -5.7};
 constexpr Term kTerminalAT{2.2, 6.9};
 constexpr double kAsymmetryG = 0.3;  // per unpaired base of difference, kcal/mol
@@ -176,6 +184,7 @@ struct Tables {
   Table Mismatch = MakeTable(kMismatchEntries);
   Table Terminal = MakeTable(kTerminalEntries);
   Table Dangle = MakeTable(kDangleEntries);
+  Table LoopPair = MakeTable(kLoopPairEntries);
 };
 const Tables& Params() {
   static const Tables tables;
@@ -188,9 +197,25 @@ Term Look(const Table& t, int a, int b, int c, int d) {
   return term.H == kInf ? Term{} : term;
 }
 
+// The tables hold the entropies rounded to 0.1; the papers give free energies at 37 deg. C
+// to 0.1 kcal/mol, so the entropy is taken back from that free energy exactly.
+double LoopEntropy(double rounded) {
+  const double freeEnergy = std::round(-rounded * kT37 / 100.0) / 10.0;
+  return -freeEnergy * 1000.0 / kT37;
+}
+
 Term LoopTerm(const double (&entropies)[31], int size) {
-  return Term{0.0, entropies[std::min(size, 30)] -
+  return Term{0.0, LoopEntropy(entropies[std::min(size, 30)]) -
                        (size > 30 ? 2.44 * kGasConstant * std::log(size / 30.0) : 0.0)};
+}
+
+// The strand (codes 0..3, 5' to 3') is its own reverse complement.
+bool SelfComplementary(const std::vector<int>& codes) {
+  const std::size_t n = codes.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!WatsonCrick(codes[k], codes[n - 1 - k])) return false;
+  }
+  return n > 0;
 }
 
 // One energy sum, compared by its free energy at the chosen temperature.
@@ -209,7 +234,9 @@ Sum operator+(Sum a, Term b) {
 class Aligner {
  public:
   Aligner(std::vector<int> top, std::vector<int> bottom, const ThalConditions& c, bool hairpin)
-      : m_top(std::move(top)),
+      : m_symmetric(!hairpin && std::equal(top.begin(), top.end(), bottom.rbegin(), bottom.rend()) &&
+                    SelfComplementary(top)),
+        m_top(std::move(top)),
         m_bot(std::move(bottom)),
         m_n(static_cast<int>(m_top.size())),
         m_m(static_cast<int>(m_bot.size())),
@@ -230,6 +257,8 @@ class Aligner {
     Sum Best;
     int FromI = -1;  // the previous pair, -1 when this pair starts the helix
     int FromJ = -1;
+    int StartI = -1;  // the pair that starts the helix
+    int StartJ = -1;
   };
 
   double G(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
@@ -248,23 +277,25 @@ class Aligner {
     return (m_top[i] == 0 || m_top[i] == 3) && WatsonCrick(m_top[i], m_bot[j]) ? kTerminalAT
                                                                                  : Term{};
   }
-  // The free end to the left of pair (i, j): terminal mismatch or one dangling base.
+  // A dangling base that would destabilise the end (positive enthalpy) counts nothing: the
+  // strand is free to leave it unstacked. This also keeps our choice of structure the one the
+  // reference calculators make.
+  static Term dangle(const Table& t, int a, int b, int c, int d) {
+    const Term term = Look(t, a, b, c, d);
+    return term.H > 0 ? Term{} : term;
+  }
+  // The free end to the left of pair (i, j): when both strands go on, a terminal mismatch or
+  // the two bases as dangling ends, whichever is more stable; a dangling end when one does.
   Term leftEnd(int i, int j) const {
     const Tables& p = Params();
     if (i > 0 && j > 0) {
       if (WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
-      // A terminal mismatch, or the two bases as dangling ends: whichever is more stable.
-      // At the very ends of both strands the two bases count as dangling ends.
-      if (i - 1 == 0 && j - 1 == 0) {
-        return plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
-                    Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]));
-      }
       return better(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]),
-                    plus(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
-                         Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j])));
+                    plus(dangle(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
+                         dangle(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j])));
     }
-    if (i > 0) return Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
-    if (j > 0) return Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
+    if (i > 0) return dangle(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
+    if (j > 0) return dangle(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
     return {};
   }
   Term rightEnd(int i, int j) const {
@@ -274,12 +305,44 @@ class Aligner {
     if (topMore && botMore) {
       if (WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
       return better(Look(p.Terminal, m_top[i], m_top[i + 1], m_bot[j], m_bot[j + 1]),
-                    plus(Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4),
-                         Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1])));
+                    plus(dangle(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4),
+                         dangle(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1])));
     }
-    if (topMore) return Look(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4);
-    if (botMore) return Look(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1]);
+    if (topMore) return dangle(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4);
+    if (botMore) return dangle(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1]);
     return {};
+  }
+  // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem. Whether a
+  // dangling base or a terminal mismatch counts is chosen by the melting temperature of the
+  // whole hairpin: a term that would lower it is left out (the base stays unstacked). A base
+  // on the 3' side counts one salt-corrected step in any case.
+  Term hairpinEnds(const Sum& inner, int i, int j) const {
+    const Tables& p = Params();
+    const bool five = i > 0;
+    const bool three = j > 0;
+    Term base = three ? Term{0, m_saltStep} : Term{};
+    std::vector<Term> options{Term{}};
+    if (five) options.push_back(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]));
+    const int a = m_top[i];
+    const int x = three ? m_bot[j - 1] : 4;
+    const bool threeCounts = three && (a == 0 || ((a == 1 || a == 3) && (x == 0 || x == 1)));
+    if (three) options.push_back(threeCounts ? Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]) : Term{});
+    if (five && three && !WatsonCrick(m_top[i - 1], m_bot[j - 1])) {
+      options.push_back(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]));
+      options.push_back(plus(options[1], options[2]));
+    }
+    Term best = options.front();
+    double bestTm = -kInf;
+    for (const Term& o : options) {
+      const double h = inner.H + base.H + o.H;
+      const double sum = inner.S + base.S + o.S;
+      const double tm = h < 0 && sum < 0 ? h / sum : -kInf;
+      if (tm > bestTm) {
+        bestTm = tm;
+        best = o;
+      }
+    }
+    return plus(base, best);
   }
   Term loop(int i0, int j0, int i1, int j1) const;
   Term hairpinLoop(int i, int j) const;
@@ -287,16 +350,17 @@ class Aligner {
  public:
   Sum start(int i, int j) const {
     Sum s{0, 0};
-    if (!m_hairpin) s = s + kInit;
-    return s + atPenalty(i, j) + leftEnd(i, j);
+    if (m_hairpin) return s + atPenalty(i, j);  // the free ends come last, see closeHairpin
+    return s + kInit + atPenalty(i, j) + leftEnd(i, j);
   }
   Sum closeDuplex(int i, int j) { return at(i, j).Best + atPenalty(i, j) + rightEnd(i, j); }
   // A hairpin's salt correction counts one nearest-neighbour step fewer than its stem has:
   // the loop closes the helix on itself, so the strand has one end pair less.
   Sum closeHairpin(int i, int j) {
-    return at(i, j).Best + hairpinLoop(i, j) + Term{0, -m_saltStep};
+    const Cell& cell = at(i, j);
+    const Sum s = cell.Best + hairpinLoop(i, j) + Term{0, -m_saltStep};
+    return s.valid() ? s + hairpinEnds(s, cell.StartI, cell.StartJ) : s;
   }
-  double freeEnergy(const Sum& s) const { return G(s); }
   // The melting temperature in K of a finished structure; -inf when it has none.
   double score(const Sum& s) const {
     const double denominator = s.S + m_concentrationTerm;
@@ -313,6 +377,7 @@ class Aligner {
   ThalResult result(const Sum& total, int i, int j);
 
  private:
+  bool m_symmetric;  // two copies of one self-complementary oligo
   std::vector<int> m_top;
   std::vector<int> m_bot;
   int m_n;
@@ -382,7 +447,10 @@ Term Aligner::hairpinLoop(int i, int j) const {
     t.H += at.H;
     t.S += at.S;
   } else {
-    const Term mm = Look(p.Terminal, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1]);
+    const Term mm =
+        WatsonCrick(m_top[i + 1], m_top[close - 1])
+            ? Look(p.LoopPair, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1])
+            : Look(p.Terminal, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1]);
     t.H += mm.H;
     t.S += mm.S;
   }
@@ -397,6 +465,8 @@ void Aligner::fill() {
       if (!pairs(i, j)) continue;
       Cell best;
       best.Best = start(i, j);
+      best.StartI = i;
+      best.StartJ = j;
       const auto key = [&](const Sum& s) { return dpG(s); };
       double bestG = key(best.Best);
       const auto consider = [&](int i0, int j0, Term step) {
@@ -406,7 +476,7 @@ void Aligner::fill() {
         const double g = key(s);
         if (g < bestG) {
           bestG = g;
-          best = Cell{s, i0, j0};
+          best = Cell{s, i0, j0, from.StartI, from.StartJ};
         }
       };
       if (i > 0 && j > 0 && pairs(i - 1, j - 1)) {
@@ -442,8 +512,10 @@ ThalResult Aligner::result(const Sum& total, int i, int j) {
   if (m_hairpin) {
     r.TmC = total.H * 1000.0 / total.S - kKelvin;
   } else {
-    const double strands = m_c.Solution.OligoNm * 1e-9 / 4.0;
-    r.TmC = total.H * 1000.0 / (total.S + kGasConstant * std::log(strands)) - kKelvin;
+    // A self-complementary oligo pairs with itself: CT instead of CT/4 (SantaLucia 1998).
+    // R = 1.9872 cal/(K mol), as the reference calculators use for structures.
+    const double strands = m_c.Solution.OligoNm * 1e-9 / (m_symmetric ? 1.0 : 4.0);
+    r.TmC = total.H * 1000.0 / (total.S + 1.9872 * std::log(strands)) - kKelvin;
   }
   return r;
 }
@@ -552,7 +624,7 @@ ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
       }
     }
   }
-  if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.freeEnergy(bestSum) < 0))) {
+  if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.dpG(bestSum) < 0))) {
     return ThalResult{};
   }
   ThalResult r = al.result(bestSum, bi, bj);

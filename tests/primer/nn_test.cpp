@@ -69,6 +69,15 @@ TEST(NnTmTest, AgreesWithThePeerOnStoredValues) {
       {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250), 40.049431},
       {"TTATTTTTATTTAAATTTATT", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004),
        36.446742},
+      // -sc 2 with free Mg2+: the 2008 correction without its length term, in each of its
+      // three regimes (Mg2+ dominant, mixed, and with dNTPs taking part of the Mg2+).
+      {"ACGTACGATCGATGCATGCA", Solution(10, 5, 1, 500, SaltCorrection::Owczarzy2008), 63.212714},
+      {"ACGTACGATCGATGCATGCA", Solution(100, 2, 0, 250, SaltCorrection::Owczarzy2008),
+       62.863940},
+      {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
+       62.767820},
+      {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
+       38.667380},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(NnTmPlain(c.seq, c.solution), c.peer, 0.01) << c.seq;
@@ -147,6 +156,56 @@ TEST(ThalTest, DimerAndHairpinAsThePeerGivesThem) {
   EXPECT_NEAR(tri.DeltaG * 1000, -8080.52, 200);
 }
 
+// The free end beside a helix, as the peer scores it (ntthal -mv 50 -d 50 -s1 .. -s2 ..):
+// where both strands go on, the terminal mismatch or the two dangling ends, whichever is more
+// stable; a dangling end with positive enthalpy counts nothing.
+TEST(ThalTest, HelixEndsAsThePeerScoresThem) {
+  ThalConditions c;
+  c.Solution = Solution(50, 0, 0, 50);
+  struct Case {
+    const char* first;
+    const char* second;
+    double peer;  // cal/mol
+  };
+  const Case cases[] = {
+      {"AACGTTGCAGG", "CCTGCAACGTA", -9791.23},        // A.A terminal mismatch
+      {"CCACCCCATCGGAC", "GTCCGATGGGTCCA", -9846.5},   // C.T: two dangling ends
+      {"AACGTTGCAGG", "CCTGCAACGT", -9245.18},         // 5' A on A.T: nothing
+      {"ACGTTGCAGGA", "CCTGCAACGT", -10135.6},         // 3' A: a dangling end
+  };
+  for (const Case& k : cases) {
+    const ThalResult r = ThalDimer(k.first, k.second, ThalMode::Any, c);
+    ASSERT_TRUE(r.Found) << k.first;
+    EXPECT_NEAR(r.DeltaG * 1000, k.peer, 1) << k.first;
+  }
+}
+
+// Hairpins as the peer scores them (ntthal -a HAIRPIN -mv 50 -d 50 -s1 ..): dG in cal/mol.
+TEST(ThalTest, HairpinLoopsAndFreeEndsAsThePeerScoresThem) {
+  ThalConditions c;
+  c.Solution = Solution(50, 0, 0, 50);
+  struct Case {
+    const char* strand;
+    double peer;
+    double tm;
+  };
+  const Case cases[] = {
+      // The loop AATT opens with A.T, bases that could pair but cannot close so small a loop.
+      {"GGATCCAAAATTTTGGATCC", -4895.55, 64.063},
+      // A free 5' base on the outer pair: counted, since it raises the hairpin's Tm.
+      {"AGCGCGCTTTTGCGCGC", -8115.66, 84.686},
+      {"TAGCGTTTTTCGCT", -3161.13, 63.3989},
+      // A free 3' base after G.C: a salt-corrected step, no stacking term.
+      {"GCGCGCTTTTGCGCGCA", -7175.24, 81.486},
+  };
+  for (const Case& k : cases) {
+    const ThalResult r = ThalHairpin(k.strand, c);
+    ASSERT_TRUE(r.Found) << k.strand;
+    EXPECT_NEAR(r.DeltaG * 1000, k.peer, 10) << k.strand;
+    EXPECT_NEAR(r.TmC, k.tm, 0.05) << k.strand;
+  }
+}
+
 TEST(ThalTest, NoStructureWithoutPairs) {
   ThalConditions c;
   EXPECT_FALSE(ThalDimer("AAAAAAAAAA", "AAAAAAAAAA", ThalMode::Any, c).Found);
@@ -188,8 +247,9 @@ TEST(NnReportTest, CheckReportNamesTheMethodAndConditionsAndAddsTheStructures) {
   const std::size_t line = text.find("13 mer, GC%: 46.2, Tm: ");
   ASSERT_NE(line, std::string::npos);
   EXPECT_LT(text.find('-', line), text.find(", Comp.Score", line));
-  // The self-dimer of a primer whose 3' ends pair is flagged.
-  EXPECT_NE(text.find("Primer 1 self-dimer: dG= -18.12 kcal/mol, Tm: 54.2, 3'-end dimer"),
+  // The self-dimer of a primer whose 3' ends pair is flagged. The primer is self-complementary,
+  // so the Tm is at CT, not CT/4 (the peer: -18120.6 cal/mol, 56.13 deg. C).
+  EXPECT_NE(text.find("Primer 1 self-dimer: dG= -18.12 kcal/mol, Tm: 56.1, 3'-end dimer"),
             std::string::npos);
   const auto single = MakeCheckReport("AAAAAAAAAAAAAAAAAAAA", "", TmMethod::tmNN, options);
   EXPECT_NE(std::get<std::string>(single).find("Primer 1 hairpin: none\r\n"), std::string::npos);
