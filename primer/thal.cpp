@@ -315,31 +315,41 @@ class Aligner {
   // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem. Whether a
   // dangling base or a terminal mismatch counts is chosen by the melting temperature of the
   // whole hairpin: a term that would lower it is left out (the base stays unstacked). A base
-  // on the 3' side counts one salt-corrected step in any case.
+  // on the 3' side counts one salt-corrected step in any case; as a dangling end it stacks
+  // only after an outer A, or after C or T when it is A or C. That last rule is no paper's: it
+  // is what the reference calculators do (measured on xGCGC-TTTT-GCGCy-z hairpins), and
+  // following it halves our disagreement with them on hairpins with a free 3' end.
   Term hairpinEnds(const Sum& inner, int i, int j) const {
     const Tables& p = Params();
     const bool five = i > 0;
     const bool three = j > 0;
-    Term base = three ? Term{0, m_saltStep} : Term{};
-    std::vector<Term> options{Term{}};
-    if (five) options.push_back(Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]));
-    const int a = m_top[i];
-    const int x = three ? m_bot[j - 1] : 4;
-    const bool threeCounts = three && (a == 0 || ((a == 1 || a == 3) && (x == 0 || x == 1)));
-    if (three) options.push_back(threeCounts ? Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]) : Term{});
-    if (five && three && !WatsonCrick(m_top[i - 1], m_bot[j - 1])) {
-      options.push_back(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]));
-      options.push_back(plus(options[1], options[2]));
+    const Term base = three ? Term{0, m_saltStep} : Term{};
+    std::array<Term, 5> options{};
+    int count = 1;  // options[0]: no term
+    const Term fiveDangle = five ? Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]) : Term{};
+    Term threeDangle;
+    if (three) {
+      const int a = m_top[i];
+      const int x = m_bot[j - 1];
+      if (a == 0 || ((a == 1 || a == 3) && (x == 0 || x == 1))) {
+        threeDangle = Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
+      }
     }
-    Term best = options.front();
+    if (five) options[count++] = fiveDangle;
+    if (three) options[count++] = threeDangle;
+    if (five && three && !WatsonCrick(m_top[i - 1], m_bot[j - 1])) {
+      options[count++] = Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
+      options[count++] = plus(fiveDangle, threeDangle);
+    }
+    Term best;
     double bestTm = -kInf;
-    for (const Term& o : options) {
-      const double h = inner.H + base.H + o.H;
-      const double sum = inner.S + base.S + o.S;
+    for (int k = 0; k < count; ++k) {
+      const double h = inner.H + base.H + options[k].H;
+      const double sum = inner.S + base.S + options[k].S;
       const double tm = h < 0 && sum < 0 ? h / sum : -kInf;
       if (tm > bestTm) {
         bestTm = tm;
-        best = o;
+        best = options[k];
       }
     }
     return plus(base, best);
