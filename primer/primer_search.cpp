@@ -35,23 +35,10 @@ void RequireSettingsInRange(const PrimerSearchSettings& settings) {
 }
 
 // A, C, G, T in either case are 0..3 (so a base's complement is 3 - code); everything else,
-// ambiguity letters included, is 4.
-constexpr std::uint8_t kNotPlain = 4;
-constexpr std::array<std::uint8_t, 256> MakeCodes() {
-  std::array<std::uint8_t, 256> codes{};
-  for (auto& code : codes) {
-    code = kNotPlain;
-  }
-  codes['A'] = codes['a'] = 0;
-  codes['C'] = codes['c'] = 1;
-  codes['G'] = codes['g'] = 2;
-  codes['T'] = codes['t'] = 3;
-  return codes;
-}
-constexpr std::array<std::uint8_t, 256> kCodes = MakeCodes();
-
+// ambiguity letters included, is kNotPlain.
+constexpr std::uint8_t kNotPlain = core::kNotBase;
 inline std::uint8_t CodeOf(char c) {
-  return kCodes[static_cast<unsigned char>(c)];
+  return core::kBaseCode[static_cast<unsigned char>(c)];
 }
 inline bool IsGcChar(char c) {
   const std::uint8_t code = CodeOf(c);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/alphabet.h"
 #include "core/format.h"
 
 namespace strandly::primer {
@@ -11,10 +12,12 @@ namespace strandly::primer {
 namespace {
 
 bool IsGC(char c) {
-  return c == 'G' || c == 'g' || c == 'C' || c == 'c';
+  const std::uint8_t letter = core::kLetterClass[static_cast<unsigned char>(c)];
+  return letter == core::kLetterG || letter == core::kLetterC;
 }
 bool IsAT(char c) {
-  return c == 'A' || c == 'a' || c == 'T' || c == 't';
+  const std::uint8_t letter = core::kLetterClass[static_cast<unsigned char>(c)];
+  return letter == core::kLetterA || letter == core::kLetterT;
 }
 
 // Both texts are converted before anything is computed, so a bad text never yields a

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/alphabet.h"
 #include "search/matching.h"
 
 namespace strandly::restriction {
@@ -35,41 +36,35 @@ enum Letter : std::uint8_t { A, C, G, T, K, M, R, S, W, Y, B, D, H, V, N, kLette
 
 constexpr int kNoLetter = -1;
 
-constexpr std::array<int, 256> MakeLetterIndex() {
-  std::array<int, 256> index{};
-  for (int& i : index)
-    i = kNoLetter;
-  const char letters[kLetters + 1] = "ACGTKMRSWYBDHVN";
-  for (int k = 0; k < kLetters; ++k) {
-    index[static_cast<unsigned char>(letters[k])] = k;
-    index[static_cast<unsigned char>(letters[k] + 32)] = k;
-  }
-  return index;
+// The site letter of each 4-bit base set (core::kBaseSet): every letter has its own set.
+constexpr std::array<int, 16> kLetterOfSet = {kNoLetter, A, C, M, G, R, S, V, T, W, Y, H, K, D, B, N};
+
+inline int LetterIndex(char c) {
+  return kLetterOfSet[core::kBaseSet[static_cast<unsigned char>(c)]];
 }
-constexpr std::array<int, 256> kLetterIndex = MakeLetterIndex();
 
 // Classes of text bytes: A, C, G, T and N as themselves (any case); the other ambiguity
 // letters, which only a site N accepts; anything else, which no site letter accepts.
 enum ByteClass : std::uint8_t { kA, kC, kG, kT, kN, kOtherLetter, kNotLetter, kClasses };
 
-constexpr std::array<std::uint8_t, 256> MakeClassBits() {
-  std::array<std::uint8_t, 256> bits{};
-  for (auto& b : bits)
-    b = 1u << kNotLetter;
-  const auto set = [&bits](char upper, int cls) {
-    bits[static_cast<unsigned char>(upper)] = static_cast<std::uint8_t>(1u << cls);
-    bits[static_cast<unsigned char>(upper + 32)] = static_cast<std::uint8_t>(1u << cls);
-  };
-  set('A', kA);
-  set('C', kC);
-  set('G', kG);
-  set('T', kT);
-  set('N', kN);
-  for (const char c : {'B', 'D', 'H', 'K', 'M', 'R', 'S', 'V', 'W', 'Y'})
-    set(c, kOtherLetter);
+// One bit per byte, at its class: what the chunk vectors are built from, eight bytes at once.
+constexpr core::ByteTable<std::uint8_t> MakeClassBits() {
+  core::ByteTable<std::uint8_t> bits{};
+  for (std::size_t c = 0; c < bits.size(); ++c) {
+    int cls = kNotLetter;
+    switch (core::kLetterClass[c]) {
+      case core::kLetterA: cls = kA; break;
+      case core::kLetterC: cls = kC; break;
+      case core::kLetterG: cls = kG; break;
+      case core::kLetterT: cls = kT; break;
+      case core::kOtherLetter: cls = core::kBaseSet[c] == 15 ? kN : kOtherLetter; break;
+      default: break;
+    }
+    bits[c] = static_cast<std::uint8_t>(1u << cls);
+  }
   return bits;
 }
-constexpr std::array<std::uint8_t, 256> kClassBits = MakeClassBits();
+constexpr core::ByteTable<std::uint8_t> kClassBits = MakeClassBits();
 
 constexpr std::size_t kChunkWords = 2048;  // 128 Ki positions; 15 vectors of 16 KiB
 
@@ -276,7 +271,7 @@ ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
     p.firstOp = static_cast<std::uint32_t>(allOps.size());
     bool possible = true;
     for (std::int64_t j = 0; j < length; ++j) {
-      const int letter = kLetterIndex[static_cast<unsigned char>(entry.Pattern[j])];
+      const int letter = LetterIndex(entry.Pattern[j]);
       if (letter == kNoLetter) {
         possible = false;
         break;
@@ -387,7 +382,7 @@ std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
   std::int64_t longest = 0;
   std::int64_t run = 0;
   for (const char c : text) {
-    run = c == 'N' || c == 'n' ? run + 1 : 0;
+    run = core::kBaseSet[static_cast<unsigned char>(c)] == 15 ? run + 1 : 0;
     longest = std::max(longest, run);
   }
   std::string message =
