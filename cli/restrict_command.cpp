@@ -141,15 +141,7 @@ int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& 
 
   const ShapedInput input = LoadShapedInput(in, options.shape);
   const std::string& text = input.sequence;
-  re::ScanResult scan = re::ScanAllShaped(text, entries, input.shape);
-  switch (scan.Status) {
-    case re::ScanStatus::Ok:
-      break;
-    case re::ScanStatus::TooManySites:
-      throw CliError(kInputError, re::TooManySitesMessage(text));
-    case re::ScanStatus::TextTooLong:
-      throw CliError(kInputError, "the sequence is too long for 32-bit positions");
-  }
+  const re::ScanResult scan = ValueOrExit(re::ScanAllShaped(text, entries, input.shape));
 
   // The picture is written before the report is printed, so that a picture that cannot be
   // written leaves nothing on standard output.

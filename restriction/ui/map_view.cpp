@@ -27,6 +27,7 @@
 #include "restriction/site_scan.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::restriction {
@@ -123,25 +124,23 @@ void RestrictionMapView::SBReMapClick() {
     return;
   }
   const std::string& text = m_main.dnaText();
-  ScanResult scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
-  if (scan.Status != ScanStatus::Ok) {
+  Result<ScanResult> scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
+  if (!scan) {
     m_main.progressBar()->setValue(0);
-    MessageBox::warning(
-        &m_main,
-        scan.Status == ScanStatus::TooManySites
-            ? QStringLiteral("The map was not made: %1.")
-                  .arg(QString::fromStdString(TooManySitesMessage(text)))
-            : QStringLiteral("The map was not made: the sequence is too long."));
+    widgets::ShowRefusal(&m_main, scan.refusal(),
+                         scan.refusal().field == kTextTooLongField
+                             ? QStringLiteral("The map was not made: the sequence is too long.")
+                             : QStringLiteral("The map was not made: %1."));
     return;
   }
-  RestrictionMap map = BuildRestrictionMap(entries, scan.Positions);
+  RestrictionMap map = BuildRestrictionMap(entries, scan->Positions);
   widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
   report->setFont(m_main.displayFont());
   report->setText(std::move(map.Report));
   report->setSelection(0, 0);
   m_names = std::move(map.MapNames);
   m_positionTexts = std::move(map.MapPositions);
-  m_positions = std::move(scan.Positions);
+  m_positions = std::move(scan->Positions);
   m_textLength = static_cast<std::int64_t>(text.size());
   measureColumns();
   DrawMap();

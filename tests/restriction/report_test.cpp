@@ -64,9 +64,9 @@ TEST(RestrictionReport, Puc18WithTheDemoEnzymes) {
   std::ifstream in(dir + "/puc18.seq", std::ios::binary);
   std::string text = core::ExtractBases(std::string(std::istreambuf_iterator<char>(in), {}));
   core::ToUpperAscii(text);
-  const ScanResult scan = ScanAll(text, enzymes.List.Entries);
-  ASSERT_EQ(scan.Status, ScanStatus::Ok);
-  EXPECT_EQ(BuildRestrictionMap(enzymes.List.Entries, scan.Positions).Report,
+  const Result<ScanResult> scan = ScanAll(text, enzymes.List.Entries);
+  ASSERT_TRUE(scan.ok());
+  EXPECT_EQ(BuildRestrictionMap(enzymes.List.Entries, scan->Positions).Report,
             "EcoRI [G!AATTC]\r\n2232\r\n\r\n"
             "BamHI [G!GATCC]\r\n2253\r\n\r\n"
             "HindIII [A!AGCTT]\r\n2283\r\n\r\n"
