@@ -38,7 +38,7 @@ const std::vector<re::EnzymeEntry>& Enzymes() {
   static const std::vector<re::EnzymeEntry> entries =
       re::LoadEnzymeFile(
           SettingOr("STRANDLY_ENZYMES", std::string(STRANDLY_SOURCE_DIR) + "/data/redata.dat"))
-          .List.Entries;
+          ->Entries;
   return entries;
 }
 

@@ -53,13 +53,13 @@ const std::vector<re::EnzymeEntry>& Enzymes() {
   static const std::vector<re::EnzymeEntry> entries = [] {
     const std::string path =
         SettingOr("STRANDLY_ENZYMES", std::string(STRANDLY_SOURCE_DIR) + "/data/redata.dat");
-    re::EnzymeFileResult result = re::LoadEnzymeFile(path);
-    if (!result.ok()) {
+    strandly::Result<re::EnzymeList> result = re::LoadEnzymeFile(path);
+    if (!result) {
       std::fprintf(stderr, "restriction_bench: cannot read %s: %s\n", path.c_str(),
-                   result.Error.c_str());
+                   result.refusal().message.c_str());
       std::exit(1);
     }
-    return result.List.Entries;
+    return result->Entries;
   }();
   return entries;
 }

@@ -109,15 +109,15 @@ void RestrictionMapView::SBReMapClick() {
   m_main.beginRestrictionMap();
   clear();
   const std::string path = EnzymeDataPath(mainwindow::DataFolder().toStdString());
-  const EnzymeFileResult file = LoadEnzymeFile(path);
-  if (!file.Error.empty()) {
+  const Result<EnzymeList> file = LoadEnzymeFile(path);
+  if (!file) {
     m_main.progressBar()->setValue(0);
-    MessageBox::warning(&m_main,
-                        QStringLiteral("Cannot read the enzyme list %1:\n%2")
-                            .arg(QString::fromStdString(path), QString::fromStdString(file.Error)));
+    MessageBox::warning(&m_main, QStringLiteral("Cannot read the enzyme list %1:\n%2")
+                                     .arg(QString::fromStdString(path),
+                                          QString::fromStdString(file.refusal().message)));
     return;
   }
-  const std::vector<EnzymeEntry>& entries = file.List.Entries;
+  const std::vector<EnzymeEntry>& entries = file->Entries;
   if (entries.empty()) {
     m_main.progressBar()->setValue(0);
     MessageBox::warning(&m_main, QString::fromStdString(NoEntriesMessage(path)));
@@ -146,16 +146,16 @@ void RestrictionMapView::SBReMapClick() {
   DrawMap();
   m_main.progressBar()->setValue(0);
 
-  if (!file.List.Skipped.empty()) {
+  if (!file->Skipped.empty()) {
     QString lines;
-    for (std::size_t i = 0; i < file.List.Skipped.size() && i < kSkippedShown; ++i) {
-      const SkippedLine& s = file.List.Skipped[i];
+    for (std::size_t i = 0; i < file->Skipped.size() && i < kSkippedShown; ++i) {
+      const SkippedLine& s = file->Skipped[i];
       lines += QStringLiteral("\nline %1: %2")
                    .arg(s.Line)
                    .arg(QString::fromStdString(std::string(DescribeSkipReason(s.Reason))));
     }
-    if (file.List.Skipped.size() > kSkippedShown) {
-      lines += QStringLiteral("\n... and %1 more").arg(file.List.Skipped.size() - kSkippedShown);
+    if (file->Skipped.size() > kSkippedShown) {
+      lines += QStringLiteral("\n... and %1 more").arg(file->Skipped.size() - kSkippedShown);
     }
     MessageBox::information(&m_main, QStringLiteral("Lines of %1 that are not enzyme entries "
                                                     "were skipped:%2")

@@ -271,9 +271,9 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
 }
 
 void PlasmidMapWindow::loadEnzymes() {
-  const EnzymeFileResult file = LoadEnzymeFile(m_context.enzymeFile);
-  m_entries = file.List.Entries;
-  m_enzymeError = QString::fromStdString(file.Error);
+  const Result<EnzymeList> file = LoadEnzymeFile(m_context.enzymeFile);
+  m_entries = file ? file->Entries : std::vector<EnzymeEntry>{};
+  m_enzymeError = file ? QString() : QString::fromStdString(file.refusal().message);
   std::set<std::string> seen;
   m_enzymeList->clear();
   for (const EnzymeEntry& entry : m_entries) {

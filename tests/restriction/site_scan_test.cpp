@@ -53,9 +53,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::vector<EnzymeEntry> DemoEnzymes() {
-  const EnzymeFileResult result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
-  EXPECT_TRUE(result.ok()) << result.Error;
-  return result.List.Entries;
+  const Result<EnzymeList> result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
+  EXPECT_TRUE(result.ok()) << (result ? "" : result.refusal().message);
+  return result->Entries;
 }
 
 std::string UpperBases(std::string_view text) {
@@ -172,18 +172,18 @@ TEST(SiteScan, ReferencePositions) {
 }
 
 TEST(SiteScan, ShippedEnzymesOnLambda) {
-  const EnzymeFileResult shipped = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
+  const Result<EnzymeList> shipped = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
   ASSERT_TRUE(shipped.ok());
   std::string lambdaFile = ReadFile(kDataDir + "/lambda.fasta");
   const std::string lambda = UpperBases(std::string_view(lambdaFile).substr(lambdaFile.find('\n')));
-  ExpectSameAsLiteral(lambda, shipped.List.Entries);
+  ExpectSameAsLiteral(lambda, shipped->Entries);
   // 37,087 cuts, counting each enzyme's cut positions once over its entries, as counted when
   // the list was made.
-  const Result<ScanResult> scan = ScanAll(lambda, shipped.List.Entries);
+  const Result<ScanResult> scan = ScanAll(lambda, shipped->Entries);
   std::set<std::pair<std::string, std::int32_t>> cuts;
-  for (std::size_t e = 0; e < shipped.List.Entries.size(); ++e) {
+  for (std::size_t e = 0; e < shipped->Entries.size(); ++e) {
     for (const std::int32_t p : scan->Positions[e])
-      cuts.emplace(shipped.List.Entries[e].Name, p);
+      cuts.emplace(shipped->Entries[e].Name, p);
   }
   EXPECT_EQ(cuts.size(), 37087u);
 }
