@@ -110,12 +110,12 @@ Refusal TooLong(const char* name, const char* field) {
                  field};
 }
 
-}  // namespace
-
-Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view primer2,
-                                    TmMethod method, const TmOptions& options) {
+// The refusals before any work, in the order the user meets them: the option texts, an
+// empty Primer 1, a primer too long, then (nearest neighbour) a primer the method refuses.
+Status CheckInputs(std::string_view primer1, std::string_view primer2, TmMethod method,
+                   const TmOptions& options) {
   if (const Status valid = ValidateTmOptions(options); !valid) {
-    return valid.refusal();
+    return valid;
   }
   if (primer1.empty()) {
     return Refusal{kEmptyPrimer1Message, kPrimer1Field};
@@ -125,7 +125,6 @@ Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view p
   if (primer2.size() > kMaxPrimerLength)
     return TooLong("Primer 2", kPrimer2Field);
   if (method == TmMethod::tmNN) {
-    // Every primer is checked before the report is begun.
     for (const std::string_view primer : {primer1, primer2}) {
       if (primer.empty()) continue;
       const auto range = CalcTmNN(primer, options.nn);
@@ -134,26 +133,35 @@ Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view p
       }
     }
   }
+  return Done{};
+}
 
-  std::string report;
+// The lines naming the method and its solution.
+std::string MethodHeader(TmMethod method, const TmOptions& options) {
   switch (method) {
     case TmMethod::tmAuto:
-      report = "Tm calculation method is 'AUTO'.\r\nSalt Conc.= " + options.saltConc +
-               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
-      break;
+      return "Tm calculation method is 'AUTO'.\r\nSalt Conc.= " + options.saltConc +
+             " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
     case TmMethod::tmWallace:
-      report = "Tm calculation method is 'GC=4, AT=2'.\r\n\r\n";
-      break;
+      return "Tm calculation method is 'GC=4, AT=2'.\r\n\r\n";
     case TmMethod::tmGC:
-      report = "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
-               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
-      break;
+      return "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
+             " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
     case TmMethod::tmNN:
-      report = std::string("Tm calculation method is '") + kNearestNeighbourName + "'.\r\n" +
-               DescribeNnConditions(options.nn) + "\r\n\r\n";
-      break;
+      return std::string("Tm calculation method is '") + kNearestNeighbourName + "'.\r\n" +
+             DescribeNnConditions(options.nn) + "\r\n\r\n";
   }
+  return {};
+}
 
+}  // namespace
+
+Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view primer2,
+                                    TmMethod method, const TmOptions& options) {
+  if (Status inputs = CheckInputs(primer1, primer2, method, options); !inputs) {
+    return inputs.refusal();
+  }
+  std::string report = MethodHeader(method, options);
   const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options);
   if (primer2.empty()) {
     if (method == TmMethod::tmNN) {
