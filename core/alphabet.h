@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -39,14 +40,17 @@ constexpr ByteTable<T> MakeTable(F&& valueOf) {
   return table;
 }
 
-// The row of a letter in either case, or nullptr.
-constexpr const LetterRow* RowOf(int c) {
+inline constexpr int kNoRow = -1;
+
+// The row index of a letter in either case, or kNoRow. (An index, not a pointer: compilers
+// with sanitizers refuse pointer comparisons in constant expressions.)
+constexpr int RowOf(int c) {
   const int up = c >= 'a' && c <= 'z' ? c - 32 : c;
-  for (const LetterRow& row : kRows) {
-    if (row.letter == up)
-      return &row;
+  for (int k = 0; k < static_cast<int>(std::size(kRows)); ++k) {
+    if (kRows[k].letter == up)
+      return k;
   }
-  return nullptr;
+  return kNoRow;
 }
 
 }  // namespace alphabet_detail
@@ -62,10 +66,10 @@ enum LetterClass : std::uint8_t { kNotLetter, kLetterA, kLetterC, kLetterG, kLet
 inline constexpr int kLetterClasses = 6;
 inline constexpr ByteTable<std::uint8_t> kLetterClass =
     alphabet_detail::MakeTable<std::uint8_t>([](int c) -> std::uint8_t {
-      const alphabet_detail::LetterRow* row = alphabet_detail::RowOf(c);
-      if (row == nullptr)
+      const int row = alphabet_detail::RowOf(c);
+      if (row == alphabet_detail::kNoRow)
         return kNotLetter;
-      switch (row->bases) {
+      switch (alphabet_detail::kRows[row].bases) {
         case 1: return kLetterA;
         case 2: return kLetterC;
         case 4: return kLetterG;
@@ -78,17 +82,18 @@ inline constexpr ByteTable<std::uint8_t> kLetterClass =
 // 0 for every byte that is not a sequence letter. Each letter has its own set.
 inline constexpr ByteTable<std::uint8_t> kBaseSet =
     alphabet_detail::MakeTable<std::uint8_t>([](int c) -> std::uint8_t {
-      const alphabet_detail::LetterRow* row = alphabet_detail::RowOf(c);
-      return row == nullptr ? 0 : row->bases;
+      const int row = alphabet_detail::RowOf(c);
+      return row == alphabet_detail::kNoRow ? 0 : alphabet_detail::kRows[row].bases;
     });
 
 // IUPAC complement (A<->T, G<->C, R<->Y, M<->K, B<->V, D<->H; S, W, N themselves), keeping
 // the case; every other byte maps to itself.
 inline constexpr ByteTable<char> kComplement = alphabet_detail::MakeTable<char>([](int c) {
-  const alphabet_detail::LetterRow* row = alphabet_detail::RowOf(c);
-  if (row == nullptr)
+  const int row = alphabet_detail::RowOf(c);
+  if (row == alphabet_detail::kNoRow)
     return static_cast<char>(c);
-  return static_cast<char>(c >= 'a' ? row->complement + 32 : row->complement);
+  const char complement = alphabet_detail::kRows[row].complement;
+  return static_cast<char>(c >= 'a' ? complement + 32 : complement);
 });
 
 // 2-bit codes: 0, 1, 2, 3 for A, C, G, T in either case (so a base's complement is 3 - code
