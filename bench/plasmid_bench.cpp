@@ -38,7 +38,7 @@ const std::vector<re::EnzymeEntry>& Enzymes() {
   static const std::vector<re::EnzymeEntry> entries =
       re::LoadEnzymeFile(
           SettingOr("STRANDLY_ENZYMES", std::string(STRANDLY_SOURCE_DIR) + "/data/redata.dat"))
-          .List.Entries;
+          ->Entries;
   return entries;
 }
 
@@ -61,8 +61,8 @@ void PlasmidMapOfPPCP1(benchmark::State& state) {
     const strandly::records::Record& record = read.records.at(0);
     std::string text = record.sequence;
     strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
-    const re::ScanResult scan = re::ScanAllShaped(text, Enzymes(), re::Shape::Circular);
-    const auto enzymes = re::EnzymesCuttingAtMost(Enzymes(), scan.Positions, 1);
+    const strandly::Result<re::ScanResult> scan = re::ScanAllShaped(text, Enzymes(), re::Shape::Circular);
+    const auto enzymes = re::EnzymesCuttingAtMost(Enzymes(), scan->Positions, 1);
     const auto features = re::MapFeaturesOf(record);
     const re::PlasmidMap map = re::LayoutPlasmidMap(record.name, static_cast<std::int64_t>(text.size()),
                                                     re::Shape::Circular, features, enzymes);
@@ -76,7 +76,7 @@ void ScanOnlyPPCP1(benchmark::State& state) {
   std::string text = read.records.at(0).sequence;
   strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
   for (auto _ : state)
-    benchmark::DoNotOptimize(re::ScanAllShaped(text, Enzymes(), re::Shape::Circular).Total);
+    benchmark::DoNotOptimize(re::ScanAllShaped(text, Enzymes(), re::Shape::Circular)->Total);
 }
 
 void DigestOfEcoli(benchmark::State& state) {

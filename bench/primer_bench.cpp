@@ -18,11 +18,11 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "core/alphabet.h"
 #include "primer/primer_search.h"
+#include "tests/support/literal_primer_search.h"
 
 namespace {
 
@@ -69,9 +69,18 @@ const std::string& Ecoli() {
   return text;
 }
 
-std::int64_t CountOf(const primer::PrimerSearchResult& result) {
-  const auto* list = std::get_if<std::vector<primer::PrimerCandidate>>(&result);
-  return list == nullptr ? -1 : static_cast<std::int64_t>(list->size());
+// The number of candidates each search accepts, -1 when refused. The fast search is the
+// program's: its report streamed to a writer that keeps nothing.
+std::int64_t FastCount(std::string_view text, const primer::PrimerSearchSettings& s) {
+  const auto count = primer::WritePrimerReport(text, s, [](std::string_view piece) {
+    benchmark::DoNotOptimize(piece.data());
+  });
+  return count ? *count : -1;
+}
+
+std::int64_t LiteralCount(std::string_view text, const primer::PrimerSearchSettings& s) {
+  const auto list = primer::FindPrimers(text, s);
+  return list ? static_cast<std::int64_t>(list->size()) : -1;
 }
 
 template <typename Search>
@@ -83,7 +92,7 @@ void RunSearch(benchmark::State& state, const std::string& text, Search search) 
   const primer::PrimerSearchSettings defaults;
   std::int64_t found = 0;
   for (auto _ : state) {
-    found = CountOf(search(text, defaults, {}));
+    found = search(text, defaults);
     benchmark::ClobberMemory();
   }
   state.counters["candidates"] = static_cast<double>(found);
@@ -109,10 +118,9 @@ void RunEverythingReport(benchmark::State& state) {
 }
 
 void RegisterAll() {
-  using Search = primer::PrimerSearchResult (*)(
-      std::string_view, const primer::PrimerSearchSettings&, const strandly::ProgressSink&);
-  const Search fast = primer::FindPrimersFast;
-  const Search literal = primer::FindPrimers;
+  using Search = std::int64_t (*)(std::string_view, const primer::PrimerSearchSettings&);
+  const Search fast = FastCount;
+  const Search literal = LiteralCount;
   const auto add = [](const std::string& name, const std::string& (*text)(), Search search,
                       bool slow) {
     auto* b = benchmark::RegisterBenchmark(
@@ -136,15 +144,13 @@ void RegisterAll() {
       ->ReportAggregatesOnly(true);
 }
 
-// The ratio only means something when both give the same list.
+// The ratio only means something when both give the same report.
 bool VersionsAgree() {
   const primer::PrimerSearchSettings defaults;
   const std::string_view slice = std::string_view(RandomDna()).substr(0, 200'000);
-  using List = std::vector<primer::PrimerCandidate>;
-  const auto fast = primer::FindPrimersFast(slice, defaults);
+  const auto fast = primer::MakePrimerReport(slice, defaults);
   const auto literal = primer::FindPrimers(slice, defaults);
-  const bool same = std::holds_alternative<List>(fast) && std::holds_alternative<List>(literal) &&
-                    std::get<List>(fast) == std::get<List>(literal);
+  const bool same = fast && literal && *fast == primer::FormatPrimerReport(*literal, defaults);
   if (!same) {
     std::fprintf(stderr, "primer_bench: the fast search differs from the literal one\n");
   }

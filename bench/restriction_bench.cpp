@@ -30,6 +30,7 @@
 #include "core/alphabet.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/site_scan.h"
+#include "tests/support/literal_site_scan.h"
 
 namespace {
 
@@ -52,13 +53,13 @@ const std::vector<re::EnzymeEntry>& Enzymes() {
   static const std::vector<re::EnzymeEntry> entries = [] {
     const std::string path =
         SettingOr("STRANDLY_ENZYMES", std::string(STRANDLY_SOURCE_DIR) + "/data/redata.dat");
-    re::EnzymeFileResult result = re::LoadEnzymeFile(path);
-    if (!result.ok()) {
+    strandly::Result<re::EnzymeList> result = re::LoadEnzymeFile(path);
+    if (!result) {
       std::fprintf(stderr, "restriction_bench: cannot read %s: %s\n", path.c_str(),
-                   result.Error.c_str());
+                   result.refusal().message.c_str());
       std::exit(1);
     }
-    return result.List.Entries;
+    return result->Entries;
   }();
   return entries;
 }
@@ -77,9 +78,9 @@ void RunScanAll(benchmark::State& state, const Genome& genome,
                 const std::vector<re::EnzymeEntry>& entries) {
   std::int64_t sites = 0;
   for (auto _ : state) {
-    const re::ScanResult result = re::ScanAll(genome.bases, entries);
-    sites = result.Total;
-    benchmark::DoNotOptimize(result.Positions.data());
+    const strandly::Result<re::ScanResult> result = re::ScanAll(genome.bases, entries);
+    sites = result->Total;
+    benchmark::DoNotOptimize(result->Positions.data());
   }
   state.counters["sites"] = static_cast<double>(sites);
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(genome.bases.size()));
@@ -102,9 +103,9 @@ void RunLiteral(benchmark::State& state, const Genome& genome,
 
 // A ratio only means something when both give the same answer: checked on the subset.
 bool AgreeOn(const Genome& genome) {
-  const re::ScanResult fast = re::ScanAll(genome.bases, Subset());
+  const strandly::Result<re::ScanResult> fast = re::ScanAll(genome.bases, Subset());
   for (std::size_t e = 0; e < Subset().size(); ++e) {
-    if (fast.Positions[e] != re::FindSites(genome.bases, Subset()[e])) {
+    if (fast->Positions[e] != re::FindSites(genome.bases, Subset()[e])) {
       std::fprintf(stderr, "restriction_bench: %s: %s [%s] differs from the literal scan\n",
                    genome.name.c_str(), Subset()[e].Name.c_str(), Subset()[e].Site.c_str());
       return false;

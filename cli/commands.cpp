@@ -180,11 +180,8 @@ int RunTm(const TmCommandOptions& options, Output& out) {
   std::vector<std::string> lines;
   lines.reserve(oligos.size());
   for (const std::string& oligo : oligos) {
-    const primer::TmResult tm = primer::CalcTm(oligo, method, tmOptions);
-    if (const auto* error = std::get_if<primer::TmError>(&tm)) {
-      throw CliError(kInputError, error->message());
-    }
-    lines.push_back(core::FormatFloat(std::get<float>(tm), 1));
+    const float tm = ValueOrExit(primer::CalcTm(oligo, method, tmOptions));
+    lines.push_back(core::FormatFloat(tm, 1));
   }
   for (const std::string& text : lines)
     out.line(text);

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "core/result.h"
 
 namespace strandly::cli {
 
@@ -19,6 +22,15 @@ class CliError : public std::runtime_error {
  private:
   int m_code;
 };
+
+// The one place where the core's refusals meet the command line: the value, or the run ends
+// with the refusal's message and `code` (an input error unless said otherwise).
+template <typename T>
+T ValueOrExit(Result<T> result, int code = kInputError) {
+  if (!result)
+    throw CliError(code, result.refusal().message);
+  return std::move(result).value();
+}
 
 // Reads a whole file ("" or "-" means standard input) as bytes; CliError (3) on failure.
 std::string ReadInput(const std::string& path);

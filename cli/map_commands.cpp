@@ -156,11 +156,11 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
   const auto length = static_cast<std::int64_t>(input.sequence.size());
   if (length == 0)
     throw CliError(kInputError, "the sequence is empty: there is nothing to map");
-  const re::ScanResult scan = re::ScanAllShaped(input.sequence, entries, input.shape);
-  if (scan.Status != re::ScanStatus::Ok)
+  const Result<re::ScanResult> scan = re::ScanAllShaped(input.sequence, entries, input.shape);
+  if (!scan)
     throw CliError(kInputError, "the sequence has too many sites to map");
   const std::vector<re::MapEnzyme> enzymes =
-      re::EnzymesCuttingAtMost(entries, scan.Positions, cutters);
+      re::EnzymesCuttingAtMost(entries, scan->Positions, cutters);
   std::vector<re::MapFeature> features;
   std::string name = "sequence";
   if (!in.file.empty() && in.file != "-") {

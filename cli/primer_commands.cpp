@@ -242,10 +242,8 @@ int RunPrimers(const InputOptions& in, const PrimersCommandOptions& options, Out
   settings.Options = CheckTmOptions(options.salt, options.formamide);
   ApplyNnOptions(options.nn, settings.Options);
   const std::string text = LoadSequence(in);
-  const auto result =
-      pr::WritePrimerReport(text, settings, [&out](std::string_view piece) { out.write(piece); });
-  if (const auto* error = std::get_if<pr::TmError>(&result))
-    throw CliError(kInputError, error->message());
+  ValueOrExit(
+      pr::WritePrimerReport(text, settings, [&out](std::string_view piece) { out.write(piece); }));
   out.endReport();
   return kSuccess;
 }
@@ -258,10 +256,7 @@ int RunCheck(const InputOptions& in, const CheckCommandOptions& options, Output&
     throw CliError(kInputError, "PRIMER1 holds no bases");
   const std::string primer2 =
       options.primer2.empty() ? std::string() : PrimerArgument(in, options.primer2);
-  const auto result = pr::MakeCheckReport(primer1, primer2, MethodOf(options.method), tmOptions);
-  if (const auto* error = std::get_if<pr::CheckError>(&result))
-    throw CliError(kInputError, error->message());
-  out.report(std::get<std::string>(result));
+  out.report(ValueOrExit(pr::MakeCheckReport(primer1, primer2, MethodOf(options.method), tmOptions)));
   return kSuccess;
 }
 

@@ -124,15 +124,15 @@ void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entri
 std::vector<re::EnzymeEntry> LoadEnzymeEntries(const std::string& path) {
   const std::string enzymePath =
       path.empty() ? re::EnzymeDataPath(core::DataFolder(programDir())) : path;
-  re::EnzymeFileResult enzymes = re::LoadEnzymeFile(enzymePath);
-  if (!enzymes.ok()) {
-    throw CliError(kInputError,
-                   "cannot read the enzyme file '" + enzymePath + "': " + enzymes.Error);
+  Result<re::EnzymeList> enzymes = re::LoadEnzymeFile(enzymePath);
+  if (!enzymes) {
+    throw CliError(kInputError, "cannot read the enzyme file '" + enzymePath +
+                                    "': " + enzymes.refusal().message);
   }
-  warnSkipped(enzymePath, enzymes.List.Skipped);
-  if (enzymes.List.Entries.empty())
+  warnSkipped(enzymePath, enzymes->Skipped);
+  if (enzymes->Entries.empty())
     throw CliError(kInputError, re::NoEntriesMessage(enzymePath));
-  return std::move(enzymes.List.Entries);
+  return std::move(enzymes->Entries);
 }
 
 int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& out) {
@@ -141,15 +141,7 @@ int RunRestrict(const InputOptions& in, const RestrictOptions& options, Output& 
 
   const ShapedInput input = LoadShapedInput(in, options.shape);
   const std::string& text = input.sequence;
-  re::ScanResult scan = re::ScanAllShaped(text, entries, input.shape);
-  switch (scan.Status) {
-    case re::ScanStatus::Ok:
-      break;
-    case re::ScanStatus::TooManySites:
-      throw CliError(kInputError, re::TooManySitesMessage(text));
-    case re::ScanStatus::TextTooLong:
-      throw CliError(kInputError, "the sequence is too long for 32-bit positions");
-  }
+  const re::ScanResult scan = ValueOrExit(re::ScanAllShaped(text, entries, input.shape));
 
   // The picture is written before the report is printed, so that a picture that cannot be
   // written leaves nothing on standard output.

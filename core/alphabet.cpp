@@ -11,57 +11,15 @@
 namespace strandly::core {
 namespace {
 
-constexpr char kLetters[] = "ABCDGHKMNRSTVWY";
-
-// Class of each byte for extraction: 0 dropped, 1 A, 2 C, 3 G, 4 T, 5 other IUPAC letter.
-struct Tables {
-  std::array<std::uint8_t, 256> kind{};
-  std::array<char, 256> complement{};
-  std::array<char, 256> upper{};
-  std::array<char, 256> lower{};
-  std::array<std::uint8_t, 256> baseSet{};
-
-  Tables() {
-    for (int c = 0; c < 256; ++c) {
-      complement[c] = static_cast<char>(c);
-      upper[c] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-      lower[c] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    }
-    for (const char* p = kLetters; *p; ++p) {
-      const std::uint8_t k = *p == 'A' ? 1 : *p == 'C' ? 2 : *p == 'G' ? 3 : *p == 'T' ? 4 : 5;
-      kind[static_cast<unsigned char>(*p)] = k;
-      kind[static_cast<unsigned char>(*p + 32)] = k;
-    }
-    const char* pairs[] = {"AT", "TA", "GC", "CG", "RY", "YR", "MK", "KM",
-                           "SS", "WW", "BV", "VB", "DH", "HD", "NN"};
-    for (const char* pr : pairs) {
-      complement[static_cast<unsigned char>(pr[0])] = pr[1];
-      complement[static_cast<unsigned char>(pr[0] + 32)] = static_cast<char>(pr[1] + 32);
-    }
-    const std::pair<char, std::uint8_t> sets[] = {
-        {'A', 1}, {'C', 2}, {'G', 4},  {'T', 8},  {'R', 5}, {'Y', 10}, {'M', 3}, {'K', 12},
-        {'S', 6}, {'W', 9}, {'H', 11}, {'B', 14}, {'V', 7}, {'D', 13}, {'N', 15}};
-    for (const auto& [letter, set] : sets) {
-      baseSet[static_cast<unsigned char>(letter)] = set;
-      baseSet[static_cast<unsigned char>(letter + 32)] = set;
-    }
-  }
-};
-
-const Tables& tables() {
-  static const Tables t;
-  return t;
-}
-
 // Keeps the sequence letters of [in, in + n) at out (which may equal in), mapping each
 // through `map`, and counts them when `counts` is given. Returns the number kept.
 std::size_t extractRange(const char* in, std::size_t n, char* out, const std::array<char, 256>* map,
-                         std::array<std::uint64_t, 6>* counts) {
-  const auto& kind = tables().kind;
+                         std::array<std::uint64_t, kLetterClasses>* counts) {
+  const auto& kind = kLetterClass;
   std::size_t kept = 0;
   if (counts != nullptr) {
     // Four histograms break the store-to-load chain when the same letter repeats.
-    std::array<std::array<std::uint64_t, 6>, 4> h{};
+    std::array<std::array<std::uint64_t, kLetterClasses>, 4> h{};
     std::size_t i = 0;
     for (; i + 4 <= n; i += 4) {
       for (int k = 0; k < 4; ++k) {
@@ -79,7 +37,7 @@ std::size_t extractRange(const char* in, std::size_t n, char* out, const std::ar
       kept += cls != 0;
       ++h[0][cls];
     }
-    for (int cls = 0; cls < 6; ++cls) {
+    for (int cls = 0; cls < kLetterClasses; ++cls) {
       (*counts)[cls] += h[0][cls] + h[1][cls] + h[2][cls] + h[3][cls];
     }
     return kept;
@@ -92,37 +50,25 @@ std::size_t extractRange(const char* in, std::size_t n, char* out, const std::ar
   return kept;
 }
 
-BaseCounts toCounts(const std::array<std::uint64_t, 6>& h) {
+BaseCounts toCounts(const std::array<std::uint64_t, kLetterClasses>& h) {
   BaseCounts bc;
-  bc.a = static_cast<long long>(h[1]);
-  bc.c = static_cast<long long>(h[2]);
-  bc.g = static_cast<long long>(h[3]);
-  bc.t = static_cast<long long>(h[4]);
-  bc.x = static_cast<long long>(h[5]);
+  bc.a = static_cast<long long>(h[kLetterA]);
+  bc.c = static_cast<long long>(h[kLetterC]);
+  bc.g = static_cast<long long>(h[kLetterG]);
+  bc.t = static_cast<long long>(h[kLetterT]);
+  bc.x = static_cast<long long>(h[kOtherLetter]);
   return bc;
 }
 
 // Copies the complement of [in, in + n) reversed into out (distinct buffers).
 void reverseComplementRange(const char* in, std::size_t n, char* outEnd) {
-  const auto& comp = tables().complement;
+  const auto& comp = kComplement;
   for (std::size_t i = 0; i < n; ++i) {
     *--outEnd = comp[static_cast<unsigned char>(in[i])];
   }
 }
 
 }  // namespace
-
-bool IsSequenceLetter(unsigned char c) {
-  return tables().kind[c] != 0;
-}
-
-char ComplementLetter(char c) {
-  return tables().complement[static_cast<unsigned char>(c)];
-}
-
-unsigned BaseSet(unsigned char c) {
-  return tables().baseSet[c];
-}
 
 std::string CompositionSummary(const BaseCounts& n) {
   return std::to_string(n.total()) + " bases (A:" + std::to_string(n.a) +
@@ -138,7 +84,7 @@ ExtractionResult ExtractWithComposition(std::string_view text, const ProgressSin
   ProgressTracker tracker(progress, total, [total](std::int64_t i) {
     return total == 0 ? 0 : static_cast<int>(i * 100 / total);
   });
-  std::array<std::uint64_t, 6> h{};
+  std::array<std::uint64_t, kLetterClasses> h{};
   std::size_t kept = 0;
   std::int64_t done = 0;
   while (done < total) {
@@ -163,10 +109,10 @@ std::string ExtractBases(std::string_view text) {
 }
 
 void ExtractInPlace(std::string& text, LetterCase letterCase, BaseCounts* counts) {
-  const std::array<char, 256>* map = letterCase == LetterCase::Upper   ? &tables().upper
-                                     : letterCase == LetterCase::Lower ? &tables().lower
+  const std::array<char, 256>* map = letterCase == LetterCase::Upper   ? &kUpper
+                                     : letterCase == LetterCase::Lower ? &kLower
                                                                        : nullptr;
-  std::array<std::uint64_t, 6> h{};
+  std::array<std::uint64_t, kLetterClasses> h{};
   // In place is safe: the write position never passes the read position, and the store
   // at `kept` only touches a byte already read.
   const std::size_t kept =
@@ -207,7 +153,7 @@ std::string ReverseComplement(std::string_view text, const ProgressSink& progres
 
 void ReverseComplementInPlace(std::string& text) {
   // One pass from both ends: each pair is complemented and swapped.
-  const auto& comp = tables().complement;
+  const auto& comp = kComplement;
   char* lo = text.data();
   char* hi = text.data() + text.size();
   while (hi - lo >= 2) {
@@ -244,34 +190,15 @@ void ReverseInPlace(std::string& text) {
 }
 
 void ToUpperAscii(std::string& text) {
-  const auto& up = tables().upper;
+  const auto& up = kUpper;
   for (char& c : text)
     c = up[static_cast<unsigned char>(c)];
 }
 
 void ToLowerAscii(std::string& text) {
-  const auto& low = tables().lower;
+  const auto& low = kLower;
   for (char& c : text)
     c = low[static_cast<unsigned char>(c)];
-}
-
-int BaseCode(char c) {
-  switch (c) {
-    case 'A':
-    case 'a':
-      return 0;
-    case 'C':
-    case 'c':
-      return 1;
-    case 'G':
-    case 'g':
-      return 2;
-    case 'T':
-    case 't':
-      return 3;
-    default:
-      return -1;
-  }
 }
 
 }  // namespace strandly::core

@@ -3,16 +3,16 @@
 #include <array>
 #include <cstdint>
 
+#include "core/alphabet.h"
 #include "core/buffer.h"
 
 namespace strandly::core {
 namespace {
 
-constexpr char kCodeLetters[] = "ABCDGHKMNRSTVWY";
-
 struct CodonTable {
-  // Each sequence letter gets a 5-bit code: 1..15 upper case, 17..31 lower case, 0 other.
-  std::array<std::uint8_t, 256> code{};
+  // Each sequence letter gets a 5-bit code: its base set (1..15), plus 16 in lower case; 0
+  // for every other byte. Codons mixing the cases are not listed, so they give 'X'.
+  ByteTable<std::uint8_t> code{};
   // Residue by (code1 << 10 | code2 << 5 | code3); 'X' where no codon is listed.
   std::array<char, 32 * 32 * 32> residue{};
 
@@ -44,9 +44,9 @@ struct CodonTable {
   };
 
   CodonTable() {
-    for (int i = 0; kCodeLetters[i] != '\0'; ++i) {
-      code[static_cast<unsigned char>(kCodeLetters[i])] = static_cast<std::uint8_t>(i + 1);
-      code[static_cast<unsigned char>(kCodeLetters[i] + 32)] = static_cast<std::uint8_t>(i + 17);
+    for (std::size_t c = 0; c < code.size(); ++c) {
+      const bool lowerCase = kUpper[c] != static_cast<char>(c);
+      code[c] = kBaseSet[c] == 0 ? 0 : static_cast<std::uint8_t>(kBaseSet[c] + (lowerCase ? 16 : 0));
     }
     residue.fill('X');
     for (const auto& e : kEntries) {

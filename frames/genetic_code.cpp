@@ -13,13 +13,6 @@ namespace {
 // Position of a base in the list's codon order T C A G.
 constexpr int kOrder[4] = {2, 1, 3, 0};  // A C G T -> index in "TCAG"
 
-std::array<std::uint8_t, 256> makeSets() {
-  std::array<std::uint8_t, 256> sets{};
-  for (int c = 0; c < 256; ++c)
-    sets[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(core::BaseSet(static_cast<unsigned char>(c)));
-  return sets;
-}
-
 // A C G T bits reversed: the complement of a base set.
 unsigned complementSet(unsigned set) {
   return (set & 1) << 3 | (set & 2) << 1 | (set & 4) >> 1 | (set & 8) >> 3;
@@ -44,8 +37,6 @@ const CodeList& codeList() {
 }
 
 }  // namespace
-
-const std::array<std::uint8_t, 256> GeneticCode::s_sets = makeSets();
 
 GeneticCode::GeneticCode(int id, std::string_view name, const char* residues, const char* starts)
     : m_id(id), m_name(name) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/alphabet.h"
+
 namespace strandly::frames {
 
 // One translation table of the NCBI genetic code list, ready for lookups by codon. Codons are
@@ -33,9 +35,9 @@ class GeneticCode {
 
   // The index of three letters in the lookup tables: their base sets, 4 bits each.
   static unsigned index(const char* p) {
-    return static_cast<unsigned>(s_sets[static_cast<unsigned char>(p[0])]) << 8 |
-           static_cast<unsigned>(s_sets[static_cast<unsigned char>(p[1])]) << 4 |
-           s_sets[static_cast<unsigned char>(p[2])];
+    return static_cast<unsigned>(core::kBaseSet[static_cast<unsigned char>(p[0])]) << 8 |
+           static_cast<unsigned>(core::kBaseSet[static_cast<unsigned char>(p[1])]) << 4 |
+           core::kBaseSet[static_cast<unsigned char>(p[2])];
   }
   static unsigned index(char b1, char b2, char b3) {
     const char codon[3] = {b1, b2, b3};
@@ -47,8 +49,6 @@ class GeneticCode {
   std::uint8_t reverseFlagsAt(unsigned index) const { return m_reverseFlags[index]; }
 
  private:
-  static const std::array<std::uint8_t, 256> s_sets;
-
   int m_id;
   std::string_view m_name;
   std::array<char, 4096> m_forward{};

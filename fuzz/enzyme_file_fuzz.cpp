@@ -8,6 +8,7 @@
 #include "restriction/enzyme_file.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
+#include "tests/support/literal_site_scan.h"
 
 namespace re = strandly::restriction;
 
@@ -26,11 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A short sequence made of the input's own bytes, scanned with the entries it produced:
   // the fast scan must agree with the literal one.
   const std::string_view sequence = text.substr(0, 300);
-  const re::ScanResult scan = re::ScanAll(sequence, list.Entries, {}, 5'000'000);
-  if (scan.Status == re::ScanStatus::TooManySites)
+  const strandly::Result<re::ScanResult> scanned = re::ScanAll(sequence, list.Entries, {}, 5'000'000);
+  if (!scanned && scanned.refusal().field == re::kTooManySitesField)
     return 0;  // thousands of N-only sites in a large input
-  if (scan.Status != re::ScanStatus::Ok)
+  if (!scanned)
     std::abort();
+  const re::ScanResult& scan = *scanned;
   std::size_t literalEntries = 0;
   for (std::size_t e = 0; e < list.Entries.size() && literalEntries < 50; ++e, ++literalEntries) {
     if (re::FindSites(sequence, list.Entries[e]) != scan.Positions[e])

@@ -35,9 +35,9 @@ std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view
   const auto length = static_cast<std::int64_t>(primer.size());
   const float gcPercent = static_cast<float>(static_cast<long double>(CountGC(primer)) * 100.0L /
                                              static_cast<long double>(length));
-  const TmResult tm = CalcTm(primer, method, options);
+  const Result<float> tm = CalcTm(primer, method, options);
   // The options were checked before the report was begun.
-  const float tmValue = std::holds_alternative<float>(tm) ? std::get<float>(tm) : 0.0f;
+  const float tmValue = tm ? *tm : 0.0f;
   // The nearest-neighbour method prints a range for oligos with ambiguity codes.
   std::string tmText = core::FormatFloat(tmValue, 1);
   if (method == TmMethod::tmNN) {
@@ -103,67 +103,65 @@ void AppendStructures(std::string& report, std::string_view primer1, std::string
   }
 }
 
-}  // namespace
-
-std::string CheckError::message() const {
-  switch (Reason) {
-    case Kind::EmptyPrimer1:
-      return kEmptyPrimer1Message;
-    case Kind::TmOption:
-      return Tm.message();
-    case Kind::Primer1TooLong:
-    case Kind::Primer2TooLong:
-      break;
-  }
-  return std::string(Reason == Kind::Primer1TooLong ? "Primer 1" : "Primer 2") +
-         " is longer than " + std::to_string(kMaxPrimerLength) + " bases.";
+// A primer longer than the complementarity checks take.
+Refusal TooLong(const char* name, const char* field) {
+  return Refusal{std::string(name) + " is longer than " + std::to_string(kMaxPrimerLength) +
+                     " bases.",
+                 field};
 }
 
-std::variant<std::string, CheckError> MakeCheckReport(std::string_view primer1,
-                                                      std::string_view primer2, TmMethod method,
-                                                      const TmOptions& options) {
-  const auto valid = ValidateTmOptions(options);
-  if (const auto* error = std::get_if<TmError>(&valid)) {
-    return CheckError{CheckError::Kind::TmOption, *error};
+// The refusals before any work, in the order the user meets them: the option texts, an
+// empty Primer 1, a primer too long, then (nearest neighbour) a primer the method refuses.
+Status CheckInputs(std::string_view primer1, std::string_view primer2, TmMethod method,
+                   const TmOptions& options) {
+  if (const Status valid = ValidateTmOptions(options); !valid) {
+    return valid;
   }
   if (primer1.empty()) {
-    return CheckError{};
+    return Refusal{kEmptyPrimer1Message, kPrimer1Field};
   }
   if (primer1.size() > kMaxPrimerLength)
-    return CheckError{CheckError::Kind::Primer1TooLong};
+    return TooLong("Primer 1", kPrimer1Field);
   if (primer2.size() > kMaxPrimerLength)
-    return CheckError{CheckError::Kind::Primer2TooLong};
+    return TooLong("Primer 2", kPrimer2Field);
   if (method == TmMethod::tmNN) {
-    // Every primer is checked before the report is begun.
     for (const std::string_view primer : {primer1, primer2}) {
       if (primer.empty()) continue;
       const auto range = CalcTmNN(primer, options.nn);
       if (const auto* refused = std::get_if<std::string>(&range)) {
-        return CheckError{CheckError::Kind::TmOption,
-                          TmError{TmError::Field::NearestNeighbour, *refused}};
+        return Refusal{*refused, kNearestNeighbourField};
       }
     }
   }
+  return Done{};
+}
 
-  std::string report;
+// The lines naming the method and its solution.
+std::string MethodHeader(TmMethod method, const TmOptions& options) {
   switch (method) {
     case TmMethod::tmAuto:
-      report = "Tm calculation method is 'AUTO'.\r\nSalt Conc.= " + options.saltConc +
-               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
-      break;
+      return "Tm calculation method is 'AUTO'.\r\nSalt Conc.= " + options.saltConc +
+             " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
     case TmMethod::tmWallace:
-      report = "Tm calculation method is 'GC=4, AT=2'.\r\n\r\n";
-      break;
+      return "Tm calculation method is 'GC=4, AT=2'.\r\n\r\n";
     case TmMethod::tmGC:
-      report = "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
-               " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
-      break;
+      return "Tm calculation method is '%GC'.\r\nSalt Conc.= " + options.saltConc +
+             " [mol/L]. Formamide Conc.= " + options.formamideConc + " [mol/L].\r\n\r\n";
     case TmMethod::tmNN:
-      report = std::string("Tm calculation method is '") + kNearestNeighbourName + "'.\r\n" +
-               DescribeNnConditions(options.nn) + "\r\n\r\n";
-      break;
+      return std::string("Tm calculation method is '") + kNearestNeighbourName + "'.\r\n" +
+             DescribeNnConditions(options.nn) + "\r\n\r\n";
   }
+  return {};
+}
 
+}  // namespace
+
+Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view primer2,
+                                    TmMethod method, const TmOptions& options) {
+  if (Status inputs = CheckInputs(primer1, primer2, method, options); !inputs) {
+    return inputs.refusal();
+  }
+  std::string report = MethodHeader(method, options);
   const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options);
   if (primer2.empty()) {
     if (method == TmMethod::tmNN) {

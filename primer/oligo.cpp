@@ -11,24 +11,12 @@ namespace strandly::primer {
 
 namespace {
 
-// A=0, C=1, G=2, T=3 in either case, so that exactly the complementary pairs sum to 3;
-// every other byte gets a value that keeps any sum with it below 3.
-constexpr std::array<std::int8_t, 256> MakeBaseCodes() {
-  std::array<std::int8_t, 256> codes{};
-  for (auto& code : codes) {
-    code = -8;
-  }
-  codes['A'] = codes['a'] = 0;
-  codes['C'] = codes['c'] = 1;
-  codes['G'] = codes['g'] = 2;
-  codes['T'] = codes['t'] = 3;
-  return codes;
-}
-
-constexpr std::array<std::int8_t, 256> kBaseCodes = MakeBaseCodes();
-
+// Exactly the complementary pairs of plain bases sum to 3 (core::kNotBase keeps any sum
+// with another byte above 3).
 inline bool Pairs(char a, char b) {
-  return kBaseCodes[static_cast<unsigned char>(a)] + kBaseCodes[static_cast<unsigned char>(b)] == 3;
+  return core::kBaseCode[static_cast<unsigned char>(a)] +
+             core::kBaseCode[static_cast<unsigned char>(b)] ==
+         3;
 }
 
 // Nearest-neighbour extinction values, [5' base][3' base] in A, C, G, T order.

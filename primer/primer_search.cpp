@@ -15,13 +15,12 @@
 #include "core/buffer.h"
 #include "core/format.h"
 #include "primer/oligo.h"
-#include "primer/thal.h"
+#include "primer/primer_rules.h"
 
 namespace strandly::primer {
 
 namespace {
 
-constexpr std::string_view kNotFound = "NOT FOUND";
 constexpr std::size_t kPieceBytes = 1 << 20;
 
 bool InRange(int value, IntRange range) {
@@ -34,78 +33,7 @@ void RequireSettingsInRange(const PrimerSearchSettings& settings) {
   }
 }
 
-// A, C, G, T in either case are 0..3 (so a base's complement is 3 - code); everything else,
-// ambiguity letters included, is 4.
-constexpr std::uint8_t kNotPlain = 4;
-constexpr std::array<std::uint8_t, 256> MakeCodes() {
-  std::array<std::uint8_t, 256> codes{};
-  for (auto& code : codes) {
-    code = kNotPlain;
-  }
-  codes['A'] = codes['a'] = 0;
-  codes['C'] = codes['c'] = 1;
-  codes['G'] = codes['g'] = 2;
-  codes['T'] = codes['t'] = 3;
-  return codes;
-}
-constexpr std::array<std::uint8_t, 256> kCodes = MakeCodes();
-
-inline std::uint8_t CodeOf(char c) {
-  return kCodes[static_cast<unsigned char>(c)];
-}
-inline bool IsGcChar(char c) {
-  const std::uint8_t code = CodeOf(c);
-  return code == 1 || code == 2;
-}
-
-// Whether a first base with this code (0..3) passes the start-base rule.
-bool StartCodeOk(StartBase rule, std::uint8_t code) {
-  // Base codes of the items "A", "G", "T", "C" (and their "Not" forms).
-  static constexpr std::uint8_t kItemCodes[4] = {0, 2, 3, 1};
-  const int item = static_cast<int>(rule);
-  if (rule == StartBase::DontCare) {
-    return true;
-  }
-  if (code >= kNotPlain) {
-    return false;
-  }
-  if (item < 4) {
-    return code == kItemCodes[item];
-  }
-  return code != kItemCodes[item - 4];
-}
-
-// GC% as the candidate carries it: the quotient in extended precision, stored as a float.
-long double GcQuotient(std::int64_t gc, std::int64_t n) {
-  return static_cast<long double>(gc) * 100.0L / static_cast<long double>(n);
-}
-
-bool GcInRange(std::int64_t gc, std::int64_t n, const PrimerSearchSettings& s) {
-  const long double percent = GcQuotient(gc, n);
-  return static_cast<long double>(s.GcLow) < percent &&
-         percent < static_cast<long double>(s.GcHigh);
-}
-
-// The ΔG rule: neither the hairpin nor the 3'-end self-dimer below the limit.
-bool StructuresPass(std::string_view candidate, const PrimerSearchSettings& s) {
-  ThalConditions c;
-  c.Solution = s.Options.nn;
-  c.TemperatureC = s.Options.structureTempC;
-  const double limit = s.DgLimit;
-  const ThalResult hairpin = ThalHairpin(candidate, c);
-  if (hairpin.Found && hairpin.DeltaG < limit) {
-    return false;
-  }
-  const ThalResult dimer = ThalDimer(candidate, candidate, ThalMode::End1, c);
-  return !(dimer.Found && dimer.DeltaG < limit);
-}
-
-bool TmInWindow(float tm, const PrimerSearchSettings& s) {
-  return static_cast<float>(s.Tm - s.TmTolerance) <= tm &&
-         tm <= static_cast<float>(s.Tm + s.TmTolerance);
-}
-
-std::string Header(const PrimerSearchSettings& s, std::int64_t count) {
+std::string HeaderText(const PrimerSearchSettings& s, std::int64_t count) {
   std::string header;
   switch (s.Method) {
     case TmMethod::tmAuto:
@@ -136,8 +64,7 @@ std::string Header(const PrimerSearchSettings& s, std::int64_t count) {
 }
 
 // ---------------------------------------------------------------------------------------
-// One report line. Both report builders size their buffers with LineSize and fill them
-// with PutLine, so the text is written once where it ends up.
+// One report line, written by PutLine straight into the piece being filled.
 
 struct LineParts {
   std::string_view Primer;
@@ -175,20 +102,6 @@ std::pair<std::int64_t, std::int64_t> Blanks(const LineParts& line) {
   return {lengthBlanks, positionBlanks};
 }
 
-std::size_t LineSize(const LineParts& line) {
-  const auto [lengthBlanks, positionBlanks] = Blanks(line);
-  const auto length = static_cast<std::int64_t>(line.Primer.size());
-  const std::int64_t size =
-      3 + length + 5 + lengthBlanks + positionBlanks + DecimalDigits(line.Start) + 1 +
-      DecimalDigits(line.End) +
-      static_cast<std::int64_t>(line.AntiSense ? kAntiSenseWord.size() : kSenseWord.size()) +
-      DecimalDigits(length) +
-      static_cast<std::int64_t>(kMerWord.size() + line.GcText.size() + kTmWord.size() +
-                                line.TmText.size() + kScoreWord.size()) +
-      DecimalDigits(line.Score) + 2 + 2;
-  return static_cast<std::size_t>(size);
-}
-
 char* Put(char* out, std::string_view text) {
   std::copy(text.begin(), text.end(), out);
   return out + text.size();
@@ -224,91 +137,6 @@ char* PutLine(char* out, const LineParts& line) {
   out = PutNumber(out, line.Score);
   out = Put(out, ".0\r\n");
   return out;
-}
-
-// ---------------------------------------------------------------------------------------
-// The literal search.
-
-// The filter chain on one built candidate; fills the figures the report needs.
-bool PassesChain(const std::string& candidate, const PrimerSearchSettings& s, float& gcPercent,
-                 float& tm, std::int32_t& score) {
-  // 1. Plain bases.
-  if (candidate.empty()) {
-    return false;
-  }
-  for (const char c : candidate) {
-    if (CodeOf(c) == kNotPlain) {
-      return false;
-    }
-  }
-  // 2. Start base.
-  if (!StartCodeOk(s.Start, CodeOf(candidate.front()))) {
-    return false;
-  }
-  // 3. Tm, with the G/C count taken at the same time.
-  const TmResult result = CalcTm(candidate, s.Method, s.Options);
-  if (!std::holds_alternative<float>(result)) {
-    return false;  // not reached: the option texts were checked before the search
-  }
-  tm = std::get<float>(result);
-  const std::int32_t gc = CountGC(candidate);
-  if (!TmInWindow(tm, s)) {
-    return false;
-  }
-  // 4. Poly-X, on the upper-case candidate, A, T, G, C in that order.
-  if (s.PolyXRule) {
-    std::string upper = candidate;
-    core::ToUpperAscii(upper);
-    for (const char base : {'A', 'T', 'G', 'C'}) {
-      if (upper.find(std::string(static_cast<std::size_t>(s.PolyXLimit) + 1, base)) !=
-          std::string::npos) {
-        return false;
-      }
-    }
-  }
-  // 5. Complementarity, needed by the report whether or not the rule is on.
-  score = CalcCompScore(candidate, candidate);
-  if (s.CompRule && s.CompLimit < score) {
-    return false;
-  }
-  const auto n = static_cast<std::int64_t>(candidate.size());
-  // 6. End rule.
-  if (s.EndRule) {
-    if (s.EndCount == 0) {
-      if (IsGcChar(candidate.back())) {
-        return false;
-      }
-    } else {
-      if (n < s.EndCount) {
-        return false;
-      }
-      for (std::int64_t k = n - s.EndCount; k < n; ++k) {
-        if (!IsGcChar(candidate[static_cast<std::size_t>(k)])) {
-          return false;
-        }
-      }
-    }
-  }
-  // 7. Last five.
-  if (s.LastFiveRule) {
-    if (n < 5) {
-      return false;
-    }
-    if (CountGC(std::string_view(candidate).substr(static_cast<std::size_t>(n - 5))) >
-        s.LastFiveLimit) {
-      return false;
-    }
-  }
-  // 8. GC range.
-  if (s.GcRule && !GcInRange(gc, n, s)) {
-    return false;
-  }
-  // 9. Hairpin and 3'-end dimer free energy.
-  if (s.DgRule && !StructuresPass(candidate, s)) {
-    return false;
-  }
-  gcPercent = static_cast<float>(GcQuotient(gc, n));
-  return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -377,9 +205,8 @@ class FigureTable {
           e.Pass = !s.GcRule || GcInRange(gc, n, s);
           continue;
         }
-        const TmResult tm = CalcTm(standIn, s.Method, s.Options);
-        e.Tm = std::holds_alternative<float>(tm) ? std::get<float>(tm)
-                                                 : std::numeric_limits<float>::quiet_NaN();
+        const Result<float> tm = CalcTm(standIn, s.Method, s.Options);
+        e.Tm = tm ? *tm : std::numeric_limits<float>::quiet_NaN();
         e.GcPercent = static_cast<float>(GcQuotient(gc, n));
         e.Pass = TmInWindow(e.Tm, s) && (!s.GcRule || GcInRange(gc, n, s));
       }
@@ -680,22 +507,22 @@ void FastSearch::run(const ProgressSink& progress, Accept&& accept) {
   }
 }
 
-// The checks shared by every entry point; the error when the option texts are refused.
-std::optional<TmError> Prepare(std::string_view text, const PrimerSearchSettings& s) {
+// The checks before a search: the settings in their ranges (the callers hold them there),
+// then the refusals: a text too long for 32-bit positions, option texts that are refused.
+Status Prepare(std::string_view text, const PrimerSearchSettings& s) {
   RequireSettingsInRange(s);
   if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    throw std::length_error("text longer than 2147483647 characters");
+    return Refusal{"text longer than 2147483647 characters", kSequenceField};
   }
-  const auto valid = ValidateTmOptions(s.Options);
-  if (const auto* error = std::get_if<TmError>(&valid)) {
-    return *error;
+  if (Status valid = ValidateTmOptions(s.Options); !valid) {
+    return valid;
   }
   if (s.Method == TmMethod::tmNN || s.DgRule) {
     if (auto refused = ValidateNnConditions(s.Options.nn)) {
-      return TmError{TmError::Field::NearestNeighbour, *refused};
+      return Refusal{*refused, kNearestNeighbourField};
     }
   }
-  return std::nullopt;
+  return Done{};
 }
 
 LineParts PartsOf(FastSearch& search, const Hit& hit, const PrimerSearchSettings& s) {
@@ -726,136 +553,24 @@ bool SettingsInRange(const PrimerSearchSettings& s) {
          InRange(s.CompLimit, kCompLimitRange) && InRange(s.DgLimit, kDgLimitRange);
 }
 
-PrimerSearchResult FindPrimers(std::string_view text, const PrimerSearchSettings& s,
-                               const ProgressSink& progress) {
-  if (auto error = Prepare(text, s)) {
-    return *error;
-  }
-  std::vector<PrimerCandidate> found;
-  const auto n = static_cast<std::int64_t>(text.size());
-  const std::int64_t shortest = s.Length - s.LengthTolerance;
-  const std::int64_t count = 2 * std::int64_t{s.LengthTolerance} + 1;
-  std::vector<std::string> work(static_cast<std::size_t>(count));
-  for (std::int64_t p = 1; !(shortest > n - p + 1); ++p) {
-    if (n > 0 && progress) {
-      progress(static_cast<int>(std::min<std::int64_t>(100, p * 100 / n)));
-    }
-    for (std::int64_t k = 0; k < count; ++k) {
-      const std::int64_t length = shortest + k;
-      std::string& candidate = work[static_cast<std::size_t>(k)];
-      if (length <= 0 || length > n - p + 1) {
-        candidate.clear();
-      } else {
-        candidate.assign(
-            text.substr(static_cast<std::size_t>(p - 1), static_cast<std::size_t>(length)));
-      }
-      if (s.Direction == PrimerDirection::AntiSense) {
-        candidate = core::ReverseComplement(candidate);
-      }
-    }
-    for (const std::string& candidate : work) {
-      PrimerCandidate c;
-      if (PassesChain(candidate, s, c.GcPercent, c.Tm, c.CompScore)) {
-        c.Length = static_cast<std::int32_t>(candidate.size());
-        c.Start = static_cast<std::int32_t>(p);
-        c.End = static_cast<std::int32_t>(p + c.Length - 1);
-        c.Primer = candidate;
-        c.Direction = s.Direction;
-        found.push_back(std::move(c));
-      }
-    }
-  }
-  return found;
+std::string PrimerReportHeader(const PrimerSearchSettings& settings, std::int64_t count) {
+  return HeaderText(settings, count);
 }
 
-PrimerSearchResult FindPrimersFast(std::string_view text, const PrimerSearchSettings& s,
-                                   const ProgressSink& progress) {
-  if (auto error = Prepare(text, s)) {
-    return *error;
-  }
-  FastSearch search(text, s);
-  std::vector<PrimerCandidate> found;
-  search.run(progress, [&](const Hit& hit) {
-    const FigureTable::Entry& e = search.table().at(hit.Length, hit.Gc);
-    PrimerCandidate c;
-    c.Start = hit.Start + 1;
-    c.End = hit.Start + hit.Length;
-    c.Length = hit.Length;
-    c.Primer = std::string(search.primer(hit));
-    c.Direction = s.Direction;
-    c.GcPercent = e.GcPercent;
-    c.Tm = s.Method == TmMethod::tmNN ? search.NnTm(search.primer(hit)) : e.Tm;
-    c.CompScore = hit.Score;
-    found.push_back(std::move(c));
-  });
-  return found;
-}
-
-std::string FormatPrimerReport(const std::vector<PrimerCandidate>& candidates,
-                               const PrimerSearchSettings& s) {
-  if (candidates.empty()) {
-    return std::string(kNotFound);
-  }
-  std::vector<std::pair<std::string, std::string>> texts;
-  texts.reserve(candidates.size());
-  std::vector<LineParts> lines;
-  lines.reserve(candidates.size());
-  for (const PrimerCandidate& c : candidates) {
-    texts.emplace_back(core::FormatFloat(c.GcPercent, 1), core::FormatFloat(c.Tm, 1));
-  }
-  const std::string header = Header(s, static_cast<std::int64_t>(candidates.size()));
-  std::size_t size = header.size();
-  for (std::size_t k = 0; k < candidates.size(); ++k) {
-    const PrimerCandidate& c = candidates[k];
-    lines.push_back(LineParts{c.Primer, c.Start, c.End, c.Direction == PrimerDirection::AntiSense,
-                              s.Length + s.LengthTolerance, texts[k].first, texts[k].second,
-                              c.CompScore});
-    size += LineSize(lines.back());
-  }
-  std::string report(size, '\0');
-  char* out = Put(report.data(), header);
-  for (const LineParts& line : lines) {
-    out = PutLine(out, line);
-  }
-  return report;
-}
-
-std::variant<std::string, TmError> MakePrimerReport(std::string_view text,
-                                                    const PrimerSearchSettings& s,
-                                                    const ProgressSink& progress) {
-  if (auto error = Prepare(text, s)) {
-    return *error;
+Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearchSettings& s,
+                                       const core::TextWriter& writer,
+                                       const ProgressSink& progress) {
+  if (Status ready = Prepare(text, s); !ready) {
+    return ready.refusal();
   }
   FastSearch search(text, s);
   HitList hits;
   search.run(progress, [&hits](const Hit& hit) { hits.push(hit); });
   if (hits.size() == 0) {
-    return std::string(kNotFound);
-  }
-  const std::string header = Header(s, hits.size());
-  std::size_t size = header.size();
-  hits.forEach([&](const Hit& hit) { size += LineSize(PartsOf(search, hit, s)); });
-  std::string report = core::AllocateText(size);
-  char* out = Put(report.data(), header);
-  hits.forEach([&](const Hit& hit) { out = PutLine(out, PartsOf(search, hit, s)); });
-  return report;
-}
-
-std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
-                                                      const PrimerSearchSettings& s,
-                                                      const core::TextWriter& writer,
-                                                      const ProgressSink& progress) {
-  if (auto error = Prepare(text, s)) {
-    return *error;
-  }
-  FastSearch search(text, s);
-  HitList hits;
-  search.run(progress, [&hits](const Hit& hit) { hits.push(hit); });
-  if (hits.size() == 0) {
-    writer(kNotFound);
+    writer(kPrimerNotFound);
     return std::int64_t{0};
   }
-  writer(Header(s, hits.size()));
+  writer(HeaderText(s, hits.size()));
   // A piece is handed over once it passes kPieceBytes; no line is longer than longestLine.
   const std::size_t longestLine = 2 * static_cast<std::size_t>(kLengthRange.Max) + 256;
   std::string piece(kPieceBytes + longestLine, '\0');

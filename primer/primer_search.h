@@ -1,14 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
-#include <vector>
 
 #include "core/layouts.h"
 #include "core/progress.h"
+#include "core/result.h"
 #include "primer/tm.h"
 
 namespace strandly::primer {
@@ -65,59 +63,28 @@ struct PrimerSearchSettings {
 };
 
 // True when every number lies in its spin edit's range (the end count only in 0..20). The
-// search functions throw std::invalid_argument for settings outside these ranges.
+// callers keep the settings in these ranges: the search throws std::invalid_argument, a
+// programming error, for settings outside them.
 bool SettingsInRange(const PrimerSearchSettings& settings);
 
-// One accepted primer. Positions are 1-based in the searched text, Start <= End; an
-// anti-sense primer is the reverse complement of the text from Start to End.
-struct PrimerCandidate {
-  std::int32_t Start = 0;
-  std::int32_t End = 0;
-  std::int32_t Length = 0;
-  std::string Primer;  // 5' to 3', in the case of the text
-  PrimerDirection Direction = PrimerDirection::Sense;
-  float GcPercent = 0;  // CountGC * 100 / Length
-  float Tm = 0;
-  std::int32_t CompScore = 0;  // CalcCompScore of the primer with itself
+// The report when no primer is accepted.
+inline constexpr const char* kPrimerNotFound = "NOT FOUND";
 
-  bool operator==(const PrimerCandidate&) const = default;
-};
+// The field of the refusal of a text too long for 32-bit positions (option texts are refused
+// with tm.h's fields).
+inline constexpr const char* kSequenceField = "sequence";
 
-// The search refuses to start when a Tm option text is not a number (whatever the method),
-// so a result is never built from half-computed temperatures.
-using PrimerSearchResult = std::variant<std::vector<PrimerCandidate>, TmError>;
+// The search, its report handed to `out` in pieces of about 1 MB (every rule at "Don't Care"
+// on a genome lists tens of millions of lines): a header naming the method (and the option
+// texts as typed), then one line per accepted candidate, or "NOT FOUND" alone. Holds only
+// the text and 12 bytes per accepted candidate. Refused, before anything is written, when an
+// option text is not a number (whatever the method) or the text is too long. Returns the
+// number of candidates.
+Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearchSettings& settings,
+                                       const core::TextWriter& out,
+                                       const ProgressSink& progress = {});
 
-// The search as the window describes it: every start position, every length, each candidate
-// built as a string (reverse-complemented for anti-sense) and run through the filter chain
-// in order. Slow, kept as the reference for the fast search.
-PrimerSearchResult FindPrimers(std::string_view text, const PrimerSearchSettings& settings,
-                               const ProgressSink& progress = {});
-
-// The same list, found without building the candidates: running counts, a run-length
-// tracker for poly-X, a Tm table per (length, G/C count), the reverse complement made once,
-// and the complementarity score only for candidates that passed everything else.
-PrimerSearchResult FindPrimersFast(std::string_view text, const PrimerSearchSettings& settings,
-                                   const ProgressSink& progress = {});
-
-// The report of a candidate list: a header naming the method (and the option texts as
-// typed), then one line per candidate; "NOT FOUND" alone when the list is empty. Uses the
-// settings' length, tolerance, method and option texts.
-std::string FormatPrimerReport(const std::vector<PrimerCandidate>& candidates,
-                               const PrimerSearchSettings& settings);
-
-// The report of a search over `text`, from the fast search, built in one buffer of its exact
-// size (no candidate strings are made). Equal to FormatPrimerReport of FindPrimers.
-std::variant<std::string, TmError> MakePrimerReport(std::string_view text,
-                                                    const PrimerSearchSettings& settings,
-                                                    const ProgressSink& progress = {});
-
-// The same report handed to `out` in pieces of about 1 MB, for reports too large to hold
-// (every rule at "Don't Care" on a genome lists tens of millions of lines). Holds only the
-// text and 12 bytes per accepted candidate. Nothing is written when the options are refused.
-// Returns the number of candidates, or the refusal.
-std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
-                                                      const PrimerSearchSettings& settings,
-                                                      const core::TextWriter& out,
-                                                      const ProgressSink& progress = {});
+// The report's header for `count` candidates, line ends included.
+std::string PrimerReportHeader(const PrimerSearchSettings& settings, std::int64_t count);
 
 }  // namespace strandly::primer

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/alphabet.h"
 #include "core/format.h"
 
 namespace strandly::primer {
@@ -11,10 +12,12 @@ namespace strandly::primer {
 namespace {
 
 bool IsGC(char c) {
-  return c == 'G' || c == 'g' || c == 'C' || c == 'c';
+  const std::uint8_t letter = core::kLetterClass[static_cast<unsigned char>(c)];
+  return letter == core::kLetterG || letter == core::kLetterC;
 }
 bool IsAT(char c) {
-  return c == 'A' || c == 'a' || c == 'T' || c == 't';
+  const std::uint8_t letter = core::kLetterClass[static_cast<unsigned char>(c)];
+  return letter == core::kLetterA || letter == core::kLetterT;
 }
 
 // Both texts are converted before anything is computed, so a bad text never yields a
@@ -24,27 +27,23 @@ struct ParsedOptions {
   long double formamide = 0;
 };
 
-std::variant<ParsedOptions, TmError> ParseOptions(const TmOptions& options) {
+Refusal NotANumber(const char* name, const char* field, const std::string& text) {
+  return Refusal{std::string(name) + " is not a number: '" + text + "'", field};
+}
+
+Result<ParsedOptions> ParseOptions(const TmOptions& options) {
   const std::optional<long double> salt = core::ParseNumber(options.saltConc);
   if (!salt) {
-    return TmError{TmError::Field::SaltConc, options.saltConc};
+    return NotANumber("Salt conc.", kSaltField, options.saltConc);
   }
   const std::optional<long double> formamide = core::ParseNumber(options.formamideConc);
   if (!formamide) {
-    return TmError{TmError::Field::FormamideConc, options.formamideConc};
+    return NotANumber("Formamide conc.", kFormamideField, options.formamideConc);
   }
   return ParsedOptions{*salt, *formamide};
 }
 
 }  // namespace
-
-std::string TmError::message() const {
-  if (field == Field::NearestNeighbour) {
-    return text;
-  }
-  const char* name = field == Field::SaltConc ? "Salt conc." : "Formamide conc.";
-  return std::string(name) + " is not a number: '" + text + "'";
-}
 
 std::int32_t CountGC(std::string_view seq) {
   std::int32_t count = 0;
@@ -81,22 +80,22 @@ float CalcTmGC(std::string_view seq, long double salt, long double formamide) {
   return static_cast<float>(t);
 }
 
-TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options) {
+Result<float> CalcTm(std::string_view seq, TmMethod method, const TmOptions& options) {
   if (method == TmMethod::tmNN) {
     const auto range = CalcTmNN(seq, options.nn);
     if (const auto* refused = std::get_if<std::string>(&range)) {
-      return TmError{TmError::Field::NearestNeighbour, *refused};
+      return Refusal{*refused, kNearestNeighbourField};
     }
     return static_cast<float>(std::get<NnTmRange>(range).Low);
   }
   if (method == TmMethod::tmWallace || (method == TmMethod::tmAuto && seq.size() <= 10)) {
     return CalcTmWallace(seq);
   }
-  const auto parsed = ParseOptions(options);
-  if (const auto* error = std::get_if<TmError>(&parsed)) {
-    return *error;
+  const Result<ParsedOptions> parsed = ParseOptions(options);
+  if (!parsed) {
+    return parsed.refusal();
   }
-  const auto& values = std::get<ParsedOptions>(parsed);
+  const ParsedOptions& values = *parsed;
   const float t = CalcTmGC(seq, values.salt, values.formamide);
   if (method == TmMethod::tmAuto && t < 20.0f) {
     return CalcTmWallace(seq);
@@ -104,12 +103,12 @@ TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options)
   return t;
 }
 
-std::variant<std::monostate, TmError> ValidateTmOptions(const TmOptions& options) {
-  const auto parsed = ParseOptions(options);
-  if (const auto* error = std::get_if<TmError>(&parsed)) {
-    return *error;
+Status ValidateTmOptions(const TmOptions& options) {
+  const Result<ParsedOptions> parsed = ParseOptions(options);
+  if (!parsed) {
+    return parsed.refusal();
   }
-  return std::monostate{};
+  return Done{};
 }
 
 bool SaltIsValid(std::string_view saltText) {

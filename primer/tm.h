@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <variant>
 
+#include "core/result.h"
 #include "primer/nn_tm.h"
 
 namespace strandly::primer {
@@ -30,15 +30,11 @@ struct TmOptions {
   double structureTempC = 37;  // at which hairpin and dimer free energies are given
 };
 
-// Why a Tm could not be computed: the named option text is not a number.
-struct TmError {
-  // NearestNeighbour: `text` is the whole message (bad conditions, or an oligo refused).
-  enum class Field { SaltConc, FormamideConc, NearestNeighbour } field;
-  std::string text;
-  std::string message() const;
-};
-
-using TmResult = std::variant<float, TmError>;
+// The fields of the Tm refusals: an option text that is not a number ("Salt conc. is not a
+// number: 'x'"), or the nearest-neighbour method's conditions or oligo refused (its message).
+inline constexpr const char* kSaltField = "salt";
+inline constexpr const char* kFormamideField = "formamide";
+inline constexpr const char* kNearestNeighbourField = "nn";
 
 std::int32_t CountGC(std::string_view seq);
 float CalcTmWallace(std::string_view seq);
@@ -46,11 +42,11 @@ float CalcTmWallace(std::string_view seq);
 float CalcTmGC(std::string_view seq, long double salt, long double formamide);
 // Reads the option texts only where the method needs them. The nearest-neighbour method
 // gives the lowest Tm over the expansions of ambiguity codes (CalcTmNN gives the range).
-TmResult CalcTm(std::string_view seq, TmMethod method, const TmOptions& options);
+Result<float> CalcTm(std::string_view seq, TmMethod method, const TmOptions& options);
 
-// Checks both option texts before any work: the error for the first text that is not a
-// number (salt first), if any. The salt's range is checked separately (SaltIsValid).
-std::variant<std::monostate, TmError> ValidateTmOptions(const TmOptions& options);
+// Checks both option texts before any work: refused for the first text that is not a
+// number (salt first). The salt's range is checked separately (SaltIsValid).
+Status ValidateTmOptions(const TmOptions& options);
 // The OK test of the option dialog: a number larger than 0.
 bool SaltIsValid(std::string_view saltText);
 // The header lines of the reports for the nearest-neighbour method, without line ends.

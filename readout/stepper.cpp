@@ -1,24 +1,13 @@
 #include "readout/stepper.h"
 
+#include "core/alphabet.h"
+
 namespace strandly::readout {
 
 const char* SoundFileFor(char c) {
-  switch (c) {
-    case 'a':
-    case 'A':
-      return "a.wav";
-    case 't':
-    case 'T':
-      return "t.wav";
-    case 'g':
-    case 'G':
-      return "g.wav";
-    case 'c':
-    case 'C':
-      return "c.wav";
-    default:
-      return "error.wav";
-  }
+  // By 2-bit base code; anything but A, C, G, T in either case sounds the error.
+  static constexpr const char* kFiles[] = {"a.wav", "c.wav", "g.wav", "t.wav", "error.wav"};
+  return kFiles[core::kBaseCode[static_cast<unsigned char>(c)]];
 }
 
 ForwardStart StartForward(std::size_t caret, std::size_t length) {

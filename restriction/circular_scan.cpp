@@ -6,8 +6,9 @@
 
 namespace strandly::restriction {
 
-ScanResult ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> entries, Shape shape,
-                         const ProgressSink& progress, std::int64_t maxSites) {
+Result<ScanResult> ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> entries,
+                                 Shape shape, const ProgressSink& progress,
+                                 std::int64_t maxSites) {
   if (shape == Shape::Linear || text.empty())
     return ScanAll(text, entries, progress, maxSites);
   const auto n = static_cast<std::int64_t>(text.size());
@@ -17,11 +18,8 @@ ScanResult ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> ent
     if (length <= n)
       longest = std::max(longest, length);
   }
-  if (n + longest > std::numeric_limits<std::int32_t>::max()) {
-    ScanResult result;
-    result.Status = ScanStatus::TextTooLong;
-    return result;
-  }
+  if (n + longest > std::numeric_limits<std::int32_t>::max())
+    return Refusal{kTextTooLongMessage, kTextTooLongField};
   // The circle read once round plus the first letters again: a site starting at s < L then
   // lies whole in this text. The linear scan's limit counts the extra starts too, which is
   // at most a site per entry more than the circle holds.
@@ -29,9 +27,14 @@ ScanResult ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> ent
   wrapped.reserve(static_cast<std::size_t>(n + longest));
   wrapped.append(text);
   wrapped.append(text.substr(0, static_cast<std::size_t>(std::max<std::int64_t>(longest - 1, 0))));
-  ScanResult result = ScanAll(wrapped, entries, progress, maxSites);
-  if (result.Status != ScanStatus::Ok)
-    return result;
+  Result<ScanResult> scan = ScanAll(wrapped, entries, progress, maxSites);
+  if (!scan) {
+    // Why there are too many is said of the circle itself, not of the text read round it.
+    if (scan.refusal().field == kTooManySitesField)
+      return Refusal{TooManySitesMessage(text, maxSites), kTooManySitesField};
+    return scan;
+  }
+  ScanResult& result = *scan;
   result.Total = 0;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const EnzymeEntry& entry = entries[e];
@@ -53,7 +56,7 @@ ScanResult ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> ent
     std::sort(positions.begin(), positions.end());
     result.Total += static_cast<std::int64_t>(kept);
   }
-  return result;
+  return scan;
 }
 
 }  // namespace strandly::restriction

@@ -19,8 +19,8 @@ enum class Shape { Linear, Circular };
 // before the first base is reported as L; each entry's positions are ascending. A site longer
 // than the text is not looked for (it would have to overlap itself). For the linear shape
 // this is ScanAll.
-ScanResult ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> entries, Shape shape,
-                         const ProgressSink& progress = {},
-                         std::int64_t maxSites = kDefaultMaxSites);
+Result<ScanResult> ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> entries,
+                                 Shape shape, const ProgressSink& progress = {},
+                                 std::int64_t maxSites = kDefaultMaxSites);
 
 }  // namespace strandly::restriction

@@ -96,12 +96,12 @@ std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const Enz
     if (!found && unknown != nullptr)
       unknown->push_back(name);
   }
-  const ScanResult scan = ScanAllShaped(text, chosen, shape);
-  if (scan.Status != ScanStatus::Ok)
+  const Result<ScanResult> scan = ScanAllShaped(text, chosen, shape);
+  if (!scan)
     return result;
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     auto& positions = result[owner[k]].Positions;
-    positions.insert(positions.end(), scan.Positions[k].begin(), scan.Positions[k].end());
+    positions.insert(positions.end(), scan->Positions[k].begin(), scan->Positions[k].end());
   }
   for (EnzymeCuts& cuts : result) {
     std::sort(cuts.Positions.begin(), cuts.Positions.end());

@@ -162,12 +162,8 @@ EnzymeList ParseEnzymeText(std::string_view text) {
   return list;
 }
 
-EnzymeFileResult LoadEnzymeFile(const std::string& path) {
-  EnzymeFileResult result;
-  const auto fail = [&result](const std::string& why) {
-    result.Error = why;
-    return result;
-  };
+Result<EnzymeList> LoadEnzymeFile(const std::string& path) {
+  const auto fail = [](const std::string& why) { return Refusal{why, kEnzymeFileField}; };
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return fail(std::strerror(errno));
@@ -204,8 +200,7 @@ EnzymeFileResult LoadEnzymeFile(const std::string& path) {
       return fail(tooLarge);
     data.append(block, static_cast<std::size_t>(got));
   }
-  result.List = ParseEnzymeText(data);
-  return result;
+  return ParseEnzymeText(data);
 }
 
 }  // namespace strandly::restriction

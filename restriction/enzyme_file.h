@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
+
 namespace strandly::restriction {
 
 // One entry line of the enzyme file: "Name,Site", the site holding one "!" at the cut.
@@ -40,12 +42,6 @@ struct EnzymeList {
   std::vector<SkippedLine> Skipped;
 };
 
-struct EnzymeFileResult {
-  EnzymeList List;
-  std::string Error;  // why the file could not be read (the system's reason); empty on success
-  bool ok() const { return Error.empty(); }
-};
-
 // The enzyme files are small; anything larger than this is not one, and reading it whole
 // (a device, a disk image) is refused instead of exhausting memory.
 inline constexpr std::int64_t kMaxEnzymeFileBytes = 256ll * 1024 * 1024;
@@ -60,7 +56,11 @@ EnzymeList ParseEnzymeText(std::string_view text);
 // The refusal when a file holds no entry at all (empty, comments only, every line skipped).
 std::string NoEntriesMessage(std::string_view path);
 
+// The field of LoadEnzymeFile's refusals, whose message is why the file could not be read
+// (the system's reason).
+inline constexpr const char* kEnzymeFileField = "enzyme file";
+
 // Reads and parses the file at `path`.
-EnzymeFileResult LoadEnzymeFile(const std::string& path);
+Result<EnzymeList> LoadEnzymeFile(const std::string& path);
 
 }  // namespace strandly::restriction

@@ -6,19 +6,9 @@
 #include <cstring>
 #include <limits>
 
-#include "search/matching.h"
+#include "core/alphabet.h"
 
 namespace strandly::restriction {
-
-std::vector<std::int32_t> FindSites(std::string_view text, const EnzymeEntry& entry) {
-  std::vector<std::int32_t> positions;
-  std::int32_t i = search::FindNextAmbiguousNoCase(text, entry.Pattern, 0);
-  while (i != -1) {
-    positions.push_back(static_cast<std::int32_t>(std::int64_t{entry.Cut} + i));
-    i = search::FindNextAmbiguousNoCase(text, entry.Pattern, i + 1);
-  }
-  return positions;
-}
 
 namespace {
 
@@ -35,41 +25,35 @@ enum Letter : std::uint8_t { A, C, G, T, K, M, R, S, W, Y, B, D, H, V, N, kLette
 
 constexpr int kNoLetter = -1;
 
-constexpr std::array<int, 256> MakeLetterIndex() {
-  std::array<int, 256> index{};
-  for (int& i : index)
-    i = kNoLetter;
-  const char letters[kLetters + 1] = "ACGTKMRSWYBDHVN";
-  for (int k = 0; k < kLetters; ++k) {
-    index[static_cast<unsigned char>(letters[k])] = k;
-    index[static_cast<unsigned char>(letters[k] + 32)] = k;
-  }
-  return index;
+// The site letter of each 4-bit base set (core::kBaseSet): every letter has its own set.
+constexpr std::array<int, 16> kLetterOfSet = {kNoLetter, A, C, M, G, R, S, V, T, W, Y, H, K, D, B, N};
+
+inline int LetterIndex(char c) {
+  return kLetterOfSet[core::kBaseSet[static_cast<unsigned char>(c)]];
 }
-constexpr std::array<int, 256> kLetterIndex = MakeLetterIndex();
 
 // Classes of text bytes: A, C, G, T and N as themselves (any case); the other ambiguity
 // letters, which only a site N accepts; anything else, which no site letter accepts.
 enum ByteClass : std::uint8_t { kA, kC, kG, kT, kN, kOtherLetter, kNotLetter, kClasses };
 
-constexpr std::array<std::uint8_t, 256> MakeClassBits() {
-  std::array<std::uint8_t, 256> bits{};
-  for (auto& b : bits)
-    b = 1u << kNotLetter;
-  const auto set = [&bits](char upper, int cls) {
-    bits[static_cast<unsigned char>(upper)] = static_cast<std::uint8_t>(1u << cls);
-    bits[static_cast<unsigned char>(upper + 32)] = static_cast<std::uint8_t>(1u << cls);
-  };
-  set('A', kA);
-  set('C', kC);
-  set('G', kG);
-  set('T', kT);
-  set('N', kN);
-  for (const char c : {'B', 'D', 'H', 'K', 'M', 'R', 'S', 'V', 'W', 'Y'})
-    set(c, kOtherLetter);
+// One bit per byte, at its class: what the chunk vectors are built from, eight bytes at once.
+constexpr core::ByteTable<std::uint8_t> MakeClassBits() {
+  core::ByteTable<std::uint8_t> bits{};
+  for (std::size_t c = 0; c < bits.size(); ++c) {
+    int cls = kNotLetter;
+    switch (core::kLetterClass[c]) {
+      case core::kLetterA: cls = kA; break;
+      case core::kLetterC: cls = kC; break;
+      case core::kLetterG: cls = kG; break;
+      case core::kLetterT: cls = kT; break;
+      case core::kOtherLetter: cls = core::kBaseSet[c] == 15 ? kN : kOtherLetter; break;
+      default: break;
+    }
+    bits[c] = static_cast<std::uint8_t>(1u << cls);
+  }
   return bits;
 }
-constexpr std::array<std::uint8_t, 256> kClassBits = MakeClassBits();
+constexpr core::ByteTable<std::uint8_t> kClassBits = MakeClassBits();
 
 constexpr std::size_t kChunkWords = 2048;  // 128 Ki positions; 15 vectors of 16 KiB
 
@@ -221,46 +205,37 @@ void applyNulStops(std::vector<std::int32_t>& positions, std::int64_t cut,
   positions.resize(kept);
 }
 
-}  // namespace
+// The entries made ready for the scan, all ops in one list.
+struct PreparedEntries {
+  std::vector<Prepared> list;
+  std::vector<Op> ops;
+  std::int64_t maxLength = 0;  // the longest pattern among them
+};
 
-ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
-                   const ProgressSink& progress, std::int64_t maxSites) {
-  ScanResult result;
-  const std::int64_t n = static_cast<std::int64_t>(text.size());
-  if (n > std::numeric_limits<std::int32_t>::max()) {
-    result.Status = ScanStatus::TextTooLong;
-    return result;
-  }
-  result.Positions.resize(entries.size());
-  if (progress)
-    progress(0);
+// Why a scan stopped early.
+enum class Stop { None, TooManySites };
 
-  const auto tooMany = [&result] {
-    result.Status = ScanStatus::TooManySites;
-    result.Positions = {};
-    return result;
-  };
-
-  // Sort the entries: an empty pattern matches at every position (the search returns its
-  // start for it); a pattern longer than the text or with a character no letter stands for
-  // never matches; the rest go to the bit-parallel scan.
-  std::vector<Prepared> prepared;
-  std::vector<Op> allOps;
+// Phase 1: sorts the entries. An empty pattern matches at every position (the search
+// returns its start for it), so its positions are written here; a pattern longer than the
+// text or with a character no letter stands for never matches; the rest go to the
+// bit-parallel scan, their letters ordered most selective first.
+Stop PrepareEntries(std::int64_t n, std::span<const EnzymeEntry> entries, ScanResult& result,
+                    std::int64_t maxSites, PreparedEntries& out) {
   std::size_t letters = 0;
   for (const EnzymeEntry& entry : entries) {
     if (static_cast<std::int64_t>(entry.Pattern.size()) <= n)
       letters += entry.Pattern.size();
   }
-  prepared.reserve(entries.size());
-  allOps.reserve(letters);
-  std::int64_t maxLength = 0;
+  out.list.reserve(entries.size());
+  out.ops.reserve(letters);
+  std::vector<Op>& allOps = out.ops;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const EnzymeEntry& entry = entries[e];
     const auto length = static_cast<std::int64_t>(entry.Pattern.size());
     if (length == 0) {
       result.Total += n + 1;
       if (result.Total > maxSites)
-        return tooMany();
+        return Stop::TooManySites;
       auto& positions = result.Positions[e];
       positions.reserve(static_cast<std::size_t>(n + 1));
       for (std::int64_t i = 0; i <= n; ++i)
@@ -276,7 +251,7 @@ ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
     p.firstOp = static_cast<std::uint32_t>(allOps.size());
     bool possible = true;
     for (std::int64_t j = 0; j < length; ++j) {
-      const int letter = kLetterIndex[static_cast<unsigned char>(entry.Pattern[j])];
+      const int letter = LetterIndex(entry.Pattern[static_cast<std::size_t>(j)]);
       if (letter == kNoLetter) {
         possible = false;
         break;
@@ -304,80 +279,118 @@ ScanResult ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
         ++p.filterCount;
       }
     }
-    maxLength = std::max(maxLength, length);
-    prepared.push_back(p);
+    out.maxLength = std::max(out.maxLength, length);
+    out.list.push_back(p);
   }
+  return Stop::None;
+}
 
-  if (!prepared.empty()) {
-    const std::size_t textWords = static_cast<std::size_t>((n + 63) / 64);
-    // Room after the chunk for the longest site: a read at word w for site offset j looks at
-    // words w + j / 64 and the one after it.
-    const std::size_t extraWords = static_cast<std::size_t>((maxLength + 63) / 64);
-    const std::size_t chunkWords = std::max(std::min(kChunkWords, textWords), extraWords);
-    ChunkVectors vectors(chunkWords + extraWords);
-    std::vector<std::uint64_t> filter(chunkWords);
-    for (std::size_t first = 0; first < textWords; first += chunkWords) {
-      const std::size_t words = std::min(chunkWords, textWords - first);
-      const bool onlyLetters = vectors.build(text, first);
-      for (const Prepared& p : prepared) {
-        // A site N accepts every letter, so over a chunk of letters only it need not be
-        // looked at; all it still asks is that the site ends inside the text.
-        const Op* ops = allOps.data() + p.firstOp;
-        const std::size_t opCount = onlyLetters ? p.opCount - p.nCount : p.opCount;
-        const std::int64_t lastStart = n - p.length;
-        auto& positions = result.Positions[p.entry];
-        const std::size_t before = positions.size();
-        std::uint64_t* acc = filter.data();
-        if (p.filterCount == 0) {
-          std::fill(acc, acc + words, ~std::uint64_t{0});
-        } else {
-          const Op& op = ops[0];
-          filterFirst(acc, vectors.vector(op.letter) + op.word, op.shift, words);
-          for (std::size_t k = 1; k < p.filterCount; ++k) {
-            const Op& next = ops[k];
-            filterAnd(acc, vectors.vector(next.letter) + next.word, next.shift, words);
-          }
-        }
-        for (std::size_t w = 0; w < words; ++w) {
-          std::uint64_t bits = acc[w];
-          if (bits == 0)
-            continue;
-          for (std::size_t k = p.filterCount; k < opCount; ++k) {
-            bits &= fetch(vectors.vector(ops[k].letter), w, ops[k]);
-            if (bits == 0)
-              break;
-          }
-          while (bits != 0) {
-            const auto i = static_cast<std::int64_t>((first + w) * 64) + std::countr_zero(bits);
-            bits &= bits - 1;
-            if (i > lastStart)
-              break;
-            positions.push_back(static_cast<std::int32_t>(p.cut + i));
-          }
-        }
-        result.Total += static_cast<std::int64_t>(positions.size() - before);
-        if (result.Total > maxSites)
-          return tooMany();
-      }
-      if (progress)
-        progress(static_cast<int>(static_cast<std::int64_t>(first + words) * 100 /
-                                  static_cast<std::int64_t>(textWords)));
+// Phase 2, for one entry over one chunk of `words` words from text word `first`: the filter
+// over whole words, then the remaining letters word by word; appends the starts found.
+void ScanEntryInChunk(const Prepared& p, const Op* ops, bool onlyLetters,
+                      const ChunkVectors& vectors, std::uint64_t* acc, std::size_t first,
+                      std::size_t words, std::int64_t n, std::vector<std::int32_t>& positions) {
+  // A site N accepts every letter, so over a chunk of letters only it need not be looked
+  // at; all it still asks is that the site ends inside the text.
+  const std::size_t opCount = onlyLetters ? p.opCount - p.nCount : p.opCount;
+  const std::int64_t lastStart = n - p.length;
+  if (p.filterCount == 0) {
+    std::fill(acc, acc + words, ~std::uint64_t{0});
+  } else {
+    const Op& op = ops[0];
+    filterFirst(acc, vectors.vector(op.letter) + op.word, op.shift, words);
+    for (std::size_t k = 1; k < p.filterCount; ++k) {
+      const Op& next = ops[k];
+      filterAnd(acc, vectors.vector(next.letter) + next.word, next.shift, words);
     }
   }
+  for (std::size_t w = 0; w < words; ++w) {
+    std::uint64_t bits = acc[w];
+    if (bits == 0)
+      continue;
+    for (std::size_t k = p.filterCount; k < opCount; ++k) {
+      bits &= fetch(vectors.vector(ops[k].letter), w, ops[k]);
+      if (bits == 0)
+        break;
+    }
+    while (bits != 0) {
+      const auto i = static_cast<std::int64_t>((first + w) * 64) + std::countr_zero(bits);
+      bits &= bits - 1;
+      if (i > lastStart)
+        break;
+      positions.push_back(static_cast<std::int32_t>(p.cut + i));
+    }
+  }
+}
 
-  if (std::memchr(text.data(), 0, text.size()) != nullptr) {
-    std::vector<std::int64_t> nuls;
-    for (std::int64_t i = 0; i < n; ++i) {
-      if (text[static_cast<std::size_t>(i)] == '\0')
-        nuls.push_back(i);
+// Phase 2: the text a chunk at a time, every prepared entry over each chunk.
+Stop ScanChunks(std::string_view text, const PreparedEntries& prepared, ScanResult& result,
+                const ProgressSink& progress, std::int64_t maxSites) {
+  const auto n = static_cast<std::int64_t>(text.size());
+  const std::size_t textWords = static_cast<std::size_t>((n + 63) / 64);
+  // Room after the chunk for the longest site: a read at word w for site offset j looks at
+  // words w + j / 64 and the one after it.
+  const std::size_t extraWords = static_cast<std::size_t>((prepared.maxLength + 63) / 64);
+  const std::size_t chunkWords = std::max(std::min(kChunkWords, textWords), extraWords);
+  ChunkVectors vectors(chunkWords + extraWords);
+  std::vector<std::uint64_t> filter(chunkWords);
+  for (std::size_t first = 0; first < textWords; first += chunkWords) {
+    const std::size_t words = std::min(chunkWords, textWords - first);
+    const bool onlyLetters = vectors.build(text, first);
+    for (const Prepared& p : prepared.list) {
+      auto& positions = result.Positions[p.entry];
+      const std::size_t before = positions.size();
+      ScanEntryInChunk(p, prepared.ops.data() + p.firstOp, onlyLetters, vectors, filter.data(),
+                       first, words, n, positions);
+      result.Total += static_cast<std::int64_t>(positions.size() - before);
+      if (result.Total > maxSites)
+        return Stop::TooManySites;
     }
-    result.Total = 0;
-    for (const Prepared& p : prepared) {
-      applyNulStops(result.Positions[p.entry], p.cut, nuls);
-    }
-    for (const auto& positions : result.Positions)
-      result.Total += static_cast<std::int64_t>(positions.size());
+    if (progress)
+      progress(static_cast<int>(static_cast<std::int64_t>(first + words) * 100 /
+                                static_cast<std::int64_t>(textWords)));
   }
+  return Stop::None;
+}
+
+// Phase 3: a NUL in the text ends the forward search's stepping (see applyNulStops).
+void ApplyNulStopsToAll(std::string_view text, const PreparedEntries& prepared,
+                        ScanResult& result) {
+  if (std::memchr(text.data(), 0, text.size()) == nullptr)
+    return;
+  std::vector<std::int64_t> nuls;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0')
+      nuls.push_back(static_cast<std::int64_t>(i));
+  }
+  for (const Prepared& p : prepared.list)
+    applyNulStops(result.Positions[p.entry], p.cut, nuls);
+  result.Total = 0;
+  for (const auto& positions : result.Positions)
+    result.Total += static_cast<std::int64_t>(positions.size());
+}
+
+}  // namespace
+
+Result<ScanResult> ScanAll(std::string_view text, std::span<const EnzymeEntry> entries,
+                           const ProgressSink& progress, std::int64_t maxSites) {
+  const std::int64_t n = static_cast<std::int64_t>(text.size());
+  if (n > std::numeric_limits<std::int32_t>::max())
+    return Refusal{kTextTooLongMessage, kTextTooLongField};
+  const auto tooMany = [&] {
+    return Refusal{TooManySitesMessage(text, maxSites), kTooManySitesField};
+  };
+  ScanResult result;
+  result.Positions.resize(entries.size());
+  if (progress)
+    progress(0);
+  PreparedEntries prepared;
+  if (PrepareEntries(n, entries, result, maxSites, prepared) == Stop::TooManySites)
+    return tooMany();
+  if (!prepared.list.empty() &&
+      ScanChunks(text, prepared, result, progress, maxSites) == Stop::TooManySites)
+    return tooMany();
+  ApplyNulStopsToAll(text, prepared, result);
   if (progress)
     progress(100);
   return result;
@@ -387,7 +400,7 @@ std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
   std::int64_t longest = 0;
   std::int64_t run = 0;
   for (const char c : text) {
-    run = c == 'N' || c == 'n' ? run + 1 : 0;
+    run = core::kBaseSet[static_cast<unsigned char>(c)] == 15 ? run + 1 : 0;
     longest = std::max(longest, run);
   }
   std::string message =

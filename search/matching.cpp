@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/alphabet.h"
+
 namespace strandly::search {
 namespace {
 
@@ -16,34 +18,24 @@ using AcceptTable = std::array<std::array<bool, 256>, 256>;
 struct Tables {
   AcceptTable exact{}, exactNoCase{}, ambiguous{}, ambiguousNoCase{};
 
-  static char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+  // A pattern letter accepts a text base it stands for, and text N always (an unknown base);
+  // a pattern N accepts every letter.
+  static bool accepts(std::size_t p, std::size_t t) {
+    const unsigned ps = core::kBaseSet[p], ts = core::kBaseSet[t];
+    if (ps == 0 || ts == 0)
+      return false;
+    return ps == 15 || ts == 15 || (std::has_single_bit(ts) && (ps & ts) != 0);
+  }
 
   Tables() {
-    for (int p = 0; p < 256; ++p) {
-      for (int t = 0; t < 256; ++t) {
+    for (std::size_t p = 0; p < 256; ++p) {
+      for (std::size_t t = 0; t < 256; ++t) {
         exact[p][t] = p == t;
-        exactNoCase[p][t] = lower(p) == lower(t);
-      }
-    }
-    // Pattern letter and the text letters it accepts (text N always, as an unknown base).
-    const struct {
-      char pattern;
-      const char* accepted;
-    } rows[] = {
-        {'A', "AN"},   {'C', "CN"},   {'G', "GN"},   {'T', "TN"},  {'B', "CGTN"},
-        {'D', "AGTN"}, {'H', "ACTN"}, {'K', "GTN"},  {'M', "ACN"}, {'N', "ABCDGHKMNRSTVWY"},
-        {'R', "AGN"},  {'S', "CGN"},  {'V', "ACGN"}, {'W', "ATN"}, {'Y', "CTN"},
-    };
-    for (const auto& row : rows) {
-      const auto up = static_cast<unsigned char>(row.pattern);
-      const auto low = static_cast<unsigned char>(row.pattern + 32);
-      for (const char* a = row.accepted; *a != '\0'; ++a) {
-        const auto tu = static_cast<unsigned char>(*a);
-        const auto tl = static_cast<unsigned char>(*a + 32);
-        ambiguous[up][tu] = true;
-        ambiguous[low][tl] = true;
-        ambiguousNoCase[up][tu] = ambiguousNoCase[up][tl] = true;
-        ambiguousNoCase[low][tu] = ambiguousNoCase[low][tl] = true;
+        exactNoCase[p][t] = core::kLower[p] == core::kLower[t];
+        const bool sameCase = (core::kLower[p] == static_cast<char>(p)) ==
+                              (core::kLower[t] == static_cast<char>(t));
+        ambiguousNoCase[p][t] = accepts(p, t);
+        ambiguous[p][t] = sameCase && ambiguousNoCase[p][t];
       }
     }
   }

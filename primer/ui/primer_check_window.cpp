@@ -21,6 +21,7 @@
 #include "primer/ui/tm_dialog.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -297,12 +298,12 @@ void TFmPrimerCheck::BtnCheckClick() {
   REPrimerCheckResult->setFont(m_main.displayFont());
   REPrimerCheckResult->clear();
   const auto method = static_cast<TmMethod>(ComboBox1->currentIndex());
-  auto report = MakeCheckReport(REP1->text(), REP2->text(), method, m_tm.options());
-  if (const CheckError* error = std::get_if<CheckError>(&report)) {
-    widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
+  Result<std::string> report = MakeCheckReport(REP1->text(), REP2->text(), method, m_tm.options());
+  if (!report) {
+    widgets::ShowRefusal(this, report.refusal());
     return;
   }
-  REPrimerCheckResult->setText(std::move(std::get<std::string>(report)));
+  REPrimerCheckResult->setText(std::move(*report));
 }
 
 }  // namespace strandly::primer

@@ -22,6 +22,7 @@
 #include "primer/ui/tm_dialog.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/refusal.h"
 #include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
 #include "widgets/sequence_edit.h"
@@ -358,7 +359,7 @@ void TFmPrimer::PrimBtnFindClick() {
   // (rules at "Don't Care" on a genome list tens of millions of lines).
   struct TooLarge {};
   std::string report;
-  std::variant<std::int64_t, TmError> result;
+  Result<std::int64_t> result = std::int64_t{0};
   try {
     result = WritePrimerReport(
         m_main.dnaText(), settings,
@@ -377,8 +378,8 @@ void TFmPrimer::PrimBtnFindClick() {
     return;
   }
   PBSearch->setValue(0);
-  if (const TmError* error = std::get_if<TmError>(&result)) {
-    widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
+  if (!result) {
+    widgets::ShowRefusal(this, result.refusal());
     return;
   }
   REPrimer->setFont(m_main.displayFont());

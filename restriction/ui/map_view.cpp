@@ -27,6 +27,7 @@
 #include "restriction/site_scan.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::restriction {
@@ -108,55 +109,53 @@ void RestrictionMapView::SBReMapClick() {
   m_main.beginRestrictionMap();
   clear();
   const std::string path = EnzymeDataPath(mainwindow::DataFolder().toStdString());
-  const EnzymeFileResult file = LoadEnzymeFile(path);
-  if (!file.Error.empty()) {
+  const Result<EnzymeList> file = LoadEnzymeFile(path);
+  if (!file) {
     m_main.progressBar()->setValue(0);
-    MessageBox::warning(&m_main,
-                        QStringLiteral("Cannot read the enzyme list %1:\n%2")
-                            .arg(QString::fromStdString(path), QString::fromStdString(file.Error)));
+    MessageBox::warning(&m_main, QStringLiteral("Cannot read the enzyme list %1:\n%2")
+                                     .arg(QString::fromStdString(path),
+                                          QString::fromStdString(file.refusal().message)));
     return;
   }
-  const std::vector<EnzymeEntry>& entries = file.List.Entries;
+  const std::vector<EnzymeEntry>& entries = file->Entries;
   if (entries.empty()) {
     m_main.progressBar()->setValue(0);
     MessageBox::warning(&m_main, QString::fromStdString(NoEntriesMessage(path)));
     return;
   }
   const std::string& text = m_main.dnaText();
-  ScanResult scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
-  if (scan.Status != ScanStatus::Ok) {
+  Result<ScanResult> scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
+  if (!scan) {
     m_main.progressBar()->setValue(0);
-    MessageBox::warning(
-        &m_main,
-        scan.Status == ScanStatus::TooManySites
-            ? QStringLiteral("The map was not made: %1.")
-                  .arg(QString::fromStdString(TooManySitesMessage(text)))
-            : QStringLiteral("The map was not made: the sequence is too long."));
+    widgets::ShowRefusal(&m_main, scan.refusal(),
+                         scan.refusal().field == kTextTooLongField
+                             ? QStringLiteral("The map was not made: the sequence is too long.")
+                             : QStringLiteral("The map was not made: %1."));
     return;
   }
-  RestrictionMap map = BuildRestrictionMap(entries, scan.Positions);
+  RestrictionMap map = BuildRestrictionMap(entries, scan->Positions);
   widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
   report->setFont(m_main.displayFont());
   report->setText(std::move(map.Report));
   report->setSelection(0, 0);
   m_names = std::move(map.MapNames);
   m_positionTexts = std::move(map.MapPositions);
-  m_positions = std::move(scan.Positions);
+  m_positions = std::move(scan->Positions);
   m_textLength = static_cast<std::int64_t>(text.size());
   measureColumns();
   DrawMap();
   m_main.progressBar()->setValue(0);
 
-  if (!file.List.Skipped.empty()) {
+  if (!file->Skipped.empty()) {
     QString lines;
-    for (std::size_t i = 0; i < file.List.Skipped.size() && i < kSkippedShown; ++i) {
-      const SkippedLine& s = file.List.Skipped[i];
+    for (std::size_t i = 0; i < file->Skipped.size() && i < kSkippedShown; ++i) {
+      const SkippedLine& s = file->Skipped[i];
       lines += QStringLiteral("\nline %1: %2")
                    .arg(s.Line)
                    .arg(QString::fromStdString(std::string(DescribeSkipReason(s.Reason))));
     }
-    if (file.List.Skipped.size() > kSkippedShown) {
-      lines += QStringLiteral("\n... and %1 more").arg(file.List.Skipped.size() - kSkippedShown);
+    if (file->Skipped.size() > kSkippedShown) {
+      lines += QStringLiteral("\n... and %1 more").arg(file->Skipped.size() - kSkippedShown);
     }
     MessageBox::information(&m_main, QStringLiteral("Lines of %1 that are not enzyme entries "
                                                     "were skipped:%2")

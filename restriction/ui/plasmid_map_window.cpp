@@ -271,9 +271,9 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
 }
 
 void PlasmidMapWindow::loadEnzymes() {
-  const EnzymeFileResult file = LoadEnzymeFile(m_context.enzymeFile);
-  m_entries = file.List.Entries;
-  m_enzymeError = QString::fromStdString(file.Error);
+  const Result<EnzymeList> file = LoadEnzymeFile(m_context.enzymeFile);
+  m_entries = file ? file->Entries : std::vector<EnzymeEntry>{};
+  m_enzymeError = file ? QString() : QString::fromStdString(file.refusal().message);
   std::set<std::string> seen;
   m_enzymeList->clear();
   for (const EnzymeEntry& entry : m_entries) {
@@ -310,9 +310,9 @@ void PlasmidMapWindow::refresh() {
   }
   m_cutters.clear();
   if (!m_text.empty() && !m_entries.empty()) {
-    const ScanResult scan = ScanAllShaped(m_text, m_entries, m_shape);
-    if (scan.Status == ScanStatus::Ok)
-      m_cutters = EnzymesCuttingAtMost(m_entries, scan.Positions, 2);
+    const Result<ScanResult> scan = ScanAllShaped(m_text, m_entries, m_shape);
+    if (scan)
+      m_cutters = EnzymesCuttingAtMost(m_entries, scan->Positions, 2);
   }
   m_featureList->clear();
   for (std::size_t k = 0; k < m_features.size(); ++k) {

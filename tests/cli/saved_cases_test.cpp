@@ -12,6 +12,7 @@
 #include "primer/primer_search.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
+#include "tests/support/literal_primer_search.h"
 
 namespace strandly {
 namespace {
@@ -112,9 +113,8 @@ std::vector<PrimerCase> PrimerCases() {
 TEST(SavedCliCases, PrimerSearchEqualsTheReferenceSearch) {
   for (const PrimerCase& c : PrimerCases()) {
     const auto found = primer::FindPrimers(c.text, c.settings);
-    const auto* list = std::get_if<std::vector<primer::PrimerCandidate>>(&found);
-    ASSERT_NE(list, nullptr) << c.name;
-    EXPECT_EQ(AsPrinted(primer::FormatPrimerReport(*list, c.settings)), Expected(c.name))
+    ASSERT_TRUE(found.ok()) << c.name;
+    EXPECT_EQ(AsPrinted(primer::FormatPrimerReport(*found, c.settings)), Expected(c.name))
         << c.name;
   }
 }

@@ -18,10 +18,51 @@ std::string allBytes() {
   return s;
 }
 
-TEST(Alphabet, SequenceLettersAreTheThirtyIupacLetters) {
+// Every table of the alphabet, for every byte value, against the IUPAC letters written out.
+TEST(Alphabet, TablesOverAllByteValues) {
+  struct Row {
+    char letter;
+    const char* bases;  // the bases it stands for
+    char complement;
+  };
+  const Row rows[] = {{'A', "A", 'T'},   {'C', "C", 'G'},    {'G', "G", 'C'},   {'T', "T", 'A'},
+                      {'R', "AG", 'Y'},  {'Y', "CT", 'R'},   {'M', "AC", 'K'},  {'K', "GT", 'M'},
+                      {'S', "CG", 'S'},  {'W', "AT", 'W'},   {'H', "ACT", 'D'}, {'B', "CGT", 'V'},
+                      {'V', "ACG", 'B'}, {'D', "AGT", 'H'},  {'N', "ACGT", 'N'}};
+  const std::string acgt = "ACGT";
   for (int c = 0; c < 256; ++c) {
-    const bool expected = kLetters.find(static_cast<char>(c)) != std::string::npos && c != 0;
-    EXPECT_EQ(IsSequenceLetter(static_cast<unsigned char>(c)), expected) << "byte " << c;
+    const auto byte = static_cast<unsigned char>(c);
+    const char ch = static_cast<char>(c);
+    const bool upper = c >= 'A' && c <= 'Z', lower = c >= 'a' && c <= 'z';
+    EXPECT_EQ(kUpper[byte], lower ? static_cast<char>(c - 32) : ch) << "byte " << c;
+    EXPECT_EQ(kLower[byte], upper ? static_cast<char>(c + 32) : ch) << "byte " << c;
+    const Row* row = nullptr;
+    for (const Row& r : rows) {
+      if (r.letter == c || r.letter + 32 == c)
+        row = &r;
+    }
+    SCOPED_TRACE("byte " + std::to_string(c));
+    if (row == nullptr) {
+      EXPECT_FALSE(IsSequenceLetter(byte));
+      EXPECT_EQ(kLetterClass[byte], kNotLetter);
+      EXPECT_EQ(kBaseSet[byte], 0);
+      EXPECT_EQ(kComplement[byte], ch);
+      EXPECT_EQ(kBaseCode[byte], kNotBase);
+      EXPECT_EQ(BaseCode(ch), -1);
+      continue;
+    }
+    unsigned set = 0;
+    for (const char* b = row->bases; *b != '\0'; ++b)
+      set |= 1u << acgt.find(*b);
+    const bool single = row->bases[1] == '\0';
+    const int code = single ? static_cast<int>(acgt.find(row->bases[0])) : -1;
+    EXPECT_TRUE(IsSequenceLetter(byte));
+    EXPECT_EQ(kBaseSet[byte], set);
+    EXPECT_EQ(BaseSet(byte), set);
+    EXPECT_EQ(kComplement[byte], lower ? static_cast<char>(row->complement + 32) : row->complement);
+    EXPECT_EQ(kBaseCode[byte], single ? code : kNotBase);
+    EXPECT_EQ(BaseCode(ch), code);
+    EXPECT_EQ(kLetterClass[byte], single ? kLetterA + code : kOtherLetter);
   }
 }
 

@@ -12,12 +12,12 @@ namespace {
 
 std::string Report(std::string_view p1, std::string_view p2, TmMethod method,
                    const TmOptions& options = {}) {
-  const auto result = MakeCheckReport(p1, p2, method, options);
-  if (const auto* error = std::get_if<CheckError>(&result)) {
-    ADD_FAILURE() << "check refused: " << error->message();
+  const Result<std::string> result = MakeCheckReport(p1, p2, method, options);
+  if (!result) {
+    ADD_FAILURE() << "check refused: " << result.refusal().message;
     return {};
   }
-  return std::get<std::string>(result);
+  return *result;
 }
 
 std::string Lines(std::initializer_list<std::string> lines) {
@@ -153,20 +153,18 @@ TEST(CheckReportTest, OneBasePrimerHasNoAbsorbanceFigure) {
 
 TEST(CheckReportTest, RefusalsBeforeAnyWork) {
   const auto empty = MakeCheckReport("", "ACGT", TmMethod::tmAuto, {});
-  ASSERT_TRUE(std::holds_alternative<CheckError>(empty));
-  EXPECT_EQ(std::get<CheckError>(empty).Reason, CheckError::Kind::EmptyPrimer1);
-  EXPECT_EQ(std::get<CheckError>(empty).message(), kEmptyPrimer1Message);
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.refusal().field, kPrimer1Field);
+  EXPECT_EQ(empty.refusal().message, kEmptyPrimer1Message);
 
   // Whatever the method, and before the empty primer is noticed.
   TmOptions options;
   options.formamideConc = "zero";
   for (const TmMethod method : {TmMethod::tmAuto, TmMethod::tmWallace, TmMethod::tmGC}) {
     const auto refused = MakeCheckReport("", "", method, options);
-    ASSERT_TRUE(std::holds_alternative<CheckError>(refused));
-    const CheckError& error = std::get<CheckError>(refused);
-    EXPECT_EQ(error.Reason, CheckError::Kind::TmOption);
-    EXPECT_EQ(error.Tm.field, TmError::Field::FormamideConc);
-    EXPECT_NE(error.message().find("zero"), std::string::npos);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.refusal().field, kFormamideField);
+    EXPECT_NE(refused.refusal().message.find("zero"), std::string::npos);
   }
 
   const std::string longest(kMaxPrimerLength, 'A');
@@ -183,8 +181,7 @@ TEST(CheckReportTest, RefusalsBeforeAnyWork) {
   };
   for (const auto& c : lengths) {
     const auto result = MakeCheckReport(c.primer1, c.primer2, TmMethod::tmWallace, {});
-    const auto* error = std::get_if<CheckError>(&result);
-    EXPECT_EQ(error == nullptr ? std::string() : error->message(), c.message);
+    EXPECT_EQ(result ? std::string() : result.refusal().message, c.message);
   }
 }
 

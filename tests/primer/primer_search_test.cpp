@@ -1,4 +1,5 @@
 #include "primer/primer_search.h"
+#include "tests/support/literal_primer_search.h"
 
 #include <gtest/gtest.h>
 
@@ -36,20 +37,25 @@ PrimerSearchSettings Permissive(int length, int tolerance) {
   return s;
 }
 
-std::vector<PrimerCandidate> ListOf(const PrimerSearchResult& result) {
-  if (const auto* error = std::get_if<TmError>(&result)) {
-    ADD_FAILURE() << "search refused: " << error->message();
+std::vector<PrimerCandidate> ListOf(const Result<std::vector<PrimerCandidate>>& result) {
+  if (!result) {
+    ADD_FAILURE() << "search refused: " << result.refusal().message;
     return {};
   }
-  return std::get<std::vector<PrimerCandidate>>(result);
+  return *result;
 }
 
-std::string ReportOf(const std::variant<std::string, TmError>& result) {
-  if (const auto* error = std::get_if<TmError>(&result)) {
-    ADD_FAILURE() << "report refused: " << error->message();
+std::string ReportOf(const Result<std::string>& result) {
+  if (!result) {
+    ADD_FAILURE() << "report refused: " << result.refusal().message;
     return {};
   }
-  return std::get<std::string>(result);
+  return *result;
+}
+
+// The fast search's report against the literal search's list, formatted literally.
+std::string LiteralReport(std::string_view text, const PrimerSearchSettings& s) {
+  return FormatPrimerReport(ListOf(FindPrimers(text, s)), s);
 }
 
 std::string StreamedReport(std::string_view text, const PrimerSearchSettings& s,
@@ -60,7 +66,7 @@ std::string StreamedReport(std::string_view text, const PrimerSearchSettings& s,
     streamed.append(piece);
     ++count;
   });
-  EXPECT_TRUE(std::holds_alternative<std::int64_t>(result));
+  EXPECT_TRUE(result.ok());
   if (pieces != nullptr) {
     *pieces = count;
   }
@@ -182,13 +188,12 @@ TEST(PrimerSearchTest, OptionTextThatIsNotANumberRefusesTheSearch) {
     s.Method = method;
     s.Options.formamideConc = "abc";
     const auto literal = FindPrimers("ACGTACGTACGTACGTACGT", s);
-    ASSERT_TRUE(std::holds_alternative<TmError>(literal));
-    EXPECT_EQ(std::get<TmError>(literal).field, TmError::Field::FormamideConc);
-    EXPECT_TRUE(std::holds_alternative<TmError>(FindPrimersFast("ACGT", s)));
-    EXPECT_TRUE(std::holds_alternative<TmError>(MakePrimerReport("ACGT", s)));
+    ASSERT_FALSE(literal.ok());
+    EXPECT_EQ(literal.refusal().field, kFormamideField);
+    EXPECT_FALSE(MakePrimerReport("ACGT", s).ok());
     bool wrote = false;
-    EXPECT_TRUE(std::holds_alternative<TmError>(
-        WritePrimerReport("ACGT", s, [&wrote](std::string_view) { wrote = true; })));
+    EXPECT_FALSE(
+        WritePrimerReport("ACGT", s, [&wrote](std::string_view) { wrote = true; }).ok());
     EXPECT_FALSE(wrote);
   }
 }
@@ -209,7 +214,7 @@ TEST(PrimerSearchTest, SettingsOutsideTheWindowsRangesAreRejected) {
     breakIt(s);
     EXPECT_FALSE(SettingsInRange(s));
     EXPECT_THROW(FindPrimers("ACGT", s), std::invalid_argument);
-    EXPECT_THROW(FindPrimersFast("ACGT", s), std::invalid_argument);
+    EXPECT_THROW(WritePrimerReport("ACGT", s, [](std::string_view) {}), std::invalid_argument);
   }
 }
 
@@ -240,7 +245,7 @@ TEST_P(FilterChain, AcceptsExactly) {
                     candidate.Primer);
   }
   EXPECT_EQ(found, c.expected);
-  EXPECT_EQ(ListOf(FindPrimersFast(c.text, s)), literal);
+  EXPECT_EQ(ReportOf(MakePrimerReport(c.text, s)), FormatPrimerReport(literal, s));
 }
 
 void Wallace(PrimerSearchSettings& s) {
@@ -469,7 +474,7 @@ class RandomSearches {
   std::mt19937 m_rng;
 };
 
-TEST(FastPrimerSearchTest, SameListAsTheLiteralSearch) {
+TEST(FastPrimerSearchTest, SameReportAsTheLiteralSearch) {
   RandomSearches random(20240612);
   std::int64_t accepted = 0;
   int searchesWithHits = 0;
@@ -477,10 +482,8 @@ TEST(FastPrimerSearchTest, SameListAsTheLiteralSearch) {
     const std::string text = random.text();
     const PrimerSearchSettings s = random.settings();
     const std::vector<PrimerCandidate> literal = ListOf(FindPrimers(text, s));
-    const std::vector<PrimerCandidate> fast = ListOf(FindPrimersFast(text, s));
-    ASSERT_EQ(fast, literal) << "iteration " << iteration << " text '" << text << "'";
     ASSERT_EQ(ReportOf(MakePrimerReport(text, s)), FormatPrimerReport(literal, s))
-        << "iteration " << iteration;
+        << "iteration " << iteration << " text '" << text << "'";
     accepted += static_cast<std::int64_t>(literal.size());
     searchesWithHits += literal.empty() ? 0 : 1;
   }
@@ -510,7 +513,7 @@ TEST(FastPrimerSearchTest, EveryRuleOnAndOffInBothDirections) {
         s.LastFiveLimit = 3;
         s.PolyXRule = (mask & 8) != 0;
         s.CompRule = (mask & 16) != 0;
-        ASSERT_EQ(ListOf(FindPrimersFast(text, s)), ListOf(FindPrimers(text, s)))
+        ASSERT_EQ(ReportOf(MakePrimerReport(text, s)), LiteralReport(text, s))
             << "rules " << mask << " start " << start << " direction "
             << static_cast<int>(direction);
       }
@@ -546,7 +549,7 @@ TEST(FastPrimerSearchTest, ProgressLikeTheLiteralSearch) {
         literal.push_back(v);
       }
     });
-    FindPrimersFast(text, s, [&fast](int v) { fast.push_back(v); });
+    WritePrimerReport(text, s, [](std::string_view) {}, [&fast](int v) { fast.push_back(v); });
     EXPECT_EQ(fast, literal) << length;
   }
 }

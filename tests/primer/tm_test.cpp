@@ -21,12 +21,12 @@ std::string Fixed1(float value) {
 }
 
 float TmOrFail(std::string_view seq, TmMethod method, const TmOptions& options = {}) {
-  const TmResult result = CalcTm(seq, method, options);
-  if (const auto* error = std::get_if<TmError>(&result)) {
-    ADD_FAILURE() << "unexpected error for " << seq << ": " << error->message();
+  const Result<float> result = CalcTm(seq, method, options);
+  if (!result) {
+    ADD_FAILURE() << "unexpected error for " << seq << ": " << result.refusal().message;
     return NAN;
   }
-  return std::get<float>(result);
+  return *result;
 }
 
 TEST(CountGCTest, CountsOnlyGAndCInEitherCase) {
@@ -133,12 +133,16 @@ struct ErrorCase {
   TmMethod method;
   const char* saltConc;
   const char* formamideConc;
-  TmError::Field field;
+  std::string field;
   const char* message;
 };
 
+struct Field {
+  static constexpr const char* SaltConc = kSaltField;
+  static constexpr const char* FormamideConc = kFormamideField;
+};
+
 TEST(CalcTmTest, RefusesOptionTextsThatAreNotNumbers) {
-  using Field = TmError::Field;
   const ErrorCase cases[] = {
       {"ACGTACGTACGTACGTACGT", kGC, "abc", "0", Field::SaltConc,
        "Salt conc. is not a number: 'abc'"},
@@ -156,11 +160,10 @@ TEST(CalcTmTest, RefusesOptionTextsThatAreNotNumbers) {
        "Formamide conc. is not a number: '1,5'"},
   };
   for (const ErrorCase& c : cases) {
-    const TmResult result = CalcTm(c.seq, c.method, TmOptions{c.saltConc, c.formamideConc});
-    const auto* error = std::get_if<TmError>(&result);
-    ASSERT_NE(error, nullptr) << c.message;
-    EXPECT_EQ(error->field, c.field) << c.message;
-    EXPECT_EQ(error->message(), c.message);
+    const Result<float> result = CalcTm(c.seq, c.method, TmOptions{c.saltConc, c.formamideConc});
+    ASSERT_FALSE(result.ok()) << c.message;
+    EXPECT_EQ(result.refusal().field, c.field) << c.message;
+    EXPECT_EQ(result.refusal().message, c.message);
   }
 }
 
@@ -174,12 +177,11 @@ TEST(CalcTmTest, NonPositiveSaltGivesWhatTheLogarithmGives) {
 }
 
 TEST(ValidateTmOptionsTest, ChecksBothTextsSaltFirst) {
-  using Field = TmError::Field;
   struct Case {
     const char* salt;
     const char* formamide;
     bool ok;
-    Field field;
+    std::string field;
   };
   const Case cases[] = {
       {"0.05", "0", true, Field::SaltConc},
@@ -191,11 +193,10 @@ TEST(ValidateTmOptionsTest, ChecksBothTextsSaltFirst) {
   for (const Case& c : cases) {
     const auto result = ValidateTmOptions(TmOptions{c.salt, c.formamide});
     if (c.ok) {
-      EXPECT_TRUE(std::holds_alternative<std::monostate>(result)) << c.salt << " " << c.formamide;
+      EXPECT_TRUE(result.ok()) << c.salt << " " << c.formamide;
     } else {
-      const auto* error = std::get_if<TmError>(&result);
-      ASSERT_NE(error, nullptr) << c.salt << " " << c.formamide;
-      EXPECT_EQ(error->field, c.field);
+      ASSERT_FALSE(result.ok()) << c.salt << " " << c.formamide;
+      EXPECT_EQ(result.refusal().field, c.field);
     }
   }
 }

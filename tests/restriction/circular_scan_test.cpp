@@ -53,12 +53,12 @@ TEST(CircularScan, SiteSplitAtEveryPointOfTheOrigin) {
     const auto n = static_cast<std::int32_t>(text.size());
     const std::int32_t start = split == 0 ? 0 : n - static_cast<std::int32_t>(split);
     const std::int32_t expected = (start + 1 - 1 + n) % n + 1;
-    const ScanResult circular = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Circular);
-    ASSERT_EQ(circular.Status, ScanStatus::Ok);
-    EXPECT_EQ(circular.Positions[0], Positions{expected}) << "split " << split;
-    EXPECT_EQ(circular.Total, 1);
-    const ScanResult linear = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Linear);
-    EXPECT_EQ(linear.Positions[0].size(), split == 0 || split == site.size() ? 1u : 0u)
+    const Result<ScanResult> circular = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Circular);
+    ASSERT_TRUE(circular.ok());
+    EXPECT_EQ(circular->Positions[0], Positions{expected}) << "split " << split;
+    EXPECT_EQ(circular->Total, 1);
+    const Result<ScanResult> linear = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Linear);
+    EXPECT_EQ(linear->Positions[0].size(), split == 0 || split == site.size() ? 1u : 0u)
         << "split " << split;
   }
 }
@@ -69,11 +69,11 @@ TEST(CircularScan, CutOnTheOriginAndCutsOutsideTheSite) {
   const std::string text = "GGTCTCAAAAAAAAAAAAAA";  // 20 bases, BsaI site at 0
   const std::vector<EnzymeEntry> entries{Entry("!GGTCTC", "front"), Entry("GGTCTCN!", "after"),
                                          Entry("AAAAAGG!TC", "wrapping")};
-  const ScanResult scan = ScanAllShaped(text, entries, Shape::Circular);
-  EXPECT_EQ(scan.Positions[0], Positions{20});
-  EXPECT_EQ(scan.Positions[1], Positions{7});
+  const Result<ScanResult> scan = ScanAllShaped(text, entries, Shape::Circular);
+  EXPECT_EQ(scan->Positions[0], Positions{20});
+  EXPECT_EQ(scan->Positions[1], Positions{7});
   // AAAAA at 15..19 then GGTC at 0..3: cut after the GG, i.e. after base 2.
-  EXPECT_EQ(scan.Positions[2], Positions{2});
+  EXPECT_EQ(scan->Positions[2], Positions{2});
 }
 
 TEST(CircularScan, AgreesWithTheLiteralCircleOnRandomTexts) {
@@ -87,18 +87,18 @@ TEST(CircularScan, AgreesWithTheLiteralCircleOnRandomTexts) {
     std::string text;
     for (std::size_t k = 0; k < n; ++k)
       text += letters[random() % 13];
-    const ScanResult scan = ScanAllShaped(text, entries, Shape::Circular);
-    ASSERT_EQ(scan.Status, ScanStatus::Ok);
+    const Result<ScanResult> scan = ScanAllShaped(text, entries, Shape::Circular);
+    ASSERT_TRUE(scan.ok());
     std::int64_t total = 0;
     for (std::size_t e = 0; e < entries.size(); ++e) {
       if (text.empty())
         continue;  // an empty text has no circle: the linear scan's answer stands
-      EXPECT_EQ(scan.Positions[e], LiteralCircular(text, entries[e]))
+      EXPECT_EQ(scan->Positions[e], LiteralCircular(text, entries[e]))
           << text << " " << entries[e].Site;
-      total += static_cast<std::int64_t>(scan.Positions[e].size());
+      total += static_cast<std::int64_t>(scan->Positions[e].size());
     }
     if (!text.empty()) {
-      EXPECT_EQ(scan.Total, total);
+      EXPECT_EQ(scan->Total, total);
     }
   }
 }

@@ -133,33 +133,33 @@ TEST(ParseEnzymeText, CommentsAndEmptyLinesOnly) {
 }
 
 TEST(LoadEnzymeFile, DemoFile) {
-  const EnzymeFileResult result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
-  ASSERT_TRUE(result.ok()) << result.Error;
-  EXPECT_TRUE(result.List.Skipped.empty());
+  const Result<EnzymeList> result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
+  ASSERT_TRUE(result.ok()) << (result ? "" : result.refusal().message);
+  EXPECT_TRUE(result->Skipped.empty());
   const char* expected[][2] = {{"EcoRI", "G!AATTC"},  {"BamHI", "G!GATCC"}, {"HindIII", "A!AGCTT"},
                                {"NotI", "GC!GGCCGC"}, {"XhoI", "C!TCGAG"},  {"PstI", "CTGCA!G"},
                                {"SmaI", "CCC!GGG"},   {"KpnI", "GGTAC!C"},  {"SacI", "GAGCT!C"},
                                {"XbaI", "T!CTAGA"}};
-  ASSERT_EQ(result.List.Entries.size(), std::size(expected));
+  ASSERT_EQ(result->Entries.size(), std::size(expected));
   for (std::size_t k = 0; k < std::size(expected); ++k) {
-    EXPECT_EQ(result.List.Entries[k].Name, expected[k][0]);
-    EXPECT_EQ(result.List.Entries[k].Site, expected[k][1]);
+    EXPECT_EQ(result->Entries[k].Name, expected[k][0]);
+    EXPECT_EQ(result->Entries[k].Site, expected[k][1]);
   }
 }
 
 TEST(LoadEnzymeFile, ShippedFile) {
-  const EnzymeFileResult result = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
-  ASSERT_TRUE(result.ok()) << result.Error;
-  EXPECT_TRUE(result.List.Skipped.empty());
-  ASSERT_EQ(result.List.Entries.size(), 754u);
+  const Result<EnzymeList> result = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
+  ASSERT_TRUE(result.ok()) << (result ? "" : result.refusal().message);
+  EXPECT_TRUE(result->Skipped.empty());
+  ASSERT_EQ(result->Entries.size(), 754u);
   std::set<std::string> names;
-  for (const EnzymeEntry& e : result.List.Entries) {
+  for (const EnzymeEntry& e : result->Entries) {
     names.insert(e.Name);
     EXPECT_EQ(e.Pattern.find_first_not_of("ABCDGHKMNRSTVWY"), std::string::npos) << e.Site;
     EXPECT_EQ(e.Site.substr(static_cast<std::size_t>(e.Cut), 1), "!");
   }
   EXPECT_EQ(names.size(), 618u);
-  EXPECT_EQ(result.List.Entries.front().Name, "AanI");
+  EXPECT_EQ(result->Entries.front().Name, "AanI");
 }
 
 TEST(LoadEnzymeFile, LineEndsOfTheFileDoNotMatter) {
@@ -178,33 +178,33 @@ TEST(LoadEnzymeFile, LineEndsOfTheFileDoNotMatter) {
   const EnzymeList reference = ParseEnzymeText(crlf);
   for (const std::string& variant : {lf, cr}) {
     const std::string path = WriteTempFile("variant.dat", variant);
-    const EnzymeFileResult result = LoadEnzymeFile(path);
+    const Result<EnzymeList> result = LoadEnzymeFile(path);
     std::remove(path.c_str());
     ASSERT_TRUE(result.ok());
-    ASSERT_EQ(result.List.Entries.size(), reference.Entries.size());
+    ASSERT_EQ(result->Entries.size(), reference.Entries.size());
     for (std::size_t k = 0; k < reference.Entries.size(); ++k) {
-      EXPECT_EQ(result.List.Entries[k].Name, reference.Entries[k].Name);
-      EXPECT_EQ(result.List.Entries[k].Site, reference.Entries[k].Site);
+      EXPECT_EQ(result->Entries[k].Name, reference.Entries[k].Name);
+      EXPECT_EQ(result->Entries[k].Site, reference.Entries[k].Site);
     }
   }
 }
 
 TEST(LoadEnzymeFile, FilesThatCannotBeRead) {
-  const EnzymeFileResult missing = LoadEnzymeFile(kDataDir + "/no-such-file.dat");
+  const Result<EnzymeList> missing = LoadEnzymeFile(kDataDir + "/no-such-file.dat");
   EXPECT_FALSE(missing.ok());
-  EXPECT_EQ(missing.Error, std::strerror(ENOENT));
-  EXPECT_TRUE(missing.List.Entries.empty());
+  EXPECT_EQ(missing.refusal().message, std::strerror(ENOENT));
+  EXPECT_EQ(missing.refusal().field, kEnzymeFileField);
 
-  const EnzymeFileResult folder = LoadEnzymeFile(kDataDir);
-  EXPECT_EQ(folder.Error, std::strerror(EISDIR));
+  const Result<EnzymeList> folder = LoadEnzymeFile(kDataDir);
+  EXPECT_EQ(folder.refusal().message, std::strerror(EISDIR));
 
   // The super-user reads anything, so only an ordinary user sees the refusal.
   if (::geteuid() != 0) {
     const std::string path = WriteTempFile("locked.dat", "EcoRI,G!AATTC\r\n");
     std::filesystem::permissions(path, std::filesystem::perms::none);
-    const EnzymeFileResult locked = LoadEnzymeFile(path);
+    const Result<EnzymeList> locked = LoadEnzymeFile(path);
     std::remove(path.c_str());
-    EXPECT_EQ(locked.Error, std::strerror(EACCES));
+    EXPECT_EQ(locked.refusal().message, std::strerror(EACCES));
   }
 }
 

@@ -59,14 +59,14 @@ TEST(RestrictionReport, PositionsTextReadsBack) {
 
 TEST(RestrictionReport, Puc18WithTheDemoEnzymes) {
   const std::string dir = STRANDLY_RESTRICTION_DATA;
-  const EnzymeFileResult enzymes = LoadEnzymeFile(dir + "/redata-demo.dat");
+  const Result<EnzymeList> enzymes = LoadEnzymeFile(dir + "/redata-demo.dat");
   ASSERT_TRUE(enzymes.ok());
   std::ifstream in(dir + "/puc18.seq", std::ios::binary);
   std::string text = core::ExtractBases(std::string(std::istreambuf_iterator<char>(in), {}));
   core::ToUpperAscii(text);
-  const ScanResult scan = ScanAll(text, enzymes.List.Entries);
-  ASSERT_EQ(scan.Status, ScanStatus::Ok);
-  EXPECT_EQ(BuildRestrictionMap(enzymes.List.Entries, scan.Positions).Report,
+  const Result<ScanResult> scan = ScanAll(text, enzymes->Entries);
+  ASSERT_TRUE(scan.ok());
+  EXPECT_EQ(BuildRestrictionMap(enzymes->Entries, scan->Positions).Report,
             "EcoRI [G!AATTC]\r\n2232\r\n\r\n"
             "BamHI [G!GATCC]\r\n2253\r\n\r\n"
             "HindIII [A!AGCTT]\r\n2283\r\n\r\n"

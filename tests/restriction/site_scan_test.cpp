@@ -11,6 +11,7 @@
 #include "core/alphabet.h"
 #include "restriction/enzyme_file.h"
 #include "search/matching.h"
+#include "tests/support/literal_site_scan.h"
 
 namespace strandly::restriction {
 namespace {
@@ -52,9 +53,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 std::vector<EnzymeEntry> DemoEnzymes() {
-  const EnzymeFileResult result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
-  EXPECT_TRUE(result.ok()) << result.Error;
-  return result.List.Entries;
+  const Result<EnzymeList> result = LoadEnzymeFile(kDataDir + "/redata-demo.dat");
+  EXPECT_TRUE(result.ok()) << (result ? "" : result.refusal().message);
+  return result->Entries;
 }
 
 std::string UpperBases(std::string_view text) {
@@ -65,17 +66,17 @@ std::string UpperBases(std::string_view text) {
 
 // Checks ScanAll against the literal loop for every entry.
 void ExpectSameAsLiteral(std::string_view text, const std::vector<EnzymeEntry>& entries) {
-  const ScanResult fast = ScanAll(text, entries, {}, std::int64_t{1} << 40);
-  ASSERT_EQ(fast.Status, ScanStatus::Ok);
-  ASSERT_EQ(fast.Positions.size(), entries.size());
+  const Result<ScanResult> fast = ScanAll(text, entries, {}, std::int64_t{1} << 40);
+  ASSERT_TRUE(fast.ok());
+  ASSERT_EQ(fast->Positions.size(), entries.size());
   std::int64_t total = 0;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const Positions literal = LiteralSites(text, entries[e]);
-    ASSERT_EQ(fast.Positions[e], literal)
+    ASSERT_EQ(fast->Positions[e], literal)
         << "site " << entries[e].Site << " in a text of " << text.size() << " bytes";
     total += static_cast<std::int64_t>(literal.size());
   }
-  EXPECT_EQ(fast.Total, total);
+  EXPECT_EQ(fast->Total, total);
 }
 
 TEST(SiteScan, WorkedExamples) {
@@ -112,9 +113,9 @@ TEST(SiteScan, WorkedExamples) {
     // Sites the file reader refuses (blanks, letters outside IUPAC) are scanned as given.
     const EnzymeEntry entry = RawEntry(c.site);
     EXPECT_EQ(FindSites(c.text, entry), c.expected);
-    const ScanResult scan = ScanAll(c.text, std::vector<EnzymeEntry>{entry});
-    ASSERT_EQ(scan.Status, ScanStatus::Ok);
-    EXPECT_EQ(scan.Positions[0], c.expected);
+    const Result<ScanResult> scan = ScanAll(c.text, std::vector<EnzymeEntry>{entry});
+    ASSERT_TRUE(scan.ok());
+    EXPECT_EQ(scan->Positions[0], c.expected);
   }
 }
 
@@ -143,14 +144,14 @@ TEST(SiteScan, ReferencePositions) {
                                       {24508}};
   for (const auto& [text, expected] :
        {std::pair{&puc18, expectedPuc18}, std::pair{&lambda, expectedLambda}}) {
-    const ScanResult scan = ScanAll(*text, enzymes);
-    ASSERT_EQ(scan.Status, ScanStatus::Ok);
+    const Result<ScanResult> scan = ScanAll(*text, enzymes);
+    ASSERT_TRUE(scan.ok());
     for (std::size_t e = 0; e < enzymes.size(); ++e) {
       SCOPED_TRACE(enzymes[e].Name);
-      EXPECT_EQ(FindSites(*text, enzymes[e]), scan.Positions[e]);
+      EXPECT_EQ(FindSites(*text, enzymes[e]), scan->Positions[e]);
       if (text == &lambda && enzymes[e].Name == "PstI")
         continue;
-      EXPECT_EQ(scan.Positions[e], expected[e]);
+      EXPECT_EQ(scan->Positions[e], expected[e]);
     }
   }
   const Positions pst = FindSites(lambda, enzymes[5]);
@@ -159,7 +160,7 @@ TEST(SiteScan, ReferencePositions) {
   EXPECT_EQ(Positions(pst.end() - 3, pst.end()), (Positions{32009, 32256, 37005}));
 
   // The textbook lambda EcoRI fragments.
-  const Positions eco = ScanAll(lambda, enzymes).Positions[0];
+  const Positions eco = ScanAll(lambda, enzymes)->Positions[0];
   Positions fragments;
   std::int32_t last = 0;
   for (const std::int32_t p : eco) {
@@ -171,18 +172,18 @@ TEST(SiteScan, ReferencePositions) {
 }
 
 TEST(SiteScan, ShippedEnzymesOnLambda) {
-  const EnzymeFileResult shipped = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
+  const Result<EnzymeList> shipped = LoadEnzymeFile(STRANDLY_ENZYME_DATA);
   ASSERT_TRUE(shipped.ok());
   std::string lambdaFile = ReadFile(kDataDir + "/lambda.fasta");
   const std::string lambda = UpperBases(std::string_view(lambdaFile).substr(lambdaFile.find('\n')));
-  ExpectSameAsLiteral(lambda, shipped.List.Entries);
+  ExpectSameAsLiteral(lambda, shipped->Entries);
   // 37,087 cuts, counting each enzyme's cut positions once over its entries, as counted when
   // the list was made.
-  const ScanResult scan = ScanAll(lambda, shipped.List.Entries);
+  const Result<ScanResult> scan = ScanAll(lambda, shipped->Entries);
   std::set<std::pair<std::string, std::int32_t>> cuts;
-  for (std::size_t e = 0; e < shipped.List.Entries.size(); ++e) {
-    for (const std::int32_t p : scan.Positions[e])
-      cuts.emplace(shipped.List.Entries[e].Name, p);
+  for (std::size_t e = 0; e < shipped->Entries.size(); ++e) {
+    for (const std::int32_t p : scan->Positions[e])
+      cuts.emplace(shipped->Entries[e].Name, p);
   }
   EXPECT_EQ(cuts.size(), 37087u);
 }
@@ -328,7 +329,7 @@ TEST(SiteScanDifferential, TextsWithNul) {
   for (const Case& c : cases) {
     const EnzymeEntry entry = Entry(c.site);
     EXPECT_EQ(LiteralSites(c.text, entry), c.expected) << c.site;
-    EXPECT_EQ(ScanAll(c.text, std::vector<EnzymeEntry>{entry}).Positions[0], c.expected);
+    EXPECT_EQ(ScanAll(c.text, std::vector<EnzymeEntry>{entry})->Positions[0], c.expected);
   }
 
   RandomCases random(4242);
@@ -372,7 +373,7 @@ TEST(SiteScan, EmptyPatternMatchesEverywhere) {
   for (const std::string& text : {std::string(), std::string("ACGT"), std::string("A\0C", 3)}) {
     const Positions literal = LiteralSites(text, empty);
     EXPECT_EQ(literal.size(), text.size() + 1);
-    EXPECT_EQ(ScanAll(text, std::vector<EnzymeEntry>{empty}).Positions[0], literal);
+    EXPECT_EQ(ScanAll(text, std::vector<EnzymeEntry>{empty})->Positions[0], literal);
   }
 }
 
@@ -380,17 +381,18 @@ TEST(SiteScan, StopsAtTheSiteLimit) {
   // Every site matches throughout a run of N.
   const std::string text = "ACGT" + std::string(10000, 'N') + "ACGT";
   const std::vector<EnzymeEntry> entries = DemoEnzymes();
-  const ScanResult full = ScanAll(text, entries);
-  ASSERT_EQ(full.Status, ScanStatus::Ok);
+  const Result<ScanResult> full = ScanAll(text, entries);
+  ASSERT_TRUE(full.ok());
   std::int64_t literalTotal = 0;
   for (const EnzymeEntry& entry : entries)
     literalTotal += static_cast<std::int64_t>(LiteralSites(text, entry).size());
-  EXPECT_EQ(full.Total, literalTotal);
-  EXPECT_GT(full.Total, 90000);
-  const ScanResult limited = ScanAll(text, entries, {}, full.Total - 1);
-  EXPECT_EQ(limited.Status, ScanStatus::TooManySites);
-  EXPECT_TRUE(limited.Positions.empty());
-  EXPECT_EQ(ScanAll(text, entries, {}, full.Total).Status, ScanStatus::Ok);
+  EXPECT_EQ(full->Total, literalTotal);
+  EXPECT_GT(full->Total, 90000);
+  const Result<ScanResult> limited = ScanAll(text, entries, {}, full->Total - 1);
+  ASSERT_FALSE(limited.ok());
+  EXPECT_EQ(limited.refusal().field, kTooManySitesField);
+  EXPECT_EQ(limited.refusal().message, TooManySitesMessage(text, full->Total - 1));
+  EXPECT_TRUE(ScanAll(text, entries, {}, full->Total).ok());
 }
 
 TEST(SiteScan, TooManySitesNamesTheCause) {
