@@ -14,6 +14,7 @@
 #include "core/alphabet.h"
 #include "core/buffer.h"
 #include "core/format.h"
+#include "core/piece_writer.h"
 #include "primer/oligo.h"
 #include "primer/thal.h"
 
@@ -22,7 +23,6 @@ namespace strandly::primer {
 namespace {
 
 constexpr std::string_view kNotFound = "NOT FOUND";
-constexpr std::size_t kPieceBytes = 1 << 20;
 
 bool InRange(int value, IntRange range) {
   return value >= range.Min && value <= range.Max;
@@ -856,19 +856,12 @@ std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
     return std::int64_t{0};
   }
   writer(Header(s, hits.size()));
-  // A piece is handed over once it passes kPieceBytes; no line is longer than longestLine.
+  // No line is longer than longestLine.
   const std::size_t longestLine = 2 * static_cast<std::size_t>(kLengthRange.Max) + 256;
-  std::string piece(kPieceBytes + longestLine, '\0');
-  char* const begin = piece.data();
-  char* out = begin;
-  hits.forEach([&](const Hit& hit) {
-    if (static_cast<std::size_t>(out - begin) >= kPieceBytes) {
-      writer(std::string_view(begin, static_cast<std::size_t>(out - begin)));
-      out = begin;
-    }
-    out = PutLine(out, PartsOf(search, hit, s));
-  });
-  writer(std::string_view(begin, static_cast<std::size_t>(out - begin)));
+  core::PieceWriter pieces(writer, longestLine);
+  hits.forEach(
+      [&](const Hit& hit) { pieces.advance(PutLine(pieces.end(), PartsOf(search, hit, s))); });
+  pieces.flush();
   return hits.size();
 }
 

@@ -12,6 +12,7 @@
 #include "primer/primer_search.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
+#include "tests/support/literal_similarity.h"
 
 namespace strandly {
 namespace {
