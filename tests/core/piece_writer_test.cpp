@@ -30,8 +30,9 @@ TEST(PieceWriter, HandsOverWholePiecesOfTheText) {
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       EXPECT_FALSE(pieces[k].empty());
       EXPECT_LT(pieces[k].size(), pieceBytes + longest);
-      if (k + 1 < pieces.size())
+      if (k + 1 < pieces.size()) {
         EXPECT_GE(pieces[k].size(), pieceBytes);
+      }
       joined += pieces[k];
     }
     EXPECT_EQ(joined, expected);
