@@ -28,6 +28,7 @@
 
 #include "core/alphabet.h"
 #include "similarity/engine.h"
+#include "tests/support/literal_similarity.h"
 
 namespace {
 

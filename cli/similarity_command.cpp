@@ -58,10 +58,12 @@ int RunSimilarity(const InputOptions& in, const SimilarityCommandOptions& option
 
   // The alignments are built one at a time as the report is written: a query with repeats
   // against a genome can have millions of them.
-  const sim::SimilaritySearchRun run(query, subject, params);
-  if (run.wordSize() != params.WordSize)
-    std::fprintf(stderr, "word size: %d\n", static_cast<int>(run.wordSize()));
-  sim::WriteSimilarityReport(run, subject, perLine,
+  const Result<sim::SimilaritySearchRun> run = sim::SearchSimilarity(query, subject, params);
+  if (!run)
+    throw CliError(kInputError, run.refusal().message);
+  if (run->wordSize() != params.WordSize)
+    std::fprintf(stderr, "word size: %d\n", static_cast<int>(run->wordSize()));
+  sim::WriteSimilarityReport(*run, subject, perLine,
                              [&out](std::string_view piece) { out.write(piece); });
   out.endReport();
   return kSuccess;

@@ -6,12 +6,10 @@
 #include <type_traits>
 
 #include "core/buffer.h"
+#include "core/piece_writer.h"
 
 namespace strandly::core {
 namespace {
-
-// Pieces handed to a TextWriter are about this large.
-constexpr std::size_t kPieceBytes = 1 << 20;
 
 int digitCount(std::size_t n) {
   int w = 1;
@@ -227,21 +225,16 @@ void layoutPieces(const Shape& shape, const TextWriter& out, const ProgressSink&
   ProgressTracker tracker(progress, length, [length, progressStart](std::int64_t i) {
     return progressStart + static_cast<int>((std::min(i, length) * 100 / length) / 5);
   });
-  std::string buffer(kPieceBytes + 2 * shape.unitBytes(0) + 4, '\0');
-  std::size_t used = 0;
+  // No unit is longer than twice the first one and a line end.
+  PieceWriter pieces(out, 2 * shape.unitBytes(0) + 4);
   const std::size_t n = shape.units();
   for (std::size_t u = 0; u < n; ++u) {
-    if (used + shape.unitBytes(u) > buffer.size()) {
-      out(std::string_view(buffer.data(), used));
-      used = 0;
-    }
-    used = static_cast<std::size_t>(shape.write(u, buffer.data() + used) - buffer.data());
+    pieces.advance(shape.write(u, pieces.end()));
     if (progress && static_cast<std::int64_t>(shape.unitEnd(u)) >= tracker.nextBoundary()) {
       tracker.report(static_cast<std::int64_t>(shape.unitEnd(u)));
     }
   }
-  if (used != 0)
-    out(std::string_view(buffer.data(), used));
+  pieces.flush();
 }
 
 }  // namespace

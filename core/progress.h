@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace strandly {
 
@@ -28,39 +30,61 @@ inline void ThrowIfCancelled(const CancelFlag* flag) {
     throw Cancelled{};
 }
 
-// Calls a sink only when the reported value changes. Long loops ask `due(i)` cheaply and
-// call `report(i)` only when a boundary was crossed, so the sink is never hit per byte.
+// Calls a sink only when the reported value changes, and stops the work once its cancel flag
+// is set. Long loops ask `nextBoundary()` cheaply and call `report(i)` only when they reach
+// it, so the sink is never hit per byte.
 //
 // `value(i)` must be monotone non-decreasing in i over [0, total]. The next index at which
-// the value changes is found by binary search, so a loop needs no division per step.
+// the value changes is found by binary search, so a loop needs no division per step. With a
+// cancel flag the boundary also comes every kCancelStride steps, so that a loop reporting
+// through the tracker notices a cancel promptly even while the value stands still.
+//
+// The tracker keeps its own copy of the sink: a caller may hand it a temporary.
 template <typename ValueFn>
 class ProgressTracker {
  public:
-  ProgressTracker(const ProgressSink& sink, std::int64_t total, ValueFn value)
-      : m_sink(sink), m_total(total), m_value(value) {
-    if (m_sink) {
-      m_next = nextChange(0);
-    } else {
-      m_next = INT64_MAX;
-    }
+  static constexpr std::int64_t kCancelStride = 4096;
+
+  ProgressTracker(ProgressSink sink, std::int64_t total, ValueFn value,
+                  const CancelFlag* cancel = nullptr)
+      : m_sink(std::move(sink)), m_cancel(cancel), m_total(total), m_value(std::move(value)) {
+    m_next = nextStop(0);
   }
 
-  // The first index at or after the current one at which the reported value changes.
+  // The first index at or after the current one at which report() has something to do.
   std::int64_t nextBoundary() const { return m_next; }
 
-  // Reports value(i) if it differs from the last value reported.
+  // Reports value(i) if it differs from the last value reported; throws Cancelled once the
+  // cancel flag is set.
   void report(std::int64_t i) {
-    if (!m_sink)
-      return;
-    const int v = m_value(i);
-    if (v != m_last) {
-      m_last = v;
-      m_sink(v);
+    ThrowIfCancelled(m_cancel);
+    if (m_sink) {
+      const int v = m_value(i);
+      if (v != m_last) {
+        m_last = v;
+        m_sink(v);
+      }
     }
-    m_next = nextChange(i);
+    m_next = nextStop(i);
+  }
+
+  // Starts another stretch of work, measured by `value` over [0, total]. The last value
+  // reported is remembered: a stretch that starts where the previous one ended does not
+  // report that value again.
+  void restart(std::int64_t total, ValueFn value) {
+    m_total = total;
+    m_value = std::move(value);
+    m_next = nextStop(0);
   }
 
  private:
+  std::int64_t nextStop(std::int64_t from) const {
+    std::int64_t next = m_sink ? nextChange(from) : INT64_MAX;
+    if (m_cancel != nullptr)
+      next = std::min(next, from + kCancelStride);
+    return next;
+  }
+
   std::int64_t nextChange(std::int64_t from) const {
     const int v = m_value(from);
     if (from >= m_total || m_value(m_total) == v)
@@ -77,7 +101,8 @@ class ProgressTracker {
     return hi;
   }
 
-  const ProgressSink& m_sink;
+  ProgressSink m_sink;
+  const CancelFlag* m_cancel;
   std::int64_t m_total;
   ValueFn m_value;
   std::int64_t m_next = 0;

@@ -14,6 +14,7 @@
 #include "core/alphabet.h"
 #include "core/buffer.h"
 #include "core/format.h"
+#include "core/piece_writer.h"
 #include "primer/oligo.h"
 #include "primer/primer_rules.h"
 
@@ -21,7 +22,6 @@ namespace strandly::primer {
 
 namespace {
 
-constexpr std::size_t kPieceBytes = 1 << 20;
 
 bool InRange(int value, IntRange range) {
   return value >= range.Min && value <= range.Max;
@@ -331,6 +331,166 @@ class FastSearch {
   }
 
  private:
+  // What the rules need, worked out once per search.
+  struct Rules {
+    explicit Rules(const PrimerSearchSettings& s)
+        : anti(s.Direction == PrimerDirection::AntiSense),
+          nearest(s.Method == TmMethod::tmNN),
+          lengthCap(s.Length + s.LengthTolerance),
+          endCount(s.EndCount),
+          polyLimit(s.PolyXLimit) {
+      for (std::uint8_t code = 0; code < 4; ++code) {
+        startOk[code] = StartCodeOk(s.Start, code);
+      }
+    }
+    bool anti;
+    bool nearest;
+    std::int64_t lengthCap;
+    std::int64_t endCount;
+    std::int64_t polyLimit;
+    bool startOk[4];
+  };
+
+  static constexpr std::int64_t kNoRun = std::numeric_limits<std::int64_t>::max() / 2;
+
+  // The state the scan carries from one position to the next; every scan only moves forward.
+  struct Scan {
+    std::int64_t plainEnd = 0;    // first index >= i that is not a plain base (or n)
+    std::int64_t gcShortest = 0;  // G/C count of text[i, i + shortest)
+    // Poly-X: `runEnd` is the first j >= i + limit at which a run of limit + 1 equal bases
+    // ends (kNoRun if none).
+    std::int64_t runEnd = -1;
+    std::int64_t scanPos = 0;
+    std::int64_t runLength = 0;
+    std::uint8_t runCode = kNotPlain;
+  };
+
+  // Phase 1 at position i: the longest candidate starting there that holds only plain
+  // bases, starts as the start rule asks and holds no whole poly-X run; below m_shortest when
+  // none can.
+  std::int64_t longestAt(std::int64_t i, const Rules& rules, Scan& scan) const {
+    // Slide the G/C count of the shortest candidate.
+    if (i == 0) {
+      scan.gcShortest = gcCount(0, m_shortest);
+    } else {
+      scan.gcShortest +=
+          (IsGcChar(m_text[static_cast<std::size_t>(i + m_shortest - 1)]) ? 1 : 0) -
+          (IsGcChar(m_text[static_cast<std::size_t>(i - 1)]) ? 1 : 0);
+    }
+    if (scan.plainEnd < i) {
+      scan.plainEnd = i;
+    }
+    while (scan.plainEnd < m_n &&
+           CodeOf(m_text[static_cast<std::size_t>(scan.plainEnd)]) != kNotPlain) {
+      ++scan.plainEnd;
+    }
+    std::int64_t longest = std::min(rules.lengthCap, scan.plainEnd - i);
+    if (longest < m_shortest) {
+      return longest;
+    }
+    if (!rules.anti && !rules.startOk[CodeOf(m_text[static_cast<std::size_t>(i)])]) {
+      return 0;
+    }
+    if (m_s.PolyXRule) {
+      const std::int64_t threshold = i + rules.polyLimit;
+      while (scan.runEnd < threshold) {
+        if (scan.scanPos >= m_n) {
+          scan.runEnd = kNoRun;
+          break;
+        }
+        const std::uint8_t code = CodeOf(m_text[static_cast<std::size_t>(scan.scanPos)]);
+        scan.runLength = code != kNotPlain && code == scan.runCode ? scan.runLength + 1
+                         : code != kNotPlain                       ? 1
+                                                                   : 0;
+        scan.runCode = code;
+        if (scan.scanPos >= threshold && scan.runLength > rules.polyLimit) {
+          scan.runEnd = scan.scanPos;
+        }
+        ++scan.scanPos;
+      }
+      // A candidate reaching runEnd holds the whole run.
+      longest = std::min(longest, scan.runEnd - i);
+    }
+    return longest;
+  }
+
+  // Phase 2 at position i: each length from the shortest to `longest`, through the G/C
+  // table, the end rules and the structure checks; the ones that pass go to `accept`.
+  template <typename Accept>
+  void candidatesAt(std::int64_t i, std::int64_t longest, std::int64_t gcShortest,
+                    const Rules& rules, Accept& accept) {
+    int antiEnds = -1;  // anti-sense end rules at i: -1 not yet known, 0 fail, 1 pass
+    std::int64_t gc = gcShortest;
+    for (std::int64_t len = m_shortest; len <= longest; ++len) {
+      const std::int64_t last = i + len - 1;
+      if (len > m_shortest) {
+        gc += IsGcChar(m_text[static_cast<std::size_t>(last)]) ? 1 : 0;
+      }
+      if (rules.anti && !rules.startOk[3 - CodeOf(m_text[static_cast<std::size_t>(last)])]) {
+        continue;
+      }
+      if (!m_table.at(len, gc).Pass) {
+        continue;
+      }
+      if (rules.anti ? !antiEndsPass(i, len, rules, antiEnds) : !senseEndsPass(last, len, rules)) {
+        continue;
+      }
+      const Hit hit{static_cast<std::int32_t>(i), static_cast<std::uint16_t>(len),
+                    static_cast<std::uint16_t>(gc), 0};
+      std::int32_t score = 0;
+      if (structurePasses(primer(hit), rules, score)) {
+        accept(Hit{hit.Start, hit.Length, hit.Gc, score});
+      }
+    }
+  }
+
+  // Anti-sense: the primer's 3' end is the complement of text[i], so the end rules look at
+  // the start of the stretch, whatever its length; decided once per position.
+  bool antiEndsPass(std::int64_t i, std::int64_t len, const Rules& rules, int& known) const {
+    if ((m_s.EndRule && len < rules.endCount) || (m_s.LastFiveRule && len < 5)) {
+      return false;
+    }
+    if (known < 0) {
+      bool ok = true;
+      if (m_s.EndRule) {
+        ok = rules.endCount == 0 ? !IsGcChar(m_text[static_cast<std::size_t>(i)])
+                                 : gcRun(i, rules.endCount);
+      }
+      if (ok && m_s.LastFiveRule) {
+        ok = gcCount(i, 5) <= m_s.LastFiveLimit;
+      }
+      known = ok ? 1 : 0;
+    }
+    return known == 1;
+  }
+
+  // Sense: the end rules look at the candidate's last bases.
+  bool senseEndsPass(std::int64_t last, std::int64_t len, const Rules& rules) const {
+    if (m_s.EndRule) {
+      if (rules.endCount == 0) {
+        if (IsGcChar(m_text[static_cast<std::size_t>(last)])) {
+          return false;
+        }
+      } else if (len < rules.endCount || !gcRun(last + 1 - rules.endCount, rules.endCount)) {
+        return false;
+      }
+    }
+    return !(m_s.LastFiveRule && (len < 5 || gcCount(last - 4, 5) > m_s.LastFiveLimit));
+  }
+
+  // Phase 3 for one candidate: the nearest-neighbour Tm window, the self-complementarity
+  // score and the hairpin and dimer free energies.
+  bool structurePasses(std::string_view candidate, const Rules& rules, std::int32_t& score) const {
+    if (rules.nearest && !TmInWindow(NnTm(candidate), m_s)) {
+      return false;
+    }
+    score = SelfScore(candidate);
+    if (m_s.CompRule && m_s.CompLimit < score) {
+      return false;
+    }
+    return !(m_s.DgRule && !StructuresPass(candidate, m_s));
+  }
+
   bool gcRun(std::int64_t from, std::int64_t count) const {
     for (std::int64_t k = from; k < from + count; ++k) {
       if (!IsGcChar(m_text[static_cast<std::size_t>(k)])) {
@@ -360,146 +520,24 @@ class FastSearch {
 template <typename Accept>
 void FastSearch::run(const ProgressSink& progress, Accept&& accept) {
   const PrimerSearchSettings& s = m_s;
-  const std::int64_t n = m_n;
   // The window visits p = 1 .. n + 1 - (length - tolerance) and reports p * 100 div n.
-  const std::int64_t visited = std::max<std::int64_t>(0, n + 1 - (s.Length - s.LengthTolerance));
-  const auto value = [n](std::int64_t i) {
+  const std::int64_t visited = std::max<std::int64_t>(0, m_n + 1 - (s.Length - s.LengthTolerance));
+  const auto value = [n = m_n](std::int64_t i) {
     return n > 0 ? static_cast<int>(std::min<std::int64_t>(100, (i + 1) * 100 / n)) : 0;
   };
   ProgressTracker tracker(progress, std::max<std::int64_t>(visited - 1, 0), value);
   if (visited > 0) {
     tracker.report(0);
   }
-
-  const bool anti = s.Direction == PrimerDirection::AntiSense;
-  const bool nearest = s.Method == TmMethod::tmNN;
-  const std::int64_t shortest = m_shortest;
-  const std::int64_t lengthCap = s.Length + s.LengthTolerance;
-  bool startOk[4];
-  for (std::uint8_t code = 0; code < 4; ++code) {
-    startOk[code] = StartCodeOk(s.Start, code);
-  }
-  const std::int64_t endCount = s.EndCount;
-  const std::int64_t polyLimit = s.PolyXLimit;
-  const std::int64_t kNoRun = std::numeric_limits<std::int64_t>::max() / 2;
-
-  std::int64_t plainEnd = 0;    // first index >= i that is not a plain base (or n)
-  std::int64_t gcShortest = 0;  // G/C count of text[i, i + shortest)
-  // Poly-X: `runEnd` is the first j >= i + limit at which a run of limit + 1 equal bases
-  // ends (kNoRun if none); the scan behind it only moves forward.
-  std::int64_t runEnd = -1;
-  std::int64_t scanPos = 0;
-  std::int64_t runLength = 0;
-  std::uint8_t runCode = kNotPlain;
-
-  for (std::int64_t i = 0; i + shortest <= n; ++i) {
+  const Rules rules(s);
+  Scan scan;
+  for (std::int64_t i = 0; i + m_shortest <= m_n; ++i) {
     if (i >= tracker.nextBoundary()) {
       tracker.report(i);
     }
-    // Slide the G/C count of the shortest candidate.
-    if (i == 0) {
-      gcShortest = gcCount(0, shortest);
-    } else {
-      gcShortest += (IsGcChar(m_text[static_cast<std::size_t>(i + shortest - 1)]) ? 1 : 0) -
-                    (IsGcChar(m_text[static_cast<std::size_t>(i - 1)]) ? 1 : 0);
-    }
-    if (plainEnd < i) {
-      plainEnd = i;
-    }
-    while (plainEnd < n && CodeOf(m_text[static_cast<std::size_t>(plainEnd)]) != kNotPlain) {
-      ++plainEnd;
-    }
-    std::int64_t longest = std::min(lengthCap, plainEnd - i);
-    if (longest < shortest) {
-      continue;
-    }
-    if (!anti && !startOk[CodeOf(m_text[static_cast<std::size_t>(i)])]) {
-      continue;
-    }
-    if (s.PolyXRule) {
-      const std::int64_t threshold = i + polyLimit;
-      while (runEnd < threshold) {
-        if (scanPos >= n) {
-          runEnd = kNoRun;
-          break;
-        }
-        const std::uint8_t code = CodeOf(m_text[static_cast<std::size_t>(scanPos)]);
-        runLength = code != kNotPlain && code == runCode ? runLength + 1
-                    : code != kNotPlain                  ? 1
-                                                         : 0;
-        runCode = code;
-        if (scanPos >= threshold && runLength > polyLimit) {
-          runEnd = scanPos;
-        }
-        ++scanPos;
-      }
-      // A candidate reaching runEnd holds the whole run.
-      longest = std::min(longest, runEnd - i);
-      if (longest < shortest) {
-        continue;
-      }
-    }
-    // Anti-sense: the primer's 3' end is the complement of text[i], so the end rules look
-    // at the start of the stretch, whatever its length; decided once per position.
-    int antiEnds = -1;  // -1 not yet known, 0 fails, 1 passes
-    std::int64_t gc = gcShortest;
-    for (std::int64_t len = shortest; len <= longest; ++len) {
-      const std::int64_t last = i + len - 1;
-      if (len > shortest) {
-        gc += IsGcChar(m_text[static_cast<std::size_t>(last)]) ? 1 : 0;
-      }
-      if (anti && !startOk[3 - CodeOf(m_text[static_cast<std::size_t>(last)])]) {
-        continue;
-      }
-      if (!m_table.at(len, gc).Pass) {
-        continue;
-      }
-      if (anti) {
-        if ((s.EndRule && len < endCount) || (s.LastFiveRule && len < 5)) {
-          continue;
-        }
-        if (antiEnds < 0) {
-          bool ok = true;
-          if (s.EndRule) {
-            ok =
-                endCount == 0 ? !IsGcChar(m_text[static_cast<std::size_t>(i)]) : gcRun(i, endCount);
-          }
-          if (ok && s.LastFiveRule) {
-            ok = gcCount(i, 5) <= s.LastFiveLimit;
-          }
-          antiEnds = ok ? 1 : 0;
-        }
-        if (antiEnds == 0) {
-          continue;
-        }
-      } else {
-        if (s.EndRule) {
-          if (endCount == 0) {
-            if (IsGcChar(m_text[static_cast<std::size_t>(last)])) {
-              continue;
-            }
-          } else if (len < endCount || !gcRun(last + 1 - endCount, endCount)) {
-            continue;
-          }
-        }
-        if (s.LastFiveRule && (len < 5 || gcCount(last - 4, 5) > s.LastFiveLimit)) {
-          continue;
-        }
-      }
-      const Hit hit{static_cast<std::int32_t>(i), static_cast<std::uint16_t>(len),
-                    static_cast<std::uint16_t>(gc), 0};
-      const std::string_view candidate = primer(hit);
-      if (nearest && !TmInWindow(NnTm(candidate), s)) {
-        continue;
-      }
-      const std::int32_t score = SelfScore(candidate);
-      if (s.CompRule && s.CompLimit < score) {
-        continue;
-      }
-      if (s.DgRule && !StructuresPass(candidate, s)) {
-        continue;
-      }
-      accept(Hit{hit.Start, hit.Length, hit.Gc, score});
+    const std::int64_t longest = longestAt(i, rules, scan);
+    if (longest >= m_shortest) {
+      candidatesAt(i, longest, scan.gcShortest, rules, accept);
     }
   }
   if (visited > 0) {
@@ -571,19 +609,12 @@ Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearch
     return std::int64_t{0};
   }
   writer(HeaderText(s, hits.size()));
-  // A piece is handed over once it passes kPieceBytes; no line is longer than longestLine.
+  // No line is longer than longestLine.
   const std::size_t longestLine = 2 * static_cast<std::size_t>(kLengthRange.Max) + 256;
-  std::string piece(kPieceBytes + longestLine, '\0');
-  char* const begin = piece.data();
-  char* out = begin;
-  hits.forEach([&](const Hit& hit) {
-    if (static_cast<std::size_t>(out - begin) >= kPieceBytes) {
-      writer(std::string_view(begin, static_cast<std::size_t>(out - begin)));
-      out = begin;
-    }
-    out = PutLine(out, PartsOf(search, hit, s));
-  });
-  writer(std::string_view(begin, static_cast<std::size_t>(out - begin)));
+  core::PieceWriter pieces(writer, longestLine);
+  hits.forEach(
+      [&](const Hit& hit) { pieces.advance(PutLine(pieces.end(), PartsOf(search, hit, s))); });
+  pieces.flush();
   return hits.size();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 
 namespace strandly::similarity {
 namespace {
@@ -19,58 +18,6 @@ void AppendPadded(std::string& line, std::int32_t value, std::size_t width) {
   line += number;
   if (number.size() < width)
     line.append(width - number.size(), ' ');
-}
-
-// Hands each alignment of a report to a visitor, best first.
-using AlignmentVisitor = std::function<void(const SimilarityResult&)>;
-using AlignmentSource = std::function<void(const AlignmentVisitor&)>;
-
-AlignmentSource FromSpan(std::span<const SimilarityResult> alignments) {
-  return [alignments](const AlignmentVisitor& visit) {
-    for (const SimilarityResult& a : alignments)
-      visit(a);
-  };
-}
-
-// Writes the `count` alignments of `source` (or "Not Found.") and the footer;
-// `writeSubjectPage` writes the DNA/Number page's text.
-void WriteReport(std::int64_t count, const AlignmentSource& source, std::string_view searchedQuery,
-                 int dnaPerLine,
-                 const std::function<void(const core::TextWriter&)>& writeSubjectPage,
-                 const core::TextWriter& out, const ProgressSink& progress) {
-  int last = -1;
-  std::int64_t k = 0;
-  source([&](const SimilarityResult& alignment) {
-    if (progress) {
-      const int value = static_cast<int>(79 + k * 15 / count);
-      if (value != last) {
-        last = value;
-        progress(value);
-      }
-    }
-    ++k;
-    out(AlignmentText(alignment));
-  });
-  if (count == 0) {
-    out(kNotFound);
-    out(kLineEnd);
-  }
-  // Each piece below is one appended line of the result box: its text and a line end.
-  out(kFooterRule);
-  out(kLineEnd);
-  out("Query: \r\n");
-  core::WriteNumberedLayout(searchedQuery, dnaPerLine, core::kNumberGroup, out);
-  out(kLineEnd);
-  out("Subject: \r\n");
-  writeSubjectPage(out);
-  out(kLineEnd);
-  out(kLineEnd);
-}
-
-std::function<void(const core::TextWriter&)> LayOut(std::string_view subject, int dnaPerLine) {
-  return [subject, dnaPerLine](const core::TextWriter& to) {
-    core::WriteNumberedLayout(subject, dnaPerLine, core::kNumberGroup, to);
-  };
 }
 
 }  // namespace
@@ -119,41 +66,40 @@ std::string AlignmentText(const SimilarityResult& alignment) {
   return text;
 }
 
-void WriteSimilarityReport(std::span<const SimilarityResult> alignments,
-                           std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
-                           const core::TextWriter& out, const ProgressSink& progress) {
-  WriteReport(static_cast<std::int64_t>(alignments.size()), FromSpan(alignments), searchedQuery,
-              dnaPerLine, LayOut(subject, dnaPerLine), out, progress);
+void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject,
+                           int dnaPerLine, const core::TextWriter& out) {
+  // Each piece below is one appended line of the result box: its text and a line end.
+  out(kFooterRule);
+  out(kLineEnd);
+  out("Query: \r\n");
+  core::WriteNumberedLayout(searchedQuery, dnaPerLine, core::kNumberGroup, out);
+  out(kLineEnd);
+  out("Subject: \r\n");
+  core::WriteNumberedLayout(subject, dnaPerLine, core::kNumberGroup, out);
+  out(kLineEnd);
+  out(kLineEnd);
 }
 
 void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject, int dnaPerLine,
-                           const core::TextWriter& out, const ProgressSink& progress) {
-  const AlignmentSource source = [&run](const AlignmentVisitor& visit) {
-    run.forEach([&visit](SimilarityResult&& alignment) { visit(alignment); });
-  };
-  WriteReport(run.size(), source, run.query(), dnaPerLine, LayOut(subject, dnaPerLine), out,
-              progress);
-}
-
-std::string SimilarityReport(std::span<const SimilarityResult> alignments,
-                             std::string_view searchedQuery, std::string_view subject,
-                             int dnaPerLine, const ProgressSink& progress) {
-  std::string text;
-  WriteSimilarityReport(
-      alignments, searchedQuery, subject, dnaPerLine,
-      [&text](std::string_view piece) { text += piece; }, progress);
-  return text;
-}
-
-std::string SimilarityReportWithPage(std::span<const SimilarityResult> alignments,
-                                     std::string_view searchedQuery, int dnaPerLine,
-                                     std::string_view subjectPage, const ProgressSink& progress) {
-  std::string text;
-  WriteReport(
-      static_cast<std::int64_t>(alignments.size()), FromSpan(alignments), searchedQuery, dnaPerLine,
-      [subjectPage](const core::TextWriter& to) { to(subjectPage); },
-      [&text](std::string_view piece) { text += piece; }, progress);
-  return text;
+                           const core::TextWriter& out, const ProgressSink& progress,
+                           const CancelFlag* cancel) {
+  const std::int64_t count = run.size();
+  ProgressTracker tracker(
+      progress, count,
+      [count](std::int64_t k) { return static_cast<int>(79 + k * 15 / std::max<std::int64_t>(count, 1)); },
+      cancel);
+  std::int64_t k = 0;
+  run.forEach([&](SimilarityResult&& alignment) {
+    if (k == 0 || k >= tracker.nextBoundary())
+      tracker.report(k);
+    ++k;
+    out(AlignmentText(alignment));
+  });
+  if (count == 0) {
+    out(kNotFound);
+    out(kLineEnd);
+  }
+  WriteSimilarityFooter(run.query(), subject, dnaPerLine, out);
 }
 
 }  // namespace strandly::similarity

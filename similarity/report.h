@@ -1,6 +1,5 @@
 #pragma once
 
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,27 +22,18 @@ inline constexpr std::string_view kFooterRule = "------------------------------"
 // two start positions plus one blank.
 std::string AlignmentText(const SimilarityResult& alignment);
 
-// The whole report: each alignment (or "Not Found." and an empty line), then a rule of 30
-// hyphens, "Query: " with the searched query laid out as the DNA/Number page lays out its
-// text (`dnaPerLine` per line, groups of 10), and "Subject: " with the subject laid out the
-// same way. The progress sink gets 79 + k * 15 / count before alignment k.
-void WriteSimilarityReport(std::span<const SimilarityResult> alignments,
-                           std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
-                           const core::TextWriter& out, const ProgressSink& progress = {});
-std::string SimilarityReport(std::span<const SimilarityResult> alignments,
-                             std::string_view searchedQuery, std::string_view subject,
-                             int dnaPerLine, const ProgressSink& progress = {});
+// What ends every report: a rule of 30 hyphens, "Query: " with the searched query laid out
+// as the DNA/Number page lays out its text (`dnaPerLine` per line, groups of 10), and
+// "Subject: " with the subject laid out the same way.
+void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject,
+                           int dnaPerLine, const core::TextWriter& out);
 
-// The same report straight from a search, each alignment built as it is written: the way to
-// report a search with millions of alignments. `subject` is the one searched.
+// The whole report of a search, each alignment built as it is written (a search may have
+// millions of them): each alignment (or "Not Found." and an empty line), then the footer.
+// `subject` is the one searched. The progress sink gets 79 + k * 15 / count before
+// alignment k, each value once; the cancel flag stops the report with strandly::Cancelled.
 void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subject, int dnaPerLine,
-                           const core::TextWriter& out, const ProgressSink& progress = {});
-
-// The same report for a caller that already holds the DNA/Number page's text: it is
-// copied into the footer as it stands.
-std::string SimilarityReportWithPage(std::span<const SimilarityResult> alignments,
-                                     std::string_view searchedQuery, int dnaPerLine,
-                                     std::string_view subjectPage,
-                                     const ProgressSink& progress = {});
+                           const core::TextWriter& out, const ProgressSink& progress = {},
+                           const CancelFlag* cancel = nullptr);
 
 }  // namespace strandly::similarity

@@ -82,6 +82,10 @@ void JobRunner::ended() {
   const std::shared_ptr<State> state = std::exchange(m_state, nullptr);
   if (!state)
     return;
+  // A job that finished just before a cancel whose end had not been delivered yet counts as
+  // cancelled: the owner asked to drop its result before it could see it.
+  if (state->outcome == State::Outcome::Finished && state->cancel)
+    state->outcome = State::Outcome::Cancelled;
   switch (state->outcome) {
     case State::Outcome::Finished:
       emit finished();

@@ -338,22 +338,24 @@ void TFmBlastn::BtnExeClick() {
   const bool started = m_jobs->start(
       [outcome, params, query = REBlastn->text(), subject = dna,
        dnaPerLine = m_main.settings().dnaPerLine](const ProgressSink& sink,
-                                                  const std::atomic<bool>&) {
+                                                  const std::atomic<bool>& cancel) {
         // The report is collected piece by piece and given up once it outgrows what a box
         // holds: a repeat-rich subject can give millions of alignments.
         struct TooLarge {};
         try {
-          const SimilaritySearchRun run(query, subject, params, sink, [&outcome](std::int32_t w) {
-            outcome->WordSizes.push_back(w);
-          });
+          const Result<SimilaritySearchRun> run = SearchSimilarity(
+              query, subject, params,
+              {sink, [&outcome](std::int32_t w) { outcome->WordSizes.push_back(w); }, &cancel});
+          if (!run)
+            throw std::runtime_error(run.refusal().message);
           WriteSimilarityReport(
-              run, subject, dnaPerLine,
+              *run, subject, dnaPerLine,
               [&outcome](std::string_view piece) {
                 if (outcome->Report.size() + piece.size() > kMaxReportBytes)
                   throw TooLarge{};
                 outcome->Report.append(piece);
               },
-              sink);
+              sink, &cancel);
         } catch (const TooLarge&) {
           throw std::runtime_error(
               "The report would be larger than the result box holds (1,000,000,000 "

@@ -13,6 +13,7 @@
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "tests/support/literal_primer_search.h"
+#include "tests/support/literal_similarity.h"
 
 namespace strandly {
 namespace {

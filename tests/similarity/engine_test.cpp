@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "core/alphabet.h"
 #include "similarity/dust.h"
+#include "tests/support/literal_similarity.h"
 
 namespace strandly::similarity {
 namespace {
@@ -422,12 +426,10 @@ TEST(SimilaritySearch, SeedsOfOtherLettersAndTheAlignmentLimit) {
     SimilarityParams params;
     params.MaxAlignments = c.limit;
     if (c.tooMany) {
-      try {
-        SimilaritySearch(c.query, c.subject, params);
-        ADD_FAILURE() << "no limit";
-      } catch (const TooManyAlignments& e) {
-        EXPECT_STREQ(e.what(), "too many alignments: the query or the sequence is highly repetitive");
-      }
+      const Result<SimilaritySearchRun> run = SearchSimilarity(c.query, c.subject, params);
+      ASSERT_FALSE(run);
+      EXPECT_EQ(run.refusal().message,
+                "too many alignments: the query or the sequence is highly repetitive");
       continue;
     }
     const SimilaritySearchOutput out = SearchBoth(c.query, c.subject, params);
@@ -531,7 +533,10 @@ TEST(SimilaritySearch, RunHandsOverTheSameAlignmentsFromSortedRunsOnDisk) {
   const SimilaritySearchOutput whole = SimilaritySearch(query, lambda, params);
   ASSERT_GT(whole.Alignments.size(), 1000u);
   for (const std::size_t inMemory : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
-    const SimilaritySearchRun run(query, lambda, params, {}, {}, inMemory);
+    params.RecordsInMemory = inMemory;
+    const Result<SimilaritySearchRun> found = SearchSimilarity(query, lambda, params);
+    ASSERT_TRUE(found);
+    const SimilaritySearchRun& run = *found;
     ASSERT_EQ(run.size(), static_cast<std::int64_t>(whole.Alignments.size()));
     for (int round = 0; round < 2; ++round) {  // it can be read more than once
       std::size_t k = 0;
@@ -544,6 +549,63 @@ TEST(SimilaritySearch, RunHandsOverTheSameAlignmentsFromSortedRunsOnDisk) {
       EXPECT_EQ(k, whole.Alignments.size());
     }
   }
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+    if (const char* old = std::getenv(name))
+      m_old = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (m_old) {
+      setenv(m_name, m_old->c_str(), 1);
+    } else {
+      unsetenv(m_name);
+    }
+  }
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+TEST(SimilaritySearch, ARunThatCannotGoToDiskRefusesTheSearch) {
+  // The sorted runs go to the temporary folder; when it cannot take them the search is
+  // refused with the reason, never carried on in memory.
+  const std::string lambda = ReadLambda();
+  const std::string query = lambda.substr(20000, 300);
+  SimilarityParams params;
+  params.WordSize = 7;
+  params.RecordsInMemory = 10;
+  {
+    ScopedEnv tmp("TMPDIR", "/nonexistent-strandly-folder");
+    const Result<SimilaritySearchRun> run = SearchSimilarity(query, lambda, params);
+    ASSERT_FALSE(run);
+    EXPECT_NE(run.refusal().message.find("cannot write a temporary file"), std::string::npos)
+        << run.refusal().message;
+  }
+  // The same search with a usable folder goes through.
+  const Result<SimilaritySearchRun> run = SearchSimilarity(query, lambda, params);
+  ASSERT_TRUE(run);
+  EXPECT_GT(run->size(), 10);
+}
+
+TEST(SimilaritySearch, CancelStopsTheSearchInsideOnePosition) {
+  // Every query position seeds at every subject position: millions of seeds come before the
+  // scan reaches its next reporting point, so only a look at the flag among the seeds stops
+  // it before the alignment limit is reached.
+  const std::string polyA(5000, 'A');
+  CancelFlag cancel{true};
+  EXPECT_THROW(SearchSimilarity(polyA, polyA, {}, {{}, {}, &cancel}), Cancelled);
+  // Set while it runs: from the first progress report on.
+  CancelFlag later{false};
+  const ProgressSink sink = [&later](int) { later = true; };
+  EXPECT_THROW(SearchSimilarity(polyA.substr(0, 100), std::string(200000, 'A'), {},
+                                {sink, {}, &later}),
+               Cancelled);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/layouts.h"
+#include "tests/support/literal_similarity.h"
 
 namespace strandly::similarity {
 namespace {
@@ -102,12 +103,15 @@ TEST(SimilarityReport, NotFoundAndFooter) {
       "\r\n"
       "\r\n";
   EXPECT_EQ(SimilarityReport({}, "ACGT", "ACGTACGTACGTTT", 10), expected);
-  // A caller holding the DNA/Number page gets it copied as it stands.
-  EXPECT_EQ(SimilarityReportWithPage({}, "ACGT", 10, core::NumberedLayout("ACGTACGTACGTTT", 10)),
-            expected);
-  EXPECT_EQ(SimilarityReportWithPage({}, "ACGT", 10, "PAGE\r\n"),
-            "Not Found.\r\n\r\n------------------------------\r\nQuery: \r\n"
-            "1   ACGT         4\r\n\r\nSubject: \r\nPAGE\r\n\r\n\r\n");
+  // A search that finds nothing writes the same report.
+  SimilarityParams noWords;
+  noWords.WordSize = 0;
+  const Result<SimilaritySearchRun> none = SearchSimilarity("ACGT", "ACGTACGTACGTTT", noWords);
+  ASSERT_TRUE(none);
+  std::string streamed;
+  WriteSimilarityReport(*none, "ACGTACGTACGTTT", 10,
+                        [&](std::string_view piece) { streamed += piece; });
+  EXPECT_EQ(streamed, expected);
 }
 
 TEST(SimilarityReport, SearchReportedInOrderWithFooterPerLine) {
@@ -116,9 +120,7 @@ TEST(SimilarityReport, SearchReportedInOrderWithFooterPerLine) {
   const std::string subject = "TTTTGAATTCTTTTCCCCAAAAGGGG";
   const SimilaritySearchOutput found = SimilaritySearch("gaattc", subject, {});
   ASSERT_EQ(found.Alignments.size(), 2u);
-  std::vector<int> progress;
-  const std::string report = SimilarityReport(found.Alignments, found.Query, subject, 20,
-                                              [&](int v) { progress.push_back(v); });
+  const std::string report = SimilarityReport(found.Alignments, found.Query, subject, 20);
   const std::string expected =
       "Score = 12, Identities = 6/6 (100%)\r\n"
       "Strand = Plus / Plus\r\n"
@@ -144,23 +146,41 @@ TEST(SimilarityReport, SearchReportedInOrderWithFooterPerLine) {
       "\r\n"
       "\r\n";
   EXPECT_EQ(report, expected);
-  EXPECT_EQ(progress, (std::vector<int>{79, 86}));  // 79 + k * 15 / 2
 
   // The report written straight from a search is the same text.
-  const SimilaritySearchRun run("gaattc", subject, {});
+  const Result<SimilaritySearchRun> run = SearchSimilarity("gaattc", subject, {});
+  ASSERT_TRUE(run);
   std::string streamed;
-  WriteSimilarityReport(run, subject, 20, [&](std::string_view piece) { streamed += piece; });
+  std::vector<int> progress;
+  WriteSimilarityReport(
+      *run, subject, 20, [&](std::string_view piece) { streamed += piece; },
+      [&](int v) { progress.push_back(v); });
   EXPECT_EQ(streamed, expected);
+  EXPECT_EQ(progress, (std::vector<int>{79, 86}));  // 79 + k * 15 / 2
 }
 
-TEST(SimilarityReport, ProgressOncePerValue) {
-  std::vector<SimilarityResult> many(40, Alignment("A", "|", "A", kPlusPlus, 2, 1, 1, 1, 1));
+TEST(SimilarityReport, ProgressOncePerValueAndCancel) {
+  // 20 A against 100 A: 99 alignments.
+  const std::string subject(100, 'A');
+  const Result<SimilaritySearchRun> run = SearchSimilarity(std::string(20, 'A'), subject, {});
+  ASSERT_TRUE(run);
+  ASSERT_EQ(run->size(), 99);
   std::vector<int> progress;
-  SimilarityReport(many, "A", "A", 50, [&](int v) { progress.push_back(v); });
+  auto ignore = [](std::string_view) {};
+  WriteSimilarityReport(*run, subject, 50, ignore, [&](int v) { progress.push_back(v); });
   std::vector<int> expected;
   for (int v = 79; v <= 93; ++v)
     expected.push_back(v);
   EXPECT_EQ(progress, expected);
+
+  // A set cancel flag stops the report before its first alignment.
+  CancelFlag cancel{true};
+  std::string written;
+  EXPECT_THROW(WriteSimilarityReport(
+                   *run, subject, 50, [&](std::string_view piece) { written += piece; }, {},
+                   &cancel),
+               Cancelled);
+  EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -137,10 +137,11 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(finished.count(), 1);
     QVERIFY(!progress.isEmpty());
     const std::string subject = m_main->dnaText();
-    const strandly::similarity::SimilaritySearchRun run(query()->text(), subject, {});
+    const auto run = strandly::similarity::SearchSimilarity(query()->text(), subject, {});
+    QVERIFY(run.ok());
     std::string expected;
     strandly::similarity::WriteSimilarityReport(
-        run, subject, m_main->settings().dnaPerLine,
+        *run, subject, m_main->settings().dnaPerLine,
         [&expected](std::string_view piece) { expected.append(piece); });
     // The box keeps its lines with a bare line feed.
     std::erase(expected, '\r');
@@ -174,6 +175,31 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
       QCOMPARE(execute()->text(), QString("Execute"));
       QVERIFY(execute()->isEnabled());
     }
+  }
+
+  void cancelStopsARepetitiveSearchPromptly() {
+    // Poly-A against poly-A: every query position seeds at every subject position, so the
+    // search makes millions of seeds between two progress reports and, left alone, ends in
+    // the alignment limit. Cancel must stop it from inside that stretch.
+    m_main->pageBox(TFmStrandly::DNA)->setText(std::string(300000, 'A'));
+    m_main->SBBASEClick();
+    query()->setText(std::string(3000, 'A').c_str());
+    window().SBBASEClick(true);
+    const std::string before = result()->text();
+    QSignalSpy cancelled(jobs(), &strandly::widgets::JobRunner::cancelled);
+    QSignalSpy failed(jobs(), &strandly::widgets::JobRunner::failed);
+    QSignalSpy finished(jobs(), &strandly::widgets::JobRunner::finished);
+    window().BtnExeClick();
+    QVERIFY(window().searching());
+    QTest::qWait(300);  // let the worker get into the seeds
+    execute()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count(), 1, 60000);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(!window().searching());
+    QCOMPARE(result()->text(), before);
+    QCOMPARE(wordSize()->value(), 11);
+    QCOMPARE(execute()->text(), QString("Execute"));
   }
 
   void newDnaTextCancelsTheSearch() {
