@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -17,8 +19,8 @@
 
 #include <cmath>
 
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/settings_store.h"
+#include "widgets/tool_context.h"
+#include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
@@ -29,7 +31,7 @@
 
 namespace strandly::primer {
 
-using mainwindow::TFmStrandly;
+using widgets::ToolContext;
 using widgets::RadioGroup;
 
 namespace {
@@ -62,8 +64,8 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 
 }  // namespace
 
-TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_tm(tmDialog) {
+TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent)
+    : ToolWindow(context, parent), m_context(context), m_tm(tmDialog) {
   setObjectName("FmPrimer");
   setWindowTitle("Primer Search");
 
@@ -143,9 +145,8 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   PrimBtnFind->setObjectName("PrimBtnFind");
   PrimBtnFind->setDefault(true);
 
-  REPrimer = new widgets::SequenceEdit;
-  REPrimer->setObjectName("REPrimer");
-  REPrimer->setReadOnly(true);
+  REPrimer = makeResultPane("REPrimer");
+  keepResultLines();
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
   PBSearch = new QProgressBar(m_statusBar);
@@ -195,7 +196,7 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] {
     // The dialog shows the fields of the method chosen here.
     m_tm.setNearestNeighbour(ComboBox1->currentIndex() == static_cast<int>(TmMethod::tmNN));
-    m_tm.exec();
+    m_tm.execFor(this);
   });
 
   for (QSpinBox* s :
@@ -242,20 +243,12 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
     SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, length));
   });
 
-  REPrimer->setContextMenuProvider([this] {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimer->copy(); });
-    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                         [this] { REPrimer->selectAll(); });
-    return menu;
-  });
   applyStoredPlace();
 }
 
 void TFmPrimer::applyStoredPlace() {
-  mainwindow::Rect place = m_main.settings().primerSearch;
-  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+  mainwindow::Rect place = m_context.settings().primerSearch;
+  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
     place = store->loadPrimerSearchPlace();
   }
   move(place.left, place.top);
@@ -283,8 +276,8 @@ mainwindow::Rect TFmPrimer::currentPlace() const {
 void TFmPrimer::closeEvent(QCloseEvent* event) {
   invalidate();
   const mainwindow::Rect place = currentPlace();
-  m_main.settings().primerSearch = place;
-  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+  m_context.settings().primerSearch = place;
+  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
     store->savePrimerSearchPlace(place);
   }
   QWidget::closeEvent(event);
@@ -301,7 +294,17 @@ void TFmPrimer::placeProgressBar() {
 }
 
 void TFmPrimer::applyDisplayFont() {
-  REPrimer->setFont(m_main.displayFont());
+  ToolWindow::applyDisplayFont();
+  keepResultLines();
+}
+
+// The rules' panel takes most of the window's stored height; the candidates' pane keeps
+// room for ten lines, so the window opens tall enough to show results.
+void TFmPrimer::keepResultLines() {
+  constexpr int kResultLines = 10;
+  const int lines = kResultLines * QFontMetrics(REPrimer->font()).lineSpacing();
+  REPrimer->setMinimumHeight(lines + 2 * REPrimer->frameWidth() +
+                             REPrimer->horizontalScrollBar()->sizeHint().height());
 }
 
 void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {
@@ -316,7 +319,7 @@ void TFmPrimer::clearResults() {
 
 void TFmPrimer::invalidate() {
   clearResults();
-  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
   if (dna->selectionLength() != 0)
     dna->setSelection(dna->selectionStart(), 0);
 }
@@ -350,7 +353,7 @@ PrimerSearchSettings TFmPrimer::currentSettings() const {
 void TFmPrimer::PrimBtnFindClick() {
   PBSearch->setValue(0);
   clearResults();
-  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
   dna->setSelection(dna->selectionStart(), 0);
   widgets::BusyCursor busy;
   const PrimerSearchSettings settings = currentSettings();
@@ -361,7 +364,7 @@ void TFmPrimer::PrimBtnFindClick() {
   std::variant<std::int64_t, TmError> result;
   try {
     result = WritePrimerReport(
-        m_main.dnaText(), settings,
+        m_context.dnaText(), settings,
         [&report](std::string_view piece) {
           if (report.size() + piece.size() > kMaxReportBytes)
             throw TooLarge{};
@@ -381,7 +384,7 @@ void TFmPrimer::PrimBtnFindClick() {
     widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
     return;
   }
-  REPrimer->setFont(m_main.displayFont());
+  REPrimer->setFont(m_context.displayFont());
   REPrimer->setText(std::move(report));
 }
 

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_hooks.h"
 #include "readout/ui/read_window.h"
