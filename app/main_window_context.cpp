@@ -70,6 +70,8 @@ QAction* MainWindowContext::readOutCommand() const {
 // The Tools menu stands before Option and Help, after the commands on the sequence; the
 // tool commands on the tool bar stand after a separator.
 void MainWindowContext::addToolCommand(QAction* action, bool toolBar) {
+  // The main window holds its commands, whoever runs them.
+  action->setParent(&m_main);
   QMenu* tools = m_main.findChild<QMenu*>(QStringLiteral("ToolsMenu"));
   if (tools == nullptr) {
     tools = new QMenu(QStringLiteral("Tools(&T)"), &m_main);

@@ -3,6 +3,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include "frames/ui/six_frames_window.h"
@@ -17,6 +19,7 @@
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
+#include "widgets/accessible_names.h"
 
 namespace strandly::app {
 
@@ -66,6 +69,13 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
     m_tm->exec();
   });
   applyDisplayFont();
+  // The tool commands are in the menus now: every control of the main window is named.
+  // The page boxes take their tabs' names; the two that share the restriction page and
+  // the tabs themselves are named here.
+  if (QWidget* pages = m_main.findChild<QTabWidget*>(QStringLiteral("PCStrandly")))
+    pages->setAccessibleName(QStringLiteral("Pages"));
+  m_main.mapScrollBox()->setAccessibleName(QStringLiteral("Restriction map picture"));
+  widgets::NameControls(m_main);
 }
 
 // "Six frames" goes into the Tools menu and onto the tool bar.

@@ -22,6 +22,7 @@
 #include "frames/genetic_code.h"
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
+#include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
@@ -118,6 +119,7 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   LblOrfCount->setObjectName("LblOrfCount");
   m_list = new QTableView;
   m_list->setObjectName("ORFList");
+  m_list->setAccessibleName("Open reading frames");
   m_list->setModel(m_model.get());
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -128,6 +130,7 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   // A genome's thousands of ORFs need a closer look: the map zooms and scrolls sideways.
   m_mapScroll = new QScrollArea;
   m_mapScroll->setObjectName("OrfMapScroll");
+  m_mapScroll->setAccessibleName("Map of the open reading frames");
   m_mapScroll->setWidget(m_map);
   m_mapScroll->setWidgetResizable(true);
   m_mapScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,11 +143,15 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   SEZoom->setToolTip("Zoom of the map");
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Genetic code:"));
+  auto* codeLabel = new QLabel("Genetic code:");
+  codeLabel->setBuddy(CBCode);
+  top->addWidget(codeLabel);
   top->addWidget(CBCode, 1);
 
   auto* orfOptions = new QHBoxLayout;
-  orfOptions->addWidget(new QLabel("Minimum length:"));
+  auto* lengthLabel = new QLabel("Minimum length:");
+  lengthLabel->setBuddy(SEMinLength);
+  orfOptions->addWidget(lengthLabel);
   orfOptions->addWidget(SEMinLength);
   orfOptions->addWidget(new QLabel("Start:"));
   orfOptions->addWidget(CBStart);
@@ -163,6 +170,7 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   orfLayout->addWidget(m_list, 1);
 
   PCFrames = new QTabWidget;
+  PCFrames->setAccessibleName("Frames and open reading frames");
   PCFrames->setObjectName("PCFrames");
   PCFrames->addTab(m_view, "Frames");
   PCFrames->addTab(orfPage, "ORFs");
@@ -199,6 +207,7 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
           });
   connect(&m_context, &widgets::ToolContext::dnaTextChanged, this, [this] { dnaChanged(); });
   applyDisplayFont();
+  widgets::NameControls(*this);
 }
 
 TFmSixFrames::~TFmSixFrames() = default;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/alphabet.h"
+#include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "primer/check_report.h"
 #include "primer/ui/tm_dialog.h"
@@ -114,6 +115,7 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
       BtnCheckClick();
   });
   restoreSize();
+  widgets::NameControls(*this);
 }
 
 void TFmPrimerCheck::restoreSize() {

@@ -18,7 +18,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
+#include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
@@ -176,7 +178,23 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   layout->setContentsMargins(6, 6, 6, 0);
   layout->setSpacing(4);
   layout->addLayout(panel);
-  layout->addWidget(new QLabel("Primer Candidates:"));
+  auto* resultLabel = new QLabel("Primer Candidates:");
+  resultLabel->setBuddy(REPrimer);
+  layout->addWidget(resultLabel);
+  // The numbers stand in sentences of labels around them; each is named as a whole.
+  const std::pair<QWidget*, const char*> numberNames[] = {
+      {SELastBaseNo, "3' end bases that are G or C"},
+      {SETmMain, "Tm [deg.C]"},
+      {SETmSub, "Tm tolerance [deg.C]"},
+      {SE_GC1, "Lowest GC%"},
+      {SE_GC2, "Highest GC%"},
+      {SELastFiveGCNum, "Most G or C in the last five bases"},
+      {SEMaxPolyX, "Longest run of one base"},
+      {SEMaxComp, "Most complementary bases"},
+      {SEMaxDg, "Most stable structure dG [kcal/mol]"},
+  };
+  for (const auto& [control, name] : numberNames)
+    control->setAccessibleName(name);
   layout->addWidget(REPrimer, 1);
   layout->addWidget(m_statusBar);
 
@@ -244,6 +262,7 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   });
 
   applyStoredPlace();
+  widgets::NameControls(*this);
 }
 
 void TFmPrimer::applyStoredPlace() {

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "settings/ui/settings_store.h"
+#include "widgets/accessible_names.h"
 #include "widgets/window_helpers.h"
 #include "widgets/message_box.h"
 
@@ -64,6 +65,8 @@ TFmTm::TFmTm(QWidget* parent)
   Button3->setDefault(true);
 
   auto* fields = new QGridLayout;
+  saltLabel->setBuddy(Edit_SaltConc);
+  formamideLabel->setBuddy(Edit_FConc);
   fields->addWidget(saltLabel, 0, 0);
   fields->addWidget(Edit_SaltConc, 0, 1);
   fields->addWidget(formamideLabel, 1, 0);
@@ -135,6 +138,7 @@ TFmTm::TFmTm(QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  widgets::NameControls(*this);
 }
 
 TmOptions TFmTm::options() const {

@@ -15,6 +15,7 @@
 
 #include <utility>
 
+#include "widgets/accessible_names.h"
 #include "widgets/window_helpers.h"
 #include "widgets/data_folder.h"
 #include "widgets/tool_context.h"
@@ -71,6 +72,9 @@ TFmRead::TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* par
   SpeedButton1 = playButton(this, "SpeedButton1", "play_backward", 41);
   SpeedButton2 = playButton(this, "SpeedButton2", "pause", 73);
   SpeedButton3 = playButton(this, "SpeedButton3", "play_forward", 105);
+  SpeedButton1->setToolTip("Read backward");
+  SpeedButton2->setToolTip("Pause");
+  SpeedButton3->setToolTip("Read forward");
 
   // The position is the interval in milliseconds; the smallest, the fastest pace, is at the
   // top, and Up or the wheel turned up moves towards it.
@@ -104,6 +108,7 @@ TFmRead::TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* par
   if (QAction* read = m_context.readOutCommand()) {
     connect(read, &QAction::triggered, this, [this] { open(); });
   }
+  widgets::NameControls(*this);
 }
 
 QString TFmRead::soundFolder() {

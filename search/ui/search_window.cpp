@@ -15,6 +15,7 @@
 
 #include "core/alphabet.h"
 #include "search/matching.h"
+#include "widgets/accessible_names.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
@@ -103,6 +104,7 @@ TFm_Search::TFm_Search(widgets::ToolContext& context, QWidget* parent)
     if (Btn_FindNext->isEnabled())
       Btn_FindNextClick();
   });
+  widgets::NameControls(*this);
 }
 
 QWidget* TFm_Search::firstFocus() const {

@@ -8,6 +8,7 @@
 
 #include <limits>
 
+#include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 #include "widgets/sequence_edit.h"
@@ -25,10 +26,12 @@ TFm_Selector::TFm_Selector(widgets::ToolContext& context, QWidget* parent)
   setWindowTitle("Selector");
   Edit_SelStart = new QLineEdit("0");
   Edit_SelStart->setObjectName("Edit_SelStart");
+  Edit_SelStart->setAccessibleName("First position");
   Label1 = new QLabel("-");
   Label1->setObjectName("Label1");
   Edit_SelEnd = new QLineEdit("0");
   Edit_SelEnd->setObjectName("Edit_SelEnd");
+  Edit_SelEnd->setAccessibleName("Last position");
   Btn_Selector = new QPushButton("Select");
   Btn_Selector->setObjectName("Btn_Selector");
   Btn_Selector->setEnabled(false);
@@ -52,6 +55,7 @@ TFm_Selector::TFm_Selector(widgets::ToolContext& context, QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] { editChanged(); });
   }
   connect(Btn_Selector, &QPushButton::clicked, this, [this] { Btn_SelectorClick(); });
+  widgets::NameControls(*this);
 }
 
 void TFm_Selector::resetEdits() {

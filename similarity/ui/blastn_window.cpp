@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/alphabet.h"
+#include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "settings/settings.h"
 #include "similarity/engine.h"
@@ -102,7 +103,9 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   };
   int r = 0;
   for (const auto& [label, box] : rows) {
-    params->addWidget(new QLabel(label), r / 2, (r % 2) * 2);
+    auto* text = new QLabel(label);
+    text->setBuddy(box);
+    params->addWidget(text, r / 2, (r % 2) * 2);
     params->addWidget(box, r / 2, (r % 2) * 2 + 1);
     ++r;
   }
@@ -116,7 +119,9 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   layout->setContentsMargins(6, 6, 6, 0);
   layout->addWidget(m_input, 1);
   layout->addLayout(params);
-  layout->addWidget(new QLabel("Search Result:"));
+  auto* resultLabel = new QLabel("Search Result:");
+  resultLabel->setBuddy(REBlastnResult);
+  layout->addWidget(resultLabel);
   layout->addWidget(REBlastnResult, 3);
   layout->addWidget(SBBlastn);
   resize(kClientWidth, kClientHeight);
@@ -151,6 +156,7 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   }
   connect(CBDust, &QCheckBox::toggled, this, [this] { clearResult(); });
 
+  widgets::NameControls(*this);
 }
 
 QWidget* TFmBlastn::firstFocus() const {
