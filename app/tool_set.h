@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "mainwindow/ui/tool_hooks.h"
 #include "app/main_window_context.h"
+#include "mainwindow/ui/tool_hooks.h"
 
 namespace strandly::search {
 class TFm_Search;

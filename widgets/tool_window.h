@@ -25,8 +25,7 @@ class ToolWindow : public QWidget {
   virtual void applyDisplayFont();
 
  protected:
-  ToolWindow(ToolContext& context, QWidget* parent,
-             Qt::WindowFlags flags = Qt::Window);
+  ToolWindow(ToolContext& context, QWidget* parent, Qt::WindowFlags flags = Qt::Window);
 
   ToolContext& context() const { return m_context; }
   // A read-only result pane with Copy and Select All in its menu, in the display font.

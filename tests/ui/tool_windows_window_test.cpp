@@ -64,8 +64,8 @@ QStringList UnnamedControls(QWidget& window) {
                               qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
                               qobject_cast<QComboBox*>(parent) != nullptr))
       continue;
-    const bool reached = (w->focusPolicy() & Qt::TabFocus) != 0 ||
-                         qobject_cast<QAbstractButton*>(w) != nullptr;
+    const bool reached =
+        (w->focusPolicy() & Qt::TabFocus) != 0 || qobject_cast<QAbstractButton*>(w) != nullptr;
     if (!reached)
       continue;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
@@ -92,8 +92,8 @@ class ToolWindowsTest : public QObject, public WindowFixture {
   // Extraction is offered while the text is as typed, the complement once it holds
   // extracted letters; Reset (or emptying the box) offers neither.
   void sequenceInputKeepsButtonStates() {
-    SequenceInput input({"box", "up", "low", "comp", "reset"}, "Text:",
-                        SequenceInput::ResetPlace::First);
+    SequenceInput input({"box", "up", "low", "comp", "reset"},
+                        "Text:", SequenceInput::ResetPlace::First);
     QSignalSpy extracted(&input, &SequenceInput::extracted);
     struct Step {
       const char* what;
@@ -106,16 +106,14 @@ class ToolWindowsTest : public QObject, public WindowFixture {
         {"typed", [&] { QTest::keyClicks(input.box(), "aa cg-1"); }, "aa cg-1", true, true, false,
          false},
         {"upper", [&] { input.upperButton()->click(); }, "AACG", false, false, true, true},
-        {"complement", [&] { input.complementButton()->click(); }, "CGTT", true, true, false,
-         true},
+        {"complement", [&] { input.complementButton()->click(); }, "CGTT", true, true, false, true},
         {"lower", [&] { input.lowerButton()->click(); }, "cgtt", false, false, true, true},
         {"edited", [&] { QTest::keyClick(input.box(), Qt::Key_A); }, "cgtta", true, true, false,
          false},
         {"cleared", [&] { input.clear(); }, "", false, false, false, false},
         {"no letters", [&] { QTest::keyClicks(input.box(), "12 "); }, "12 ", true, true, false,
          false},
-        {"nothing extracted", [&] { input.upperButton()->click(); }, "", false, false, false,
-         true},
+        {"nothing extracted", [&] { input.upperButton()->click(); }, "", false, false, false, true},
     };
     for (const Step& step : steps) {
       step.act();
@@ -158,8 +156,8 @@ class ToolWindowsTest : public QObject, public WindowFixture {
     auto* formula = child<QLabel>(dialog, "LabelFormula");
     QVERIFY(formula->text().contains("0.62 x F"));
     QVERIFY2(formula->width() >= formula->sizeHint().width(),
-             qPrintable(QStringLiteral("%1 < %2").arg(formula->width()).arg(
-                 formula->sizeHint().width())));
+             qPrintable(
+                 QStringLiteral("%1 < %2").arg(formula->width()).arg(formula->sizeHint().width())));
     dialog.hide();
   }
 
@@ -257,8 +255,8 @@ class ToolWindowsTest : public QObject, public WindowFixture {
     strandly::readout::TFmRead read(context, sound);
     strandly::frames::TFmSixFrames frames(context);
     startWindows();
-    QWidget* windows[] = {&tm, &search, &selector, &primer, &check, &similarity, &read, &frames,
-                          m_main.get()};
+    QWidget* windows[] = {&tm,         &search, &selector, &primer,     &check,
+                          &similarity, &read,   &frames,   m_main.get()};
     QStringList unnamed;
     for (QWidget* window : windows) {
       for (const QString& control : UnnamedControls(*window))
