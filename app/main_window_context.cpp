@@ -17,7 +17,7 @@ static_assert(static_cast<int>(widgets::ToolContext::AAN) == static_cast<int>(TF
 static_assert(static_cast<int>(widgets::ToolContext::Reverse) ==
               static_cast<int>(TFmStrandly::Reverse));
 
-MainWindowContext::MainWindowContext(TFmStrandly& main) : ToolContext(&main), m_main(main) {
+MainWindowContext::MainWindowContext(TFmStrandly& main) : m_main(main) {
   connect(&main, &TFmStrandly::dnaTextChanged, this, &ToolContext::dnaTextChanged);
 }
 
