@@ -148,7 +148,6 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   PrimBtnFind->setDefault(true);
 
   REPrimer = makeResultPane("REPrimer");
-  keepResultLines();
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
   PBSearch = new QProgressBar(m_statusBar);
@@ -270,6 +269,8 @@ void TFmPrimer::applyStoredPlace() {
   if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
     place = store->loadPrimerSearchPlace();
   }
+  if (place == mainwindow::kPrimerSearchDefault)
+    place.height = std::max(place.height, firstHeight());
   move(place.left, place.top);
   resize(place.width, place.height);
 }
@@ -312,18 +313,14 @@ void TFmPrimer::placeProgressBar() {
                         std::max(0, m_statusBar->height() - 2));
 }
 
-void TFmPrimer::applyDisplayFont() {
-  ToolWindow::applyDisplayFont();
-  keepResultLines();
-}
-
-// The rules' panel takes most of the window's stored height; the candidates' pane keeps
-// room for ten lines, so the window opens tall enough to show results.
-void TFmPrimer::keepResultLines() {
+// The rules' panel takes most of the designed first height; a window that opens at it
+// grows so that the candidates' pane shows ten lines. A height the user chose is kept.
+int TFmPrimer::firstHeight() {
   constexpr int kResultLines = 10;
-  const int lines = kResultLines * QFontMetrics(REPrimer->font()).lineSpacing();
-  REPrimer->setMinimumHeight(lines + 2 * REPrimer->frameWidth() +
-                             REPrimer->horizontalScrollBar()->sizeHint().height());
+  const int pane = kResultLines * QFontMetrics(REPrimer->font()).lineSpacing() +
+                   2 * REPrimer->frameWidth() +
+                   REPrimer->horizontalScrollBar()->sizeHint().height();
+  return layout()->sizeHint().height() - REPrimer->sizeHint().height() + pane;
 }
 
 void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {

@@ -35,7 +35,7 @@ class TFmPrimer : public widgets::ToolWindow {
 
   // The main menu's "Primer Search" (F4): brought to the front, or shown with "AUTO".
   void showFromMenu();
-  void applyDisplayFont() override;
+
   // The main window's couplings.
   void setFindEnabledOnDnaPage(bool onDnaPage);
   void clearResults();
@@ -55,7 +55,7 @@ class TFmPrimer : public widgets::ToolWindow {
   void invalidate();
   void placeProgressBar();
   void applyStoredPlace();
-  void keepResultLines();
+  int firstHeight();
 
   widgets::ToolContext& m_context;
   TFmTm& m_tm;
