@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,13 +14,23 @@ struct SvgText {
   std::string text;
 };
 
+// The number after `key="` in `element`, or -1 when the attribute is absent.
+int Attribute(std::string_view element, std::string_view key) {
+  const std::string start = std::string(key) + "=\"";
+  const std::size_t at = element.find(start);
+  return at == std::string_view::npos ? -1
+                                      : std::stoi(std::string(element.substr(at + start.size())));
+}
+
 std::vector<SvgText> Texts(const std::string& svg) {
-  static const std::regex text(
-      R"re(<text x="(\d+)" y="\d+"(?: textLength="(\d+)"[^>]*)?>([^<]*)</text>)re");
   std::vector<SvgText> found;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), text); it != std::sregex_iterator();
-       ++it) {
-    found.push_back({std::stoi((*it)[1]), (*it)[2].matched ? std::stoi((*it)[2]) : -1, (*it)[3]});
+  for (std::size_t at = svg.find("<text "); at != std::string::npos;
+       at = svg.find("<text ", at + 1)) {
+    const std::size_t close = svg.find('>', at);
+    const std::size_t end = svg.find("</text>", close);
+    const std::string_view element(svg.data() + at, close - at);
+    found.push_back({Attribute(element, "x"), Attribute(element, "textLength"),
+                     svg.substr(close + 1, end - close - 1)});
   }
   return found;
 }
