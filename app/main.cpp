@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/opening_window.h"
-#include "mainwindow/ui/settings_store.h"
-#include "mainwindow/ui/tool_set.h"
+#include "settings/ui/settings_store.h"
+#include "app/tool_set.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   strandly::mainwindow::AppSettings settings = store.load(programDir);
 
   strandly::mainwindow::TFmStrandly window(settings, &store);
-  strandly::mainwindow::ToolSet tools(window);
+  strandly::app::ToolSet tools(window);
   // The splash closes itself after two seconds.
   auto* splash = new strandly::mainwindow::TFmOpening;
   splash->show();

@@ -106,10 +106,12 @@ void writeMapSvg(const std::string& path, std::span<const re::EnzymeEntry> entri
     names.push_back(entries[e].Name);
     counts.push_back(positions[e].size());
   }
-  const re::MapColumns columns = re::MeasureMapColumns(names, counts, [](std::string_view text) {
+  const re::TextMeasure measure = [](std::string_view text) {
     return static_cast<int>(text.size()) * kSvgAdvance;
-  });
+  };
+  const re::MapColumns columns = re::MeasureMapColumns(names, counts, measure);
   re::MapSvgStyle style;
+  style.Measure = measure;
   style.FontFamily = "monospace";
   style.FontPixelSize = kSvgFontSize;
   style.Ascent = kSvgAscent;

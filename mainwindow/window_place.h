@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 
 namespace strandly::mainwindow {
 

@@ -49,6 +49,15 @@ void appendAll(std::string& out, const Parts&... parts) {
   (one(parts), ...);
 }
 
+// `<text x=".." y=".."` and, with a measure, the width the text must take.
+void appendTextStart(std::string& out, std::int64_t x, std::int64_t y, std::string_view text,
+                     const MapSvgStyle& style) {
+  appendAll(out, "<text x=\"", x, "\" y=\"", y, "\"");
+  if (style.Measure && !text.empty())
+    appendAll(out, " textLength=\"", style.Measure(text), "\" lengthAdjust=\"spacingAndGlyphs\"");
+  out += '>';
+}
+
 }  // namespace
 
 void WriteMapSvg(std::span<const std::string> names,
@@ -74,11 +83,12 @@ void WriteMapSvg(std::span<const std::string> names,
     const std::int64_t baseline = top + style.Ascent;
     const std::int64_t lineLength = g.LineEndX - g.LineStartX;
     piece.clear();
-    appendAll(piece, "<text x=\"", kMapNameX, "\" y=\"", baseline, "\">");
+    appendTextStart(piece, kMapNameX, baseline, names[row], style);
     appendXmlText(piece, names[row]);
-    appendAll(piece, "</text>\n<text x=\"", g.LabelX, "\" y=\"", baseline, "\">", g.Label,
-              "</text>\n<path d=\"M", g.LineStartX, " ", g.Y, "h", lineLength, "v1h", -lineLength,
-              "z");
+    piece += "</text>\n";
+    appendTextStart(piece, g.LabelX, baseline, g.Label, style);
+    appendAll(piece, g.Label, "</text>\n<path d=\"M", g.LineStartX, " ", g.Y, "h", lineLength,
+              "v1h", -lineLength, "z");
     // Columns outside the picture are not drawn; neighbouring ticks merge into one shape.
     const auto& ticks = g.TickColumns;
     for (std::size_t k = 0; k < ticks.size();) {

@@ -18,6 +18,10 @@ struct MapSvgStyle {
   int FontPixelSize = 13;
   int Ascent = 11;  // from the top of a text line to its baseline
   std::string Colour = "#000000";
+  // The width each text takes in the font the columns were measured in. When set, every
+  // text is drawn at exactly that width (SVG textLength), so a viewer whose font is wider
+  // or narrower still keeps names clear of the lines and labels inside the picture.
+  TextMeasure Measure;
 };
 
 // The map as the window draws it, written as SVG in pieces: white background, names and

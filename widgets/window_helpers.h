@@ -3,9 +3,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 #include <QWidget>
 
@@ -54,6 +57,32 @@ inline bool RaiseIfShown(QWidget& window) {
   window.raise();
   window.activateWindow();
   return true;
+}
+
+// A file name chosen in a save dialog, with the chosen filter's extension ("PNG picture
+// (*.png)" gives ".png") added when the name has none; an empty name stays empty.
+inline QString WithFilterExtension(const QString& path, const QString& filter) {
+  if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+    return path;
+  const qsizetype star = filter.indexOf(QStringLiteral("*."));
+  if (star < 0)
+    return path;
+  qsizetype end = star + 2;
+  while (end < filter.size() && filter[end].isLetterOrNumber())
+    ++end;
+  return path + filter.mid(star + 1, end - star - 1);
+}
+
+// Places a top-level window in the middle of the screen it is on (or the primary screen).
+inline void CentreOnScreen(QWidget& window) {
+  QScreen* screen = window.screen();
+  if (screen == nullptr)
+    screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr)
+    return;
+  QRect frame = window.frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  window.move(frame.topLeft());
 }
 
 }  // namespace strandly::widgets

@@ -22,8 +22,8 @@
 #include "frames/genetic_code.h"
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/reference_window.h"
+#include "widgets/accessible_names.h"
+#include "widgets/tool_context.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
@@ -83,8 +83,8 @@ class OrfListModel : public QAbstractTableModel {
   std::int64_t m_length = 0;
 };
 
-TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_model(std::make_unique<OrfListModel>()) {
+TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_model(std::make_unique<OrfListModel>()) {
   InitFramesResources();
   setObjectName("FmSixFrames");
   setWindowTitle("Six frames");
@@ -119,6 +119,7 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   LblOrfCount->setObjectName("LblOrfCount");
   m_list = new QTableView;
   m_list->setObjectName("ORFList");
+  m_list->setAccessibleName("Open reading frames");
   m_list->setModel(m_model.get());
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -129,6 +130,7 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   // A genome's thousands of ORFs need a closer look: the map zooms and scrolls sideways.
   m_mapScroll = new QScrollArea;
   m_mapScroll->setObjectName("OrfMapScroll");
+  m_mapScroll->setAccessibleName("Map of the open reading frames");
   m_mapScroll->setWidget(m_map);
   m_mapScroll->setWidgetResizable(true);
   m_mapScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -141,11 +143,15 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   SEZoom->setToolTip("Zoom of the map");
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Genetic code:"));
+  auto* codeLabel = new QLabel("Genetic code:");
+  codeLabel->setBuddy(CBCode);
+  top->addWidget(codeLabel);
   top->addWidget(CBCode, 1);
 
   auto* orfOptions = new QHBoxLayout;
-  orfOptions->addWidget(new QLabel("Minimum length:"));
+  auto* lengthLabel = new QLabel("Minimum length:");
+  lengthLabel->setBuddy(SEMinLength);
+  orfOptions->addWidget(lengthLabel);
   orfOptions->addWidget(SEMinLength);
   orfOptions->addWidget(new QLabel("Start:"));
   orfOptions->addWidget(CBStart);
@@ -164,6 +170,7 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
   orfLayout->addWidget(m_list, 1);
 
   PCFrames = new QTabWidget;
+  PCFrames->setAccessibleName("Frames and open reading frames");
   PCFrames->setObjectName("PCFrames");
   PCFrames->addTab(m_view, "Frames");
   PCFrames->addTab(orfPage, "ORFs");
@@ -198,8 +205,9 @@ TFmSixFrames::TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent)
             if (current.isValid() && current.row() != m_map->selected())
               selectOrf(current.row());
           });
-  connect(&m_main, &mainwindow::TFmStrandly::dnaTextChanged, this, [this] { dnaChanged(); });
+  connect(&m_context, &widgets::ToolContext::dnaTextChanged, this, [this] { dnaChanged(); });
   applyDisplayFont();
+  widgets::NameControls(*this);
 }
 
 TFmSixFrames::~TFmSixFrames() = default;
@@ -213,7 +221,7 @@ void TFmSixFrames::showOrRaise() {
   if (!m_placed) {
     m_placed = true;
     resize(860, 600);
-    mainwindow::CentreOnScreen(*this);
+    widgets::CentreOnScreen(*this);
   }
   show();
 }
@@ -223,7 +231,7 @@ void TFmSixFrames::showOrfTab() {
 }
 
 void TFmSixFrames::applyDisplayFont() {
-  QFont font = m_main.displayFont();
+  QFont font = m_context.displayFont();
   // The columns must line up: a proportional display font gives way to the fixed one.
   if (!QFontInfo(font).fixedPitch() &&
       QFontMetrics(font).horizontalAdvance('i') != QFontMetrics(font).horizontalAdvance('W')) {
@@ -251,10 +259,10 @@ void TFmSixFrames::showEvent(QShowEvent* event) {
 void TFmSixFrames::refresh() {
   m_stale = false;
   m_orfsStale = true;
-  const bool ready = m_main.basesExtracted() && !m_main.dnaText().empty();
-  m_dna = ready ? m_main.dnaText() : std::string();
+  const bool ready = m_context.basesExtracted() && !m_context.dnaText().empty();
+  m_dna = ready ? m_context.dnaText() : std::string();
   LblNote->setVisible(!ready);
-  LblNote->setText(m_main.dnaText().empty() ? "There is no sequence in the DNA page."
+  LblNote->setText(m_context.dnaText().empty() ? "There is no sequence in the DNA page."
                                             : "Extract the bases first (Base extraction).");
   const GeneticCode& code = *FindGeneticCode(CBCode->currentData().toInt());
   m_view->setSequence(ready ? &m_dna : nullptr, code);
@@ -300,11 +308,11 @@ void TFmSixFrames::codeChanged() {
 
 void TFmSixFrames::selectInDna(std::int64_t from, std::int64_t length) {
   // Only while the DNA page still holds the text the views were built from.
-  if (m_dna.empty() || m_main.dnaText() != m_dna)
+  if (m_dna.empty() || m_context.dnaText() != m_dna)
     return;
-  if (!m_main.requestPage(mainwindow::TFmStrandly::DNA))
+  if (!m_context.requestPage(widgets::ToolContext::DNA))
     return;
-  m_main.pageBox(mainwindow::TFmStrandly::DNA)->setSelection(from, length);
+  m_context.pageBox(widgets::ToolContext::DNA)->setSelection(from, length);
 }
 
 void TFmSixFrames::selectOrf(int index) {

@@ -18,9 +18,9 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::frames {
 
@@ -35,7 +35,7 @@ class TFmSixFrames : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TFmSixFrames(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
+  explicit TFmSixFrames(widgets::ToolContext& context, QWidget* parent = nullptr);
   ~TFmSixFrames() override;
 
   void showOrRaise();
@@ -64,7 +64,7 @@ class TFmSixFrames : public QWidget {
   void applyZoom();
   OrfOptions orfOptions() const;
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
   QComboBox* CBCode = nullptr;
   QLabel* LblNote = nullptr;
   QTabWidget* PCFrames = nullptr;

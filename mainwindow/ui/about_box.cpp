@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "mainwindow/ui/data_folder.h"
+#include "widgets/data_folder.h"
 #include "mainwindow/ui/reference_window.h"
 
 namespace strandly::mainwindow {
@@ -29,11 +29,11 @@ constexpr int kLinkMaxWidth = 360;
 }  // namespace
 
 QString SupportPagePath() {
-  return QDir::toNativeSeparators(DataFolder() + "readme.htm");
+  return QDir::toNativeSeparators(widgets::DataFolder() + "readme.htm");
 }
 
 QUrl SupportPageUrl() {
-  return QUrl::fromLocalFile(DataFolder() + "readme.htm");
+  return QUrl::fromLocalFile(widgets::DataFolder() + "readme.htm");
 }
 
 TAboutBox::TAboutBox(QWidget* parent)

@@ -40,11 +40,11 @@
 #include "core/translation.h"
 #include "mainwindow/save_file.h"
 #include "mainwindow/ui/about_box.h"
-#include "mainwindow/ui/data_folder.h"
+#include "widgets/data_folder.h"
 #include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
-#include "mainwindow/ui/settings_store.h"
+#include "settings/ui/settings_store.h"
 #include "mainwindow/window_place.h"
 #include "records/record.h"
 #include "widgets/busy_cursor.h"
@@ -1233,7 +1233,7 @@ void TFmStrandly::MnuFormatClick() {
 }
 
 void TFmStrandly::Help1Click() {
-  const QString path = DataFolder() + "readme.htm";
+  const QString path = widgets::DataFolder() + "readme.htm";
   if (!m_openUrl(QUrl::fromLocalFile(path))) {
     MessageBox::information(this, QStringLiteral("No web browser could be started to show the "
                                                  "user guide.\nIt is the file %1")

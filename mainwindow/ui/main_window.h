@@ -12,7 +12,7 @@
 
 #include "core/progress.h"
 #include "mainwindow/sequence_document.h"
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
 #include "widgets/replaced_file.h"

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 
 class QPushButton;
 class QSpinBox;

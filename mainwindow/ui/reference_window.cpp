@@ -24,19 +24,6 @@ void EnsureUiResources() {
   InitResourcesOnce();
 }
 
-void CentreOnScreen(QWidget& window) {
-  QScreen* screen = window.screen();
-  if (screen == nullptr) {
-    screen = QGuiApplication::primaryScreen();
-  }
-  if (screen == nullptr) {
-    return;
-  }
-  QRect frame = window.frameGeometry();
-  frame.moveCenter(screen->availableGeometry().center());
-  window.move(frame.topLeft());
-}
-
 ReferenceWindow::ReferenceWindow(const QString& caption, const QString& resource, QSize clientSize,
                                  QSize pictureSize, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "widgets/window_helpers.h"
+
 class QLabel;
 
 namespace strandly::mainwindow {
@@ -13,8 +15,7 @@ namespace strandly::mainwindow {
 // calls it before it loads its tool-button icons. Calling it again does nothing.
 void EnsureUiResources();
 
-// Places a top-level window in the middle of the screen it is on (or the primary screen).
-void CentreOnScreen(QWidget& window);
+using widgets::CentreOnScreen;
 
 // A small window that shows one reference picture from the resources, kept above the other
 // windows, with only a close box. It is created once and shown and hidden, never destroyed.

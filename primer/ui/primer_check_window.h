@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/tool_window.h"
 
 class QComboBox;
 class QLabel;
@@ -9,24 +9,20 @@ class QToolButton;
 
 namespace strandly::widgets {
 class SequenceEdit;
-}
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+class SequenceInput;
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::primer {
 
 class TFmTm;
 
 // "Primer Check": Tm, GC%, complementarity and oligo properties of one primer or a pair.
-class TFmPrimerCheck : public QWidget {
+class TFmPrimerCheck : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, QWidget* parent = nullptr);
-
-  void showOrRaise();
-  void applyDisplayFont();
+  TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent = nullptr);
 
   void SBBASEP1Click(bool upper);
   void SBBASEP2Click(bool upper);
@@ -38,34 +34,25 @@ class TFmPrimerCheck : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  QWidget* firstFocus() const override;
 
  private:
   void primer1Changed();
   void primer2Changed();
-  void extract(widgets::SequenceEdit* box, bool upper);
-  void paste(widgets::SequenceEdit* box);
+  void primer1Cleaned();
+  void primer2Cleaned();
   void restoreSize();
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
   TFmTm& m_tm;
-  QLabel* Label1 = nullptr;
+  widgets::SequenceInput* m_input1 = nullptr;
+  widgets::SequenceInput* m_input2 = nullptr;
   widgets::SequenceEdit* REP1 = nullptr;
-  QToolButton* SBBASEP1 = nullptr;
-  QToolButton* SBbaseLP1 = nullptr;
-  QToolButton* SBCompP1 = nullptr;
-  QLabel* Label2 = nullptr;
   widgets::SequenceEdit* REP2 = nullptr;
-  QToolButton* SBBASEP2 = nullptr;
-  QToolButton* SBBaseLP2 = nullptr;
-  QToolButton* SBCompP2 = nullptr;
-  QToolButton* SBReset = nullptr;
   QComboBox* ComboBox1 = nullptr;
   QPushButton* Button1 = nullptr;
   QPushButton* BtnCheck = nullptr;
   widgets::SequenceEdit* REPrimerCheckResult = nullptr;
-  bool m_ready1 = false;
-  bool m_ready2 = false;
-  bool m_placed = false;
 };
 
 }  // namespace strandly::primer

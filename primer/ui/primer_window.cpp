@@ -9,16 +9,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFontMetrics>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/settings_store.h"
+#include "widgets/accessible_names.h"
+#include "widgets/tool_context.h"
+#include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
@@ -30,7 +34,7 @@
 
 namespace strandly::primer {
 
-using mainwindow::TFmStrandly;
+using widgets::ToolContext;
 using widgets::RadioGroup;
 
 namespace {
@@ -63,8 +67,8 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 
 }  // namespace
 
-TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_tm(tmDialog) {
+TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent)
+    : ToolWindow(context, parent), m_context(context), m_tm(tmDialog) {
   setObjectName("FmPrimer");
   setWindowTitle("Primer Search");
 
@@ -144,9 +148,7 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   PrimBtnFind->setObjectName("PrimBtnFind");
   PrimBtnFind->setDefault(true);
 
-  REPrimer = new widgets::SequenceEdit;
-  REPrimer->setObjectName("REPrimer");
-  REPrimer->setReadOnly(true);
+  REPrimer = makeResultPane("REPrimer");
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
   PBSearch = new QProgressBar(m_statusBar);
@@ -176,7 +178,23 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   layout->setContentsMargins(6, 6, 6, 0);
   layout->setSpacing(4);
   layout->addLayout(panel);
-  layout->addWidget(new QLabel("Primer Candidates:"));
+  auto* resultLabel = new QLabel("Primer Candidates:");
+  resultLabel->setBuddy(REPrimer);
+  layout->addWidget(resultLabel);
+  // The numbers stand in sentences of labels around them; each is named as a whole.
+  const std::pair<QWidget*, const char*> numberNames[] = {
+      {SELastBaseNo, "3' end bases that are G or C"},
+      {SETmMain, "Tm [deg.C]"},
+      {SETmSub, "Tm tolerance [deg.C]"},
+      {SE_GC1, "Lowest GC%"},
+      {SE_GC2, "Highest GC%"},
+      {SELastFiveGCNum, "Most G or C in the last five bases"},
+      {SEMaxPolyX, "Longest run of one base"},
+      {SEMaxComp, "Most complementary bases"},
+      {SEMaxDg, "Most stable structure dG [kcal/mol]"},
+  };
+  for (const auto& [control, name] : numberNames)
+    control->setAccessibleName(name);
   layout->addWidget(REPrimer, 1);
   layout->addWidget(m_statusBar);
 
@@ -196,7 +214,7 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   connect(Button1, &QPushButton::clicked, this, [this] {
     // The dialog shows the fields of the method chosen here.
     m_tm.setNearestNeighbour(ComboBox1->currentIndex() == static_cast<int>(TmMethod::tmNN));
-    m_tm.exec();
+    m_tm.execFor(this);
   });
 
   for (QSpinBox* s :
@@ -243,22 +261,17 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
     SELastBaseNo->setMaximum(std::min(kEndCountRange.Max, length));
   });
 
-  REPrimer->setContextMenuProvider([this] {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REPrimer->copy(); });
-    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                         [this] { REPrimer->selectAll(); });
-    return menu;
-  });
   applyStoredPlace();
+  widgets::NameControls(*this);
 }
 
 void TFmPrimer::applyStoredPlace() {
-  mainwindow::Rect place = m_main.settings().primerSearch;
-  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+  mainwindow::Rect place = m_context.settings().primerSearch;
+  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
     place = store->loadPrimerSearchPlace();
   }
+  if (place == mainwindow::kPrimerSearchDefault)
+    place.height = std::max(place.height, firstHeight());
   move(place.left, place.top);
   resize(place.width, place.height);
 }
@@ -284,8 +297,8 @@ mainwindow::Rect TFmPrimer::currentPlace() const {
 void TFmPrimer::closeEvent(QCloseEvent* event) {
   invalidate();
   const mainwindow::Rect place = currentPlace();
-  m_main.settings().primerSearch = place;
-  if (mainwindow::SettingsStore* store = m_main.settingsStore()) {
+  m_context.settings().primerSearch = place;
+  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
     store->savePrimerSearchPlace(place);
   }
   QWidget::closeEvent(event);
@@ -301,8 +314,14 @@ void TFmPrimer::placeProgressBar() {
                         std::max(0, m_statusBar->height() - 2));
 }
 
-void TFmPrimer::applyDisplayFont() {
-  REPrimer->setFont(m_main.displayFont());
+// The rules' panel takes most of the designed first height; a window that opens at it
+// grows so that the candidates' pane shows ten lines. A height the user chose is kept.
+int TFmPrimer::firstHeight() {
+  constexpr int kResultLines = 10;
+  const int pane = kResultLines * QFontMetrics(REPrimer->font()).lineSpacing() +
+                   2 * REPrimer->frameWidth() +
+                   REPrimer->horizontalScrollBar()->sizeHint().height();
+  return layout()->sizeHint().height() - REPrimer->sizeHint().height() + pane;
 }
 
 void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {
@@ -317,7 +336,7 @@ void TFmPrimer::clearResults() {
 
 void TFmPrimer::invalidate() {
   clearResults();
-  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
   if (dna->selectionLength() != 0)
     dna->setSelection(dna->selectionStart(), 0);
 }
@@ -351,7 +370,7 @@ PrimerSearchSettings TFmPrimer::currentSettings() const {
 void TFmPrimer::PrimBtnFindClick() {
   PBSearch->setValue(0);
   clearResults();
-  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
   dna->setSelection(dna->selectionStart(), 0);
   widgets::BusyCursor busy;
   const PrimerSearchSettings settings = currentSettings();
@@ -362,7 +381,7 @@ void TFmPrimer::PrimBtnFindClick() {
   Result<std::int64_t> result = std::int64_t{0};
   try {
     result = WritePrimerReport(
-        m_main.dnaText(), settings,
+        m_context.dnaText(), settings,
         [&report](std::string_view piece) {
           if (report.size() + piece.size() > kMaxReportBytes)
             throw TooLarge{};
@@ -382,7 +401,7 @@ void TFmPrimer::PrimBtnFindClick() {
     widgets::ShowRefusal(this, result.refusal());
     return;
   }
-  REPrimer->setFont(m_main.displayFont());
+  REPrimer->setFont(m_context.displayFont());
   REPrimer->setText(std::move(report));
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/tool_window.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "primer/primer_search.h"
 
 class QAction;
@@ -17,9 +17,9 @@ namespace strandly::widgets {
 class RadioGroup;
 class SequenceEdit;
 }  // namespace strandly::widgets
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::primer {
 
@@ -27,15 +27,15 @@ class TFmTm;
 
 // "Primer Search": lists the stretches of the DNA page that make primers under the user's
 // constraints.
-class TFmPrimer : public QWidget {
+class TFmPrimer : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  TFmPrimer(mainwindow::TFmStrandly& main, TFmTm& tmDialog, QWidget* parent = nullptr);
+  TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent = nullptr);
 
   // The main menu's "Primer Search" (F4): brought to the front, or shown with "AUTO".
   void showFromMenu();
-  void applyDisplayFont();
+
   // The main window's couplings.
   void setFindEnabledOnDnaPage(bool onDnaPage);
   void clearResults();
@@ -55,8 +55,9 @@ class TFmPrimer : public QWidget {
   void invalidate();
   void placeProgressBar();
   void applyStoredPlace();
+  int firstHeight();
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
   TFmTm& m_tm;
 
   QSpinBox* SEPrimLenMain = nullptr;

@@ -11,8 +11,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "mainwindow/ui/reference_window.h"
-#include "mainwindow/ui/settings_store.h"
+#include "settings/ui/settings_store.h"
+#include "widgets/accessible_names.h"
+#include "widgets/window_helpers.h"
 #include "widgets/message_box.h"
 
 namespace strandly::primer {
@@ -64,6 +65,8 @@ TFmTm::TFmTm(QWidget* parent)
   Button3->setDefault(true);
 
   auto* fields = new QGridLayout;
+  saltLabel->setBuddy(Edit_SaltConc);
+  formamideLabel->setBuddy(Edit_FConc);
   fields->addWidget(saltLabel, 0, 0);
   fields->addWidget(Edit_SaltConc, 0, 1);
   fields->addWidget(formamideLabel, 1, 0);
@@ -119,10 +122,7 @@ TFmTm::TFmTm(QWidget* parent)
   layout->addWidget(m_nnPanel);
   layout->addStretch();
   layout->addLayout(buttons);
-  // Tab order: the buttons first, then the fields.
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Button3);
-  setTabOrder(Button3, Edit_SaltConc);
+  // Tab order as the fields stand: top to bottom, then the buttons left to right.
   setTabOrder(Edit_SaltConc, Edit_FConc);
   setTabOrder(Edit_FConc, Edit_Na);
   setTabOrder(Edit_Na, Edit_Mg);
@@ -130,11 +130,15 @@ TFmTm::TFmTm(QWidget* parent)
   setTabOrder(Edit_Dntp, Edit_Oligo);
   setTabOrder(Edit_Oligo, ComboBox_Salt);
   setTabOrder(ComboBox_Salt, Edit_DgTemp);
-  setFixedSize(kGcSize);
+  setTabOrder(Edit_DgTemp, Button1);
+  setTabOrder(Button1, Button2);
+  setTabOrder(Button2, Button3);
+  fitSize(kGcSize);
 
   connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
   connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  widgets::NameControls(*this);
 }
 
 TmOptions TFmTm::options() const {
@@ -165,7 +169,24 @@ void TFmTm::setNearestNeighbour(bool nearest) {
   m_nnPanel->setVisible(nearest);
   setWindowTitle(nearest ? "Tm calc option for nearest-neighbour method"
                          : "Tm calc option for GC% method");
-  setFixedSize(nearest ? kNnSize : kGcSize);
+  fitSize(nearest ? kNnSize : kGcSize);
+}
+
+// The designed size, widened where the text needs more (the formula in a wider font
+// would otherwise be cut at its end).
+void TFmTm::fitSize(QSize designed) {
+  setFixedSize(designed.expandedTo(sizeHint()));
+}
+
+int TFmTm::execFor(QWidget* opener) {
+  const int result = exec();
+  // Closing a modal dialog hands the focus to its parent, the main window; the user goes
+  // on where the dialog was opened.
+  if (opener != nullptr) {
+    opener->raise();
+    opener->activateWindow();
+  }
+  return result;
 }
 
 void TFmTm::setStore(mainwindow::SettingsStore* store) {
@@ -180,7 +201,7 @@ void TFmTm::showEvent(QShowEvent* event) {
   m_savedSalt = Edit_SaltConc->text();
   m_savedFormamide = Edit_FConc->text();
   m_savedNn = options();
-  mainwindow::CentreOnScreen(*this);
+  widgets::CentreOnScreen(*this);
   QDialog::showEvent(event);
 }
 

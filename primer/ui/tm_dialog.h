@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include "primer/tm.h"
@@ -36,6 +37,9 @@ class TFmTm : public QDialog {
   // The nearest-neighbour solution is kept between runs in `store` (may be null).
   void setStore(mainwindow::SettingsStore* store);
 
+  // Runs the dialog for `opener` (a primer window), which is active again when it closes.
+  int execFor(QWidget* opener);
+
   void Button1Click();  // Default
   void Button2Click();  // Cancel
   void Button3Click();  // OK
@@ -54,6 +58,7 @@ class TFmTm : public QDialog {
   QString m_savedFormamide;
 
   void setNnFields(const NnConditions& c, double structureTempC);
+  void fitSize(QSize designed);
   QWidget* m_gcPanel = nullptr;
   QWidget* m_nnPanel = nullptr;
   QDoubleSpinBox* Edit_Na = nullptr;

@@ -15,11 +15,13 @@
 
 #include <utility>
 
-#include "mainwindow/ui/data_folder.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/reference_window.h"
+#include "widgets/accessible_names.h"
+#include "widgets/window_helpers.h"
+#include "widgets/data_folder.h"
+#include "widgets/tool_context.h"
 #include "readout/stepper.h"
 #include "readout/ui/sound_output.h"
+#include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::readout {
@@ -47,13 +49,12 @@ QToolButton* playButton(QWidget* parent, const char* name, const char* icon, int
 
 }  // namespace
 
-TFmRead::TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* parent)
+TFmRead::TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_main(main),
+      m_context(context),
       m_sound(sound),
       m_soundFolder(soundFolder()) {
-  mainwindow::EnsureUiResources();
   setObjectName("FmRead");
   setWindowTitle("Read Out");
   setFixedSize(kClientWidth, kClientHeight);
@@ -71,6 +72,9 @@ TFmRead::TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* par
   SpeedButton1 = playButton(this, "SpeedButton1", "play_backward", 41);
   SpeedButton2 = playButton(this, "SpeedButton2", "pause", 73);
   SpeedButton3 = playButton(this, "SpeedButton3", "play_forward", 105);
+  SpeedButton1->setToolTip("Read backward");
+  SpeedButton2->setToolTip("Pause");
+  SpeedButton3->setToolTip("Read forward");
 
   // The position is the interval in milliseconds; the smallest, the fastest pace, is at the
   // top, and Up or the wheel turned up moves towards it.
@@ -101,26 +105,33 @@ TFmRead::TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* par
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-  if (QAction* read = m_main.command("SBRead")) {
+  if (QAction* read = m_context.readOutCommand()) {
     connect(read, &QAction::triggered, this, [this] { open(); });
   }
+  widgets::NameControls(*this);
 }
 
 QString TFmRead::soundFolder() {
-  return mainwindow::DataFolder() + QStringLiteral("sounds/");
+  return widgets::DataFolder() + QStringLiteral("sounds/");
 }
 
 void TFmRead::open() {
   Label1->clear();
-  if (QAction* read = m_main.command("SBRead"))
+  if (QAction* read = m_context.readOutCommand())
     read->setEnabled(false);
   if (!m_placed) {
     // Centred the first time; afterwards it comes back where the user left it.
-    mainwindow::CentreOnScreen(*this);
+    widgets::CentreOnScreen(*this);
     m_placed = true;
   }
   show();
   raise();
+  // Without an audio output the letters are shown but not heard: say so, once a run.
+  if (!m_toldNoDevice && !m_sound.hasDevice()) {
+    m_toldNoDevice = true;
+    widgets::MessageBox::information(
+        this, "No sound device was found: the read-out shows the letters without sound.");
+  }
 }
 
 bool TFmRead::isRunning() const {
@@ -190,7 +201,7 @@ void TFmRead::putCaretAtEnd(SequenceEdit* box) {
 }
 
 void TFmRead::SpeedButton1Click() {
-  SequenceEdit* box = m_main.activeBox();
+  SequenceEdit* box = m_context.activeBox();
   const auto position = StartBackward(static_cast<std::size_t>(box->selectionStart()));
   if (!position) {
     Timer2->stop();
@@ -209,7 +220,7 @@ void TFmRead::SpeedButton2Click() {
 }
 
 void TFmRead::SpeedButton3Click() {
-  SequenceEdit* box = m_main.activeBox();
+  SequenceEdit* box = m_context.activeBox();
   const auto caret = static_cast<std::size_t>(box->selectionStart());
   switch (StartForward(caret, box->text().size())) {
     case ForwardStart::kAtEnd:
@@ -232,7 +243,7 @@ void TFmRead::SpeedButton3Click() {
 }
 
 void TFmRead::Timer1Timer() {
-  SequenceEdit* box = m_main.activeBox();
+  SequenceEdit* box = m_context.activeBox();
   const ForwardStep step =
       NextForward(box->text(), static_cast<std::size_t>(box->selectionStart()));
   if (!step.reads) {
@@ -249,7 +260,7 @@ void TFmRead::Timer1Timer() {
   m_holdClear = true;
   Timer1->stop();
   putCaretAtEnd(box);
-  m_main.statusBar()->repaint();
+  m_context.repaintStatus();
   waitOneInterval();
   m_holdClear = false;
   if (m_heldClear) {
@@ -259,7 +270,7 @@ void TFmRead::Timer1Timer() {
 }
 
 void TFmRead::Timer2Timer() {
-  SequenceEdit* box = m_main.activeBox();
+  SequenceEdit* box = m_context.activeBox();
   const auto position = NextBackward(box->text(), static_cast<std::size_t>(box->selectionStart()));
   if (!position) {
     Timer2->stop();
@@ -315,11 +326,11 @@ void TFmRead::waitOneInterval() {
 }
 
 void TFmRead::closeEvent(QCloseEvent* event) {
-  SequenceEdit* box = m_main.activeBox();
+  SequenceEdit* box = m_context.activeBox();
   box->setSelection(box->selectionStart(), 0);
   Timer1->stop();
   Timer2->stop();
-  if (QAction* read = m_main.command("SBRead"))
+  if (QAction* read = m_context.readOutCommand())
     read->setEnabled(true);
   event->accept();
 }

@@ -14,9 +14,9 @@ class QToolButton;
 namespace strandly::widgets {
 class SequenceEdit;
 }
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::readout {
 
@@ -34,7 +34,7 @@ class TFmRead : public QWidget {
 
  public:
   // Connects itself to the main window's "SBRead" command.
-  TFmRead(mainwindow::TFmStrandly& main, SoundOutput& sound, QWidget* parent = nullptr);
+  TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* parent = nullptr);
 
   // The folder the sound files are read from (with a trailing slash).
   static QString soundFolder();
@@ -71,7 +71,7 @@ class TFmRead : public QWidget {
   void waitOneInterval();
   void timerFired(QTimer* timer);
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
   SoundOutput& m_sound;
   const QString m_soundFolder;
 
@@ -84,6 +84,7 @@ class TFmRead : public QWidget {
   QTimer* Timer2 = nullptr;
 
   bool m_placed = false;
+  bool m_toldNoDevice = false;
   // While the end-of-reading wait runs, ticks are held back until it is over, as if the
   // program had slept through it.
   bool m_waiting = false;

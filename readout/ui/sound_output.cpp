@@ -37,6 +37,10 @@ QSoundEffect* QtSoundOutput::effectFor(const QString& path) {
   return effect;
 }
 
+bool QtSoundOutput::hasDevice() const {
+  return !QMediaDevices::audioOutputs().isEmpty();
+}
+
 void QtSoundOutput::play(const QString& path) {
   // Without an output device there is nothing to play on; asking again each time lets a
   // device plugged in later be used.

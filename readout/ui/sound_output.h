@@ -16,6 +16,8 @@ class SoundOutput {
  public:
   virtual ~SoundOutput() = default;
   virtual void play(const QString& path) = 0;
+  // False when the machine has no audio output, so nothing played can be heard.
+  virtual bool hasDevice() const { return true; }
 };
 
 // The real output, with QSoundEffect. The read-out's sounds are loaded once when it is made
@@ -30,6 +32,7 @@ class QtSoundOutput : public QObject, public SoundOutput {
   ~QtSoundOutput() override;
 
   void play(const QString& path) override;
+  bool hasDevice() const override;
 
  private:
   QSoundEffect* effectFor(const QString& path);
@@ -41,6 +44,8 @@ class QtSoundOutput : public QObject, public SoundOutput {
 class RecordingSoundOutput : public SoundOutput {
  public:
   void play(const QString& path) override { m_paths.append(path); }
+  bool hasDevice() const override { return m_hasDevice; }
+  void setHasDevice(bool has) { m_hasDevice = has; }
 
   const QStringList& paths() const { return m_paths; }
   // The file names alone ("a.wav", "error.wav", ...).
@@ -60,6 +65,7 @@ class RecordingSoundOutput : public SoundOutput {
 
  private:
   QStringList m_paths;
+  bool m_hasDevice = true;
 };
 
 }  // namespace strandly::readout

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
@@ -18,9 +19,9 @@
 #include <QSplitter>
 #include <QWheelEvent>
 
-#include "mainwindow/ui/data_folder.h"
+#include "widgets/data_folder.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/settings_store.h"
+#include "settings/ui/settings_store.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_svg.h"
 #include "restriction/report.h"
@@ -29,6 +30,7 @@
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::restriction {
 
@@ -70,9 +72,12 @@ RestrictionMapView::RestrictionMapView(TFmStrandly& main, QObject* parent)
     if (chosen == copy)
       copyMap();
     if (chosen == exportItem) {
-      const QString path = QFileDialog::getSaveFileName(
-          m_picture, "Export Map", QString::fromStdString(m_main.settings().initDir),
-          "PNG picture (*.png);;SVG picture (*.svg)");
+      QString filter;
+      const QString path = widgets::WithFilterExtension(
+          QFileDialog::getSaveFileName(m_picture, "Export Map",
+                                       QString::fromStdString(m_main.settings().initDir),
+                                       "PNG picture (*.png);;SVG picture (*.svg)", &filter),
+          filter);
       if (!path.isEmpty())
         exportMap(path);
     }
@@ -108,7 +113,7 @@ void RestrictionMapView::SBReMapClick() {
   widgets::BusyCursor busy;
   m_main.beginRestrictionMap();
   clear();
-  const std::string path = EnzymeDataPath(mainwindow::DataFolder().toStdString());
+  const std::string path = EnzymeDataPath(widgets::DataFolder().toStdString());
   const Result<EnzymeList> file = LoadEnzymeFile(path);
   if (!file) {
     m_main.progressBar()->setValue(0);
@@ -282,11 +287,17 @@ bool RestrictionMapView::exportMap(const QString& path) {
   QSaveFile file(path);
   bool ok = file.open(QIODevice::WriteOnly);
   if (ok && svg) {
-    const QFontMetrics metrics(m_main.displayFont());
+    // The text as the screen sets it: the font's own pixel size (not its line height) and
+    // each text at the width the screen gives it.
+    const QFont& font = m_main.displayFont();
+    const QFontMetrics metrics(font);
     MapSvgStyle style;
-    style.FontFamily = m_main.displayFont().family().toStdString();
-    style.FontPixelSize = metrics.height();
+    style.FontFamily = font.family().toStdString();
+    style.FontPixelSize = QFontInfo(font).pixelSize();
     style.Ascent = metrics.ascent();
+    style.Measure = [metrics](std::string_view text) {
+      return metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
+    };
     const std::string picture =
         MapSvg(m_names, m_positions, m_textLength, m_image.width(), m_columns, style);
     ok = file.write(picture.data(), qint64(picture.size())) == qint64(picture.size());

@@ -29,6 +29,7 @@
 
 #include "restriction/digest.h"
 #include "restriction/ui/drawing_view.h"
+#include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 
@@ -74,6 +75,7 @@ PlasmidMapWindow::PlasmidMapWindow(PlasmidMapContext context, QWidget* parent)
   connect(close, &QShortcut::activated, this, &QWidget::close);
   resize(1100, 760);
   loadEnzymes();
+  widgets::NameControls(*this);
 }
 
 void PlasmidMapWindow::buildMapTab(QWidget* tab) {

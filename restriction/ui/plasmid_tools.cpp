@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "mainwindow/ui/main_window.h"
+#include "widgets/tool_context.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/ui/map_view.h"
 #include "restriction/ui/plasmid_map_window.h"
@@ -15,65 +15,48 @@
 
 namespace strandly::restriction {
 
-using mainwindow::TFmStrandly;
+using widgets::ToolContext;
 
-PlasmidTools::PlasmidTools(TFmStrandly& main, RestrictionMapView& restrictionView)
-    : m_main(main), m_restrictionView(restrictionView) {
+PlasmidTools::PlasmidTools(widgets::ToolContext& tools, RestrictionMapView& restrictionView)
+    : m_context(tools), m_restrictionView(restrictionView) {
   PlasmidMapContext context;
-  context.text = [this]() -> std::string_view { return m_main.dnaText(); };
+  context.text = [this]() -> std::string_view { return m_context.dnaText(); };
   context.name = [this]() -> std::string {
     if (const records::Record* r = record(); r != nullptr && !r->name.empty())
       return r->name;
-    const QFileInfo file(m_main.windowTitle());
+    const QFileInfo file(m_context.documentTitle());
     return file.exists() ? file.completeBaseName().toStdString() : std::string("sequence");
   };
   context.record = [this] { return record(); };
   context.shape = [this] { return shape(); };
   context.select = [this](std::int64_t start, std::int64_t end) {
-    const auto length = static_cast<std::int64_t>(m_main.dnaText().size());
+    const auto length = static_cast<std::int64_t>(m_context.dnaText().size());
     // The page is a line: a range through the origin is shown from its start to the end.
     if (end < start)
       end = length;
-    if (start < 1 || start > length || !m_main.requestPage(TFmStrandly::DNA))
+    if (start < 1 || start > length || !m_context.requestPage(ToolContext::DNA))
       return;
-    widgets::SequenceEdit* box = m_main.pageBox(TFmStrandly::DNA);
+    widgets::SequenceEdit* box = m_context.pageBox(ToolContext::DNA);
     box->setSelection(static_cast<qsizetype>(start - 1), static_cast<qsizetype>(end - start + 1));
-    m_main.raise();
+    m_context.raiseDocument();
   };
   context.enzymeFile =
       EnzymeDataPath(QCoreApplication::applicationDirPath().toStdString() + "/");
   m_window = std::make_unique<PlasmidMapWindow>(std::move(context));
 
-  m_circular = new QAction(QStringLiteral("&Circular"), &main);
+  m_circular = new QAction(QStringLiteral("&Circular"), this);
   m_circular->setObjectName(QStringLiteral("MnuCircular"));
   m_circular->setCheckable(true);
   m_circular->setStatusTip(
       QStringLiteral("Read the sequence as a circle: sites across the origin, plasmid digests"));
-  m_showMap = new QAction(QStringLiteral("&Plasmid Map and Digest..."), &main);
+  m_showMap = new QAction(QStringLiteral("&Plasmid Map and Digest..."), this);
   m_showMap->setObjectName(QStringLiteral("MnuPlasmidMap"));
   m_showMap->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
   m_showMap->setToolTip(QStringLiteral("Plasmid map and virtual digest"));
   m_showMap->setIconText(QStringLiteral("Map"));
 
-  QMenu* tools = nullptr;
-  for (QAction* a : main.menuBar()->actions()) {
-    if (a->menu() != nullptr && a->menu()->objectName() == QLatin1String("ToolsMenu"))
-      tools = a->menu();
-  }
-  if (tools == nullptr) {
-    tools = new QMenu(QStringLiteral("Tools(&T)"), &main);
-    tools->setObjectName(QStringLiteral("ToolsMenu"));
-    // Before Option and Help, after the commands on the sequence.
-    const QList<QAction*> menus = main.menuBar()->actions();
-    QAction* before = menus.size() >= 2 ? menus[menus.size() - 2] : nullptr;
-    main.menuBar()->insertMenu(before, tools);
-  }
-  tools->addAction(m_showMap);
-  tools->addAction(m_circular);
-  if (auto* bar = main.findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
-    bar->addSeparator();
-    bar->addAction(m_showMap);
-  }
+  m_context.addToolCommand(m_showMap, true);
+  m_context.addToolCommand(m_circular, false);
 
   connect(m_showMap, &QAction::triggered, this, [this] { m_window->showOrRaise(); });
   connect(m_circular, &QAction::toggled, this, [this](bool circular) {
@@ -81,7 +64,7 @@ PlasmidTools::PlasmidTools(TFmStrandly& main, RestrictionMapView& restrictionVie
     if (m_window->isVisible())
       m_window->refresh();
   });
-  connect(&main, &TFmStrandly::dnaTextChanged, this, &PlasmidTools::documentChanged);
+  connect(&m_context, &widgets::ToolContext::dnaTextChanged, this, &PlasmidTools::documentChanged);
   documentChanged();
 }
 
@@ -94,14 +77,14 @@ Shape PlasmidTools::shape() const {
 const records::Record* PlasmidTools::record() {
   // The features hold for the DNA page only while it is the record's own sequence.
   if (!m_record ||
-      records::ExtractedLength(*m_record) != static_cast<std::int64_t>(m_main.dnaText().size()))
+      records::ExtractedLength(*m_record) != static_cast<std::int64_t>(m_context.dnaText().size()))
     return nullptr;
   return &*m_record;
 }
 
 void PlasmidTools::documentChanged() {
   // A newly opened file sets the topology from its own header; edits keep the user's choice.
-  const QString path = m_main.windowTitle();
+  const QString path = m_context.documentTitle();
   const QFileInfo info(path);
   const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
   if (path == m_path && modified == m_modified)

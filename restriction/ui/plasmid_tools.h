@@ -12,9 +12,9 @@
 
 class QAction;
 
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::restriction {
 
@@ -29,7 +29,7 @@ class PlasmidTools : public QObject {
   Q_OBJECT
 
  public:
-  PlasmidTools(mainwindow::TFmStrandly& main, RestrictionMapView& restrictionView);
+  PlasmidTools(widgets::ToolContext& context, RestrictionMapView& restrictionView);
   ~PlasmidTools() override;
 
   PlasmidMapWindow& window() { return *m_window; }
@@ -40,7 +40,7 @@ class PlasmidTools : public QObject {
   void documentChanged();
   const records::Record* record();
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
   RestrictionMapView& m_restrictionView;
   std::unique_ptr<PlasmidMapWindow> m_window;
   QAction* m_circular = nullptr;

@@ -14,16 +14,17 @@
 #include <QVBoxLayout>
 
 #include "core/alphabet.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/reference_window.h"
 #include "search/matching.h"
+#include "widgets/accessible_names.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/sequence_input.h"
+#include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::search {
 
-using mainwindow::TFmStrandly;
+using widgets::ToolContext;
 using widgets::MessageBox;
 using widgets::SequenceEdit;
 
@@ -34,25 +35,27 @@ constexpr const char* kNoMoreAskAgain =
 constexpr const char* kNoMore = "There are no more search text.";
 
 // Pages whose text is sequence letters, where ambiguity codes make sense.
-bool allowsAmbiguity(TFmStrandly::Page page) {
-  return page == TFmStrandly::DNA || page == TFmStrandly::Complement ||
-         page == TFmStrandly::Reverse;
+bool allowsAmbiguity(ToolContext::Page page) {
+  return page == ToolContext::DNA || page == ToolContext::Complement ||
+         page == ToolContext::Reverse;
 }
 
 }  // namespace
 
-TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_main(main) {
+TFm_Search::TFm_Search(widgets::ToolContext& context, QWidget* parent)
+    : ToolWindow(context, parent,
+                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_context(context) {
   setObjectName("Fm_Search");
   setWindowTitle("Search");
 
-  Label1 = new QLabel("Search Text :");
-  Label1->setObjectName("Label1");
-  re_search = new SequenceEdit;
-  re_search->setObjectName("re_search");
+  m_input = new widgets::SequenceInput({"re_search", "SBBASE", "SBbaseL", "SBComp", "SBReset"},
+                                       "Search Text :", widgets::SequenceInput::ResetPlace::First);
+  m_input->label()->setObjectName("Label1");
+  re_search = m_input->box();
   re_search->setMinimumHeight(46);
+  addFontBox(re_search);
   Btn_FindNext = new QPushButton("Find Next");
   Btn_FindNext->setObjectName("Btn_FindNext");
   Btn_FindNext->setDefault(true);
@@ -64,16 +67,7 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
   CB_Ambi->setObjectName("CB_Ambi");
   CB_Case = new QCheckBox("Distinguish Upper and Lower Case");
   CB_Case->setObjectName("CB_Case");
-  SBBASE = widgets::MakeToolButton("SBBASE", "Base extraction (upper case)", "base_upper");
-  SBbaseL = widgets::MakeToolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
-  SBComp = widgets::MakeToolButton("SBComp", "Complement", "complement");
-  SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
 
-  auto* tools = new QHBoxLayout;
-  tools->setSpacing(2);
-  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp})
-    tools->addWidget(b);
-  tools->addStretch();
   auto* buttons = new QVBoxLayout;
   buttons->addWidget(Btn_FindNext);
   buttons->addWidget(Btn_FindPrev);
@@ -84,16 +78,17 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
     options->addWidget(c);
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(8, 6, 8, 6);
-  grid->addWidget(Label1, 0, 0);
-  grid->addLayout(tools, 0, 1);
-  grid->addWidget(re_search, 1, 0, 1, 2);
+  grid->addWidget(m_input, 0, 0, 2, 2);
   grid->addLayout(buttons, 1, 2, 2, 1);
   grid->addLayout(options, 2, 0, 1, 2);
   setFixedSize(463, 156);
+  setTabOrder(m_input->resetButton(), Btn_FindNext);
+  setTabOrder(Btn_FindNext, Btn_FindPrev);
+  setTabOrder(Btn_FindPrev, CB_Top);
+  setTabOrder(CB_Top, CB_Ambi);
+  setTabOrder(CB_Ambi, CB_Case);
 
   for (QPushButton* b : {Btn_FindNext, Btn_FindPrev})
-    b->setEnabled(false);
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
     b->setEnabled(false);
 
   connect(Btn_FindNext, &QPushButton::clicked, this, [this] { Btn_FindNextClick(); });
@@ -101,55 +96,19 @@ TFm_Search::TFm_Search(TFmStrandly& main, QWidget* parent)
   for (QCheckBox* c : {CB_Top, CB_Ambi, CB_Case}) {
     connect(c, &QCheckBox::clicked, this, [this] { optionClick(); });
   }
-  connect(SBBASE, &QToolButton::clicked, this, [this] { SBBASEClick(); });
-  connect(SBbaseL, &QToolButton::clicked, this, [this] { SBbaseLClick(); });
-  connect(SBComp, &QToolButton::clicked, this, [this] { SBCompClick(); });
-  connect(SBReset, &QToolButton::clicked, this, [this] { SBResetClick(); });
-  connect(re_search, &SequenceEdit::textChanged, this, [this] { searchTextChanged(); });
-
-  // The search box's own keys and menu: Copy, Cut, Paste, Select All; Enter searches.
-  re_search->setKeyPressHook([this](QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) {
-      pasteIntoSearchBox();
-      return true;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-      if (Btn_FindNext->isEnabled())
-        Btn_FindNextClick();
-      return true;
-    }
-    return false;
+  connect(m_input, &widgets::SequenceInput::resetClicked, this, [this] { SBResetClick(); });
+  connect(m_input, &widgets::SequenceInput::edited, this, [this] { searchTextChanged(); });
+  m_input->setIgnoreChanges([this] { return m_context.fontChanging(); });
+  // Enter in the search box searches.
+  m_input->setEnterAction([this] {
+    if (Btn_FindNext->isEnabled())
+      Btn_FindNextClick();
   });
-  re_search->setContextMenuProvider([this] {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addAction("Copy", re_search, &SequenceEdit::copy);
-    menu->addAction("Cut", re_search, &SequenceEdit::cut);
-    menu->addAction("Paste", this, [this] { pasteIntoSearchBox(); });
-    menu->addAction("Select All", re_search, &SequenceEdit::selectAll);
-    return menu;
-  });
+  widgets::NameControls(*this);
 }
 
-void TFm_Search::showOrRaise() {
-  if (isHidden()) {
-    if (!m_placed) {
-      m_placed = true;
-      mainwindow::CentreOnScreen(*this);
-    }
-    show();
-    re_search->setFocus();
-  } else {
-    if (isMinimized())
-      showNormal();
-    raise();
-    activateWindow();
-  }
-}
-
-void TFm_Search::applyDisplayFont() {
-  re_search->setFont(m_main.displayFont());
+QWidget* TFm_Search::firstFocus() const {
+  return re_search;
 }
 
 bool TFm_Search::hasSearchText() const {
@@ -164,15 +123,16 @@ void TFm_Search::setAmbiguousEnabled(bool enabled) {
 
 void TFm_Search::selectionMovedFromTop() {
   CB_Top->setChecked(false);
-  Btn_FindPrev->setEnabled(true);
+  // Find Prev. has nothing to look for without a search text, as Find Next has not.
+  Btn_FindPrev->setEnabled(hasSearchText());
 }
 
 SequenceEdit* TFm_Search::searchedBox() {
-  return m_main.activeBox();
+  return m_context.activeBox();
 }
 
 void TFm_Search::prepareBox() {
-  if (!allowsAmbiguity(m_main.activePage()) && CB_Ambi->isChecked()) {
+  if (!allowsAmbiguity(m_context.activePage()) && CB_Ambi->isChecked()) {
     CB_Ambi->setChecked(false);
   }
 }
@@ -180,7 +140,7 @@ void TFm_Search::prepareBox() {
 void TFm_Search::optionClick() {
   if (CB_Top->isChecked()) {
     Btn_FindPrev->setEnabled(false);
-    m_main.pageBox(TFmStrandly::DNA)->setSelection(0, 0);
+    m_context.pageBox(ToolContext::DNA)->setSelection(0, 0);
   }
 }
 
@@ -230,63 +190,34 @@ void TFm_Search::Btn_FindPrevClick() {
 }
 
 void TFm_Search::searchTextChanged() {
-  if (m_main.fontChanging())
+  if (m_context.fontChanging())
     return;
   if (re_search->length() == 0) {
     Btn_FindNext->setEnabled(false);
     Btn_FindPrev->setEnabled(false);
-    for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
-      b->setEnabled(false);
     CB_Top->setChecked(false);
   } else {
     Btn_FindNext->setEnabled(true);
-    SBBASE->setEnabled(true);
-    SBbaseL->setEnabled(true);
-    SBComp->setEnabled(false);
     CB_Top->setChecked(true);
     optionClick();
   }
 }
 
-void TFm_Search::setSearchText(const std::string& text) {
-  re_search->setText(std::string_view(text));
-  re_search->setSelection(re_search->length(), 0);
-}
-
 void TFm_Search::SBBASEClick() {
-  std::string bases = core::ExtractBases(re_search->text());
-  core::ToUpperAscii(bases);
-  setSearchText(bases);
-  SBBASE->setEnabled(false);
-  SBbaseL->setEnabled(false);
-  SBComp->setEnabled(true);
+  m_input->extractClick(true);
 }
 
 void TFm_Search::SBbaseLClick() {
-  std::string bases = core::ExtractBases(re_search->text());
-  core::ToLowerAscii(bases);
-  setSearchText(bases);
-  SBBASE->setEnabled(false);
-  SBbaseL->setEnabled(false);
-  SBComp->setEnabled(true);
+  m_input->extractClick(false);
 }
 
 void TFm_Search::SBCompClick() {
-  setSearchText(core::ReverseComplement(re_search->text()));
-  SBComp->setEnabled(false);
-  SBBASE->setEnabled(true);
-  SBbaseL->setEnabled(true);
+  m_input->complementClick();
 }
 
 void TFm_Search::SBResetClick() {
-  re_search->clear();
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
-    b->setEnabled(false);
+  m_input->clear();
   re_search->setFocus();
-}
-
-void TFm_Search::pasteIntoSearchBox() {
-  re_search->replaceSelection(widgets::TrimmedClipboardText());
 }
 
 }  // namespace strandly::search

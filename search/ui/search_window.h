@@ -1,30 +1,24 @@
 #pragma once
 
-#include <QWidget>
+#include "widgets/tool_window.h"
 
 class QCheckBox;
-class QLabel;
 class QPushButton;
-class QToolButton;
 
 namespace strandly::widgets {
 class SequenceEdit;
-}
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+class SequenceInput;
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::search {
 
 // "Search": finds the search text in the box of the main window's active page.
-class TFm_Search : public QWidget {
+class TFm_Search : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  explicit TFm_Search(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
-
-  void showOrRaise();
-  void applyDisplayFont();
+  explicit TFm_Search(widgets::ToolContext& context, QWidget* parent = nullptr);
 
   // Couplings with the main window.
   void setAmbiguousEnabled(bool enabled);
@@ -36,30 +30,25 @@ class TFm_Search : public QWidget {
   void SBbaseLClick();
   void SBCompClick();
   void SBResetClick();
-  // The search box's paste: line breaks kept, blanks and control characters around removed.
-  void pasteIntoSearchBox();
   bool hasSearchText() const;
+
+ protected:
+  QWidget* firstFocus() const override;
 
  private:
   widgets::SequenceEdit* searchedBox();
   void prepareBox();
   void optionClick();
   void searchTextChanged();
-  void setSearchText(const std::string& text);
 
-  mainwindow::TFmStrandly& m_main;
-  bool m_placed = false;  // centred on the screen at the first showing
-  QLabel* Label1 = nullptr;
+  widgets::ToolContext& m_context;
+  widgets::SequenceInput* m_input = nullptr;
   widgets::SequenceEdit* re_search = nullptr;
   QPushButton* Btn_FindNext = nullptr;
   QPushButton* Btn_FindPrev = nullptr;
   QCheckBox* CB_Top = nullptr;
   QCheckBox* CB_Ambi = nullptr;
   QCheckBox* CB_Case = nullptr;
-  QToolButton* SBBASE = nullptr;
-  QToolButton* SBbaseL = nullptr;
-  QToolButton* SBComp = nullptr;
-  QToolButton* SBReset = nullptr;
 };
 
 }  // namespace strandly::search

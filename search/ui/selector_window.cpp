@@ -8,26 +8,30 @@
 
 #include <limits>
 
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/reference_window.h"
+#include "widgets/accessible_names.h"
+#include "widgets/tool_context.h"
+#include "widgets/window_helpers.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::search {
 
-using mainwindow::TFmStrandly;
+using widgets::ToolContext;
 
-TFm_Selector::TFm_Selector(TFmStrandly& main, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_main(main) {
+TFm_Selector::TFm_Selector(widgets::ToolContext& context, QWidget* parent)
+    : ToolWindow(context, parent,
+                 Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_context(context) {
   setObjectName("Fm_Selector");
   setWindowTitle("Selector");
   Edit_SelStart = new QLineEdit("0");
   Edit_SelStart->setObjectName("Edit_SelStart");
+  Edit_SelStart->setAccessibleName("First position");
   Label1 = new QLabel("-");
   Label1->setObjectName("Label1");
   Edit_SelEnd = new QLineEdit("0");
   Edit_SelEnd->setObjectName("Edit_SelEnd");
+  Edit_SelEnd->setAccessibleName("Last position");
   Btn_Selector = new QPushButton("Select");
   Btn_Selector->setObjectName("Btn_Selector");
   Btn_Selector->setEnabled(false);
@@ -51,19 +55,7 @@ TFm_Selector::TFm_Selector(TFmStrandly& main, QWidget* parent)
     connect(edit, &QLineEdit::textChanged, this, [this] { editChanged(); });
   }
   connect(Btn_Selector, &QPushButton::clicked, this, [this] { Btn_SelectorClick(); });
-}
-
-void TFm_Selector::showOrRaise() {
-  if (isHidden()) {
-    if (!m_placed) {
-      m_placed = true;
-      mainwindow::CentreOnScreen(*this);
-    }
-    show();
-  } else {
-    raise();
-    activateWindow();
-  }
+  widgets::NameControls(*this);
 }
 
 void TFm_Selector::resetEdits() {
@@ -129,7 +121,7 @@ void TFm_Selector::editChanged() {
 }
 
 void TFm_Selector::Btn_SelectorClick() {
-  widgets::SequenceEdit* box = m_main.activeBox();
+  widgets::SequenceEdit* box = m_context.activeBox();
   if (box == nullptr)
     return;
   const auto sv = valueOf(Edit_SelStart);

@@ -1,28 +1,27 @@
 #pragma once
 
-#include <QWidget>
-
 #include <optional>
+
+#include "widgets/tool_window.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::search {
 
 // "Selector": selects the characters from a start to an end position (1-based) in the
 // box of the main window's active page.
-class TFm_Selector : public QWidget {
+class TFm_Selector : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  explicit TFm_Selector(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
+  explicit TFm_Selector(widgets::ToolContext& context, QWidget* parent = nullptr);
 
-  void showOrRaise();
   // Both boxes back to "0" (the DNA text was emptied or reset).
   void resetEdits();
   void Btn_SelectorClick();
@@ -34,8 +33,7 @@ class TFm_Selector : public QWidget {
   static std::optional<qint64> valueOf(const QLineEdit* edit);
   void editChanged();
 
-  mainwindow::TFmStrandly& m_main;
-  bool m_placed = false;  // centred on the screen at the first showing
+  widgets::ToolContext& m_context;
   QLineEdit* Edit_SelStart = nullptr;
   QLabel* Label1 = nullptr;
   QLineEdit* Edit_SelEnd = nullptr;

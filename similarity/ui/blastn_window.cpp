@@ -28,14 +28,16 @@
 #include <vector>
 
 #include "core/alphabet.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/reference_window.h"
+#include "widgets/accessible_names.h"
+#include "widgets/tool_context.h"
+#include "settings/settings.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/job_runner.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/sequence_input.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::similarity {
@@ -61,17 +63,15 @@ QSpinBox* spin(const char* name, ParamRange range) {
 
 }  // namespace
 
-TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main) {
+TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
+    : ToolWindow(context, parent), m_context(context) {
   setObjectName("FmBlastn");
   setWindowTitle("Similarity Search with Gap Penalty");
 
-  REBlastn = new SequenceEdit;
-  REBlastn->setObjectName("REBlastn");
-  SBReset = widgets::MakeToolButton("SBReset", "Reset", "reset");
-  SBBASE = widgets::MakeToolButton("SBBASE", "Base extraction (upper case)", "base_upper");
-  SBbaseL = widgets::MakeToolButton("SBbaseL", "Base extraction (lower case)", "base_lower");
-  SBComp = widgets::MakeToolButton("SBComp", "Complement", "complement");
+  m_input = new widgets::SequenceInput({"REBlastn", "SBBASE", "SBbaseL", "SBComp", "SBReset"},
+                                       "Search Text:", widgets::SequenceInput::ResetPlace::First);
+  REBlastn = m_input->box();
+  addFontBox(REBlastn);
   SEPenaltyForMismatch = spin("SEPenaltyForMismatch", kPenaltyForMismatchRange);
   SERewardForMatch = spin("SERewardForMatch", kRewardForMatchRange);
   SEWordSize = spin("SEWordSize", kWordSizeRange);
@@ -84,9 +84,7 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   BtnExe = new QPushButton("Execute");
   BtnExe->setObjectName("BtnExe");
   BtnExe->setDefault(true);
-  REBlastnResult = new SequenceEdit;
-  REBlastnResult->setObjectName("REBlastnResult");
-  REBlastnResult->setReadOnly(true);
+  REBlastnResult = makeResultPane("REBlastnResult");
   SBBlastn = new QStatusBar;
   SBBlastn->setObjectName("SBBlastn");
   SBBlastn->setSizeGripEnabled(false);
@@ -95,11 +93,6 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   PBBlastn->setRange(0, 100);
   PBBlastn->setTextVisible(false);
 
-  auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel("Search Text:"));
-  top->addStretch();
-  for (QToolButton* b : {SBReset, SBBASE, SBbaseL, SBComp})
-    top->addWidget(b);
   auto* params = new QGridLayout;
   const std::pair<const char*, QSpinBox*> rows[] = {
       {"Penalty for Mismatch", SEPenaltyForMismatch},
@@ -110,7 +103,9 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   };
   int r = 0;
   for (const auto& [label, box] : rows) {
-    params->addWidget(new QLabel(label), r / 2, (r % 2) * 2);
+    auto* text = new QLabel(label);
+    text->setBuddy(box);
+    params->addWidget(text, r / 2, (r % 2) * 2);
     params->addWidget(box, r / 2, (r % 2) * 2 + 1);
     ++r;
   }
@@ -122,19 +117,18 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   params->addLayout(buttons, 2, 2, 1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 0);
-  layout->addLayout(top);
-  layout->addWidget(REBlastn, 1);
+  layout->addWidget(m_input, 1);
   layout->addLayout(params);
-  layout->addWidget(new QLabel("Search Result:"));
+  auto* resultLabel = new QLabel("Search Result:");
+  resultLabel->setBuddy(REBlastnResult);
+  layout->addWidget(resultLabel);
   layout->addWidget(REBlastnResult, 3);
   layout->addWidget(SBBlastn);
   resize(kClientWidth, kClientHeight);
 
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
-    b->setEnabled(false);
   BtnExe->setEnabled(false);
 
-  m_jobs = new widgets::JobRunner(this);
+  m_jobs = &jobs();
   connect(m_jobs, &widgets::JobRunner::progress, PBBlastn, &QProgressBar::setValue);
   connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
   connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
@@ -145,11 +139,15 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
 
-  connect(REBlastn, &SequenceEdit::textChanged, this, [this] { REBlastnChange(); });
-  connect(SBBASE, &QToolButton::clicked, this, [this] { SBBASEClick(true); });
-  connect(SBbaseL, &QToolButton::clicked, this, [this] { SBBASEClick(false); });
-  connect(SBComp, &QToolButton::clicked, this, [this] { SBCompClick(); });
-  connect(SBReset, &QToolButton::clicked, this, [this] { SBResetClick(); });
+  m_input->setIgnoreChanges([this] { return m_context.fontChanging(); });
+  connect(m_input, &widgets::SequenceInput::edited, this, [this] { REBlastnChange(); });
+  connect(m_input, &widgets::SequenceInput::extracted, this, [this](bool, bool empty) {
+    if (!empty)
+      BtnExe->setEnabled(true);
+  });
+  connect(m_input, &widgets::SequenceInput::complemented, this,
+          [this] { BtnExe->setEnabled(true); });
+  connect(m_input, &widgets::SequenceInput::resetClicked, this, [this] { SBResetClick(); });
   connect(BtnDefValue, &QPushButton::clicked, this, [this] { BtnDefValueClick(); });
   connect(BtnExe, &QPushButton::clicked, this, [this] { BtnExeClick(); });
   for (QSpinBox* s : {SEPenaltyForMismatch, SERewardForMatch, SEWordSize, SEDropOffForExtension,
@@ -158,45 +156,11 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   }
   connect(CBDust, &QCheckBox::toggled, this, [this] { clearResult(); });
 
-  REBlastn->setKeyPressHook([this](QKeyEvent* event) {
-    if (event->matches(QKeySequence::Paste)) {
-      paste();
-      return true;
-    }
-    return false;
-  });
-  REBlastn->setContextMenuProvider([this] {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastn->copy(); });
-    widgets::AddMenuItem(menu, "Paste", QKeySequence::Paste, [this] { paste(); });
-    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                         [this] { REBlastn->selectAll(); });
-    return menu;
-  });
-  REBlastnResult->setContextMenuProvider([this] {
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    widgets::AddMenuItem(menu, "Copy", QKeySequence::Copy, [this] { REBlastnResult->copy(); });
-    widgets::AddMenuItem(menu, "Select All", QKeySequence::SelectAll,
-                         [this] { REBlastnResult->selectAll(); });
-    return menu;
-  });
+  widgets::NameControls(*this);
 }
 
-void TFmBlastn::showOrRaise() {
-  if (widgets::RaiseIfShown(*this))
-    return;
-  if (!m_placed) {
-    m_placed = true;
-    mainwindow::CentreOnScreen(*this);
-  }
-  show();
-}
-
-void TFmBlastn::applyDisplayFont() {
-  REBlastn->setFont(m_main.displayFont());
-  REBlastnResult->setFont(m_main.displayFont());
+QWidget* TFmBlastn::firstFocus() const {
+  return REBlastn;
 }
 
 void TFmBlastn::showEvent(QShowEvent* event) {
@@ -208,9 +172,7 @@ void TFmBlastn::showEvent(QShowEvent* event) {
 
 void TFmBlastn::closeEvent(QCloseEvent* event) {
   cancelSearch();
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
-    b->setEnabled(false);
-  REBlastn->clear();
+  m_input->clear();
   REBlastnResult->clear();
   QWidget::closeEvent(event);
 }
@@ -233,49 +195,23 @@ void TFmBlastn::clearResult() {
 }
 
 void TFmBlastn::REBlastnChange() {
-  if (m_main.fontChanging())
+  if (m_context.fontChanging())
     return;
   BtnExe->setEnabled(false);
   SEWordSize->setValue(kWordSizeRange.Default);
   clearResult();
-  const bool empty = REBlastn->length() == 0;
-  SBBASE->setEnabled(!empty);
-  SBbaseL->setEnabled(!empty);
-  SBComp->setEnabled(false);
 }
 
 void TFmBlastn::SBBASEClick(bool upper) {
-  widgets::BusyCursor busy;
-  clearResult();
-  std::string bases = core::ExtractBases(REBlastn->text());
-  if (upper) {
-    core::ToUpperAscii(bases);
-  } else {
-    core::ToLowerAscii(bases);
-  }
-  REBlastn->setText(std::move(bases));
-  SBBASE->setEnabled(false);
-  SBbaseL->setEnabled(false);
-  if (REBlastn->length() != 0) {
-    SBComp->setEnabled(true);
-    BtnExe->setEnabled(true);
-  }
+  m_input->extractClick(upper);
 }
 
 void TFmBlastn::SBCompClick() {
-  widgets::BusyCursor busy;
-  clearResult();
-  REBlastn->setText(core::ReverseComplement(REBlastn->text()));
-  SBComp->setEnabled(false);
-  SBBASE->setEnabled(true);
-  SBbaseL->setEnabled(true);
-  BtnExe->setEnabled(true);
+  m_input->complementClick();
 }
 
 void TFmBlastn::SBResetClick() {
-  REBlastn->clear();
-  for (QToolButton* b : {SBBASE, SBbaseL, SBComp})
-    b->setEnabled(false);
+  m_input->clear();
   REBlastn->setFocus();
 }
 
@@ -290,11 +226,6 @@ void TFmBlastn::BtnDefValueClick() {
 void TFmBlastn::resetForNewDna() {
   BtnDefValueClick();
   clearResult();
-}
-
-void TFmBlastn::paste() {
-  widgets::BusyCursor busy;
-  REBlastn->replaceSelection(widgets::TrimmedClipboardText());
 }
 
 struct TFmBlastn::SearchOutcome {
@@ -320,7 +251,7 @@ void TFmBlastn::BtnExeClick() {
     cancelSearch();
     return;
   }
-  const std::string& dna = m_main.dnaText();
+  const std::string& dna = m_context.dnaText();
   if (dna.empty()) {
     widgets::MessageBox::information(this, "The DNA page is empty: there is nothing to search.");
     return;
@@ -337,7 +268,7 @@ void TFmBlastn::BtnExeClick() {
   // change cancels the search).
   const bool started = m_jobs->start(
       [outcome, params, query = REBlastn->text(), subject = dna,
-       dnaPerLine = m_main.settings().dnaPerLine](const ProgressSink& sink,
+       dnaPerLine = m_context.settings().dnaPerLine](const ProgressSink& sink,
                                                   const std::atomic<bool>& cancel) {
         // The report is collected piece by piece and given up once it outgrows what a box
         // holds: a repeat-rich subject can give millions of alignments.
@@ -389,7 +320,7 @@ void TFmBlastn::searchFinished() {
   // result).
   for (const std::int32_t w : outcome->WordSizes)
     SEWordSize->setValue(w);
-  REBlastnResult->setFont(m_main.displayFont());
+  REBlastnResult->setFont(m_context.displayFont());
   REBlastnResult->setText(std::move(outcome->Report));
   PBBlastn->setValue(100);
   PBBlastn->repaint();

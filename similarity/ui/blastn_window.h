@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
-
 #include <memory>
+
+#include "widgets/tool_window.h"
 
 class QCheckBox;
 class QLabel;
@@ -15,22 +15,18 @@ class QToolButton;
 namespace strandly::widgets {
 class JobRunner;
 class SequenceEdit;
-}
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+class SequenceInput;
+class ToolContext;
+}  // namespace strandly::widgets
 
 namespace strandly::similarity {
 
 // "Similarity Search with Gap Penalty": a query against both strands of the DNA page.
-class TFmBlastn : public QWidget {
+class TFmBlastn : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  explicit TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent = nullptr);
-
-  void showOrRaise();
-  void applyDisplayFont();
+  explicit TFmBlastn(widgets::ToolContext& context, QWidget* parent = nullptr);
 
   void SBBASEClick(bool upper);
   void SBCompClick();
@@ -46,22 +42,19 @@ class TFmBlastn : public QWidget {
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  QWidget* firstFocus() const override;
 
  private:
   void REBlastnChange();
   void clearResult();
-  void paste();
   void placeProgressBar();
   void cancelSearch();
   void searchEnded();
   void searchFinished();
 
-  mainwindow::TFmStrandly& m_main;
+  widgets::ToolContext& m_context;
+  widgets::SequenceInput* m_input = nullptr;
   widgets::SequenceEdit* REBlastn = nullptr;
-  QToolButton* SBReset = nullptr;
-  QToolButton* SBBASE = nullptr;
-  QToolButton* SBbaseL = nullptr;
-  QToolButton* SBComp = nullptr;
   QSpinBox* SEPenaltyForMismatch = nullptr;
   QSpinBox* SERewardForMatch = nullptr;
   QSpinBox* SEWordSize = nullptr;
@@ -73,7 +66,6 @@ class TFmBlastn : public QWidget {
   widgets::SequenceEdit* REBlastnResult = nullptr;
   QStatusBar* SBBlastn = nullptr;
   QProgressBar* PBBlastn = nullptr;
-  bool m_placed = false;
   widgets::JobRunner* m_jobs = nullptr;
   // What a running search hands over once it has finished.
   struct SearchOutcome;

@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/jpeg_image.h"
 #include "mainwindow/ui/opening_window.h"

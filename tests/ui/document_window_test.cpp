@@ -14,7 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_box.h"

@@ -12,7 +12,7 @@
 #include "tests/ui/window_fixture.h"
 
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "restriction/ui/map_view.h"

@@ -10,9 +10,9 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
@@ -22,7 +22,7 @@
 
 using strandly::mainwindow::AppSettings;
 using strandly::mainwindow::TFmStrandly;
-using strandly::mainwindow::ToolSet;
+using strandly::app::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::RadioGroup;
 using strandly::widgets::SequenceEdit;

@@ -14,9 +14,10 @@
 
 #include <memory>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_hooks.h"
+#include "app/main_window_context.h"
 #include "readout/ui/read_window.h"
 #include "readout/ui/sound_output.h"
 #include "widgets/message_box.h"
@@ -54,6 +55,7 @@ class ReadOutWindowTest : public QObject {
  private:
   AppSettings m_settings;
   std::unique_ptr<TFmStrandly> m_main;
+  std::unique_ptr<strandly::app::MainWindowContext> m_context;
   RecordingSoundOutput m_sounds;
   std::unique_ptr<TFmRead> m_read;
   std::unique_ptr<ReadOutHooks> m_hooks;
@@ -96,7 +98,8 @@ class ReadOutWindowTest : public QObject {
   void init() {
     m_settings = AppSettings{};
     m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_read = std::make_unique<TFmRead>(*m_main, m_sounds);
+    m_context = std::make_unique<strandly::app::MainWindowContext>(*m_main);
+    m_read = std::make_unique<TFmRead>(*m_context, m_sounds);
     m_hooks = std::make_unique<ReadOutHooks>(*m_read);
     m_main->setToolHooks(m_hooks.get());
     m_main->show();
@@ -110,6 +113,7 @@ class ReadOutWindowTest : public QObject {
     m_main->setToolHooks(nullptr);
     m_hooks.reset();
     m_read.reset();
+    m_context.reset();
     MessageBox::presetAnswers({MessageBox::Answer::Yes});
     m_main.reset();
   }
@@ -134,7 +138,7 @@ class ReadOutWindowTest : public QObject {
       QVERIFY2(!read().findChild<QToolButton*>(name)->icon().isNull(), name);
     }
     // A fresh window starts at the middle pace with both timers off.
-    TFmRead fresh(*m_main, m_sounds);
+    TFmRead fresh(*m_context, m_sounds);
     QCOMPARE(fresh.findChild<QSlider*>("TrackBar1")->value(), 700);
     QCOMPARE(fresh.findChild<QTimer*>("Timer1")->interval(), 700);
     QCOMPARE(fresh.findChild<QTimer*>("Timer2")->interval(), 700);

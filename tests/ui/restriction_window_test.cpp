@@ -8,16 +8,16 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "restriction/ui/map_view.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::AppSettings;
 using strandly::mainwindow::TFmStrandly;
-using strandly::mainwindow::ToolSet;
+using strandly::app::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 

@@ -8,9 +8,9 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "widgets/message_box.h"
@@ -18,7 +18,7 @@
 
 using strandly::mainwindow::AppSettings;
 using strandly::mainwindow::TFmStrandly;
-using strandly::mainwindow::ToolSet;
+using strandly::app::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 

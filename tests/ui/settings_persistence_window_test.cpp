@@ -7,9 +7,9 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "primer/ui/primer_window.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "mainwindow/settings.h"
-#include "mainwindow/ui/settings_store.h"
+#include "settings/settings.h"
+#include "settings/ui/settings_store.h"
 
 using namespace strandly::mainwindow;
 

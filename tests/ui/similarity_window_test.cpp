@@ -8,9 +8,9 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "similarity/ui/blastn_window.h"
@@ -20,7 +20,7 @@
 
 using strandly::mainwindow::AppSettings;
 using strandly::mainwindow::TFmStrandly;
-using strandly::mainwindow::ToolSet;
+using strandly::app::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 

@@ -18,7 +18,7 @@
 #include "frames/ui/six_frame_view.h"
 #include "frames/ui/six_frames_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::frames::OrfMap;

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"

@@ -10,10 +10,10 @@
 
 #include <memory>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/settings_store.h"
-#include "mainwindow/ui/tool_set.h"
+#include "settings/ui/settings_store.h"
+#include "app/tool_set.h"
 #include "widgets/message_box.h"
 
 class WindowFixture {
@@ -34,7 +34,7 @@ class WindowFixture {
     m_store = std::make_unique<strandly::mainwindow::SettingsStore>(settingsFile());
     m_settings = m_store->load(QCoreApplication::applicationDirPath() + "/");
     m_main = std::make_unique<strandly::mainwindow::TFmStrandly>(m_settings, m_store.get());
-    m_tools = std::make_unique<strandly::mainwindow::ToolSet>(*m_main);
+    m_tools = std::make_unique<strandly::app::ToolSet>(*m_main);
     m_main->show();
     strandly::widgets::MessageBox::clearPresetAnswers();
     strandly::widgets::MessageBox::takeShownTexts();
@@ -53,5 +53,5 @@ class WindowFixture {
   std::unique_ptr<strandly::mainwindow::SettingsStore> m_store;
   strandly::mainwindow::AppSettings m_settings;
   std::unique_ptr<strandly::mainwindow::TFmStrandly> m_main;
-  std::unique_ptr<strandly::mainwindow::ToolSet> m_tools;
+  std::unique_ptr<strandly::app::ToolSet> m_tools;
 };

@@ -1,6 +1,6 @@
 // The store's font style codes, one bit per style as the previous version wrote them:
 // a stored Style=1 must come back bold, never italic.
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 

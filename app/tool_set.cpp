@@ -1,8 +1,10 @@
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QTabWidget>
 #include <QToolBar>
 
 #include "frames/ui/six_frames_window.h"
@@ -17,27 +19,31 @@
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
+#include "widgets/accessible_names.h"
 
-namespace strandly::mainwindow {
+namespace strandly::app {
 
-ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) {
+using mainwindow::TFmStrandly;
+
+ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
+    : m_main(main), m_context(std::make_unique<MainWindowContext>(main)) {
   m_map = std::make_unique<restriction::RestrictionMapView>(main);
   if (sound == nullptr) {
     m_ownSound = std::make_unique<readout::QtSoundOutput>(readout::TFmRead::soundFolder());
     sound = m_ownSound.get();
   }
-  m_read = std::make_unique<readout::TFmRead>(main, *sound);
+  m_read = std::make_unique<readout::TFmRead>(*m_context, *sound);
   // Tool windows are top-level windows of their own; the main window is not their parent,
   // so they can stand beside it, but they live exactly as long as this set.
   m_tm = std::make_unique<primer::TFmTm>(&main);
   m_tm->setStore(main.settingsStore());
-  m_primer = std::make_unique<primer::TFmPrimer>(main, *m_tm);
-  m_primerCheck = std::make_unique<primer::TFmPrimerCheck>(main, *m_tm);
-  m_blastn = std::make_unique<similarity::TFmBlastn>(main);
-  m_search = std::make_unique<search::TFm_Search>(main);
-  m_selector = std::make_unique<search::TFm_Selector>(main);
-  m_sixFrames = std::make_unique<frames::TFmSixFrames>(main);
-  m_plasmid = std::make_unique<restriction::PlasmidTools>(main, *m_map);
+  m_primer = std::make_unique<primer::TFmPrimer>(*m_context, *m_tm);
+  m_primerCheck = std::make_unique<primer::TFmPrimerCheck>(*m_context, *m_tm);
+  m_blastn = std::make_unique<similarity::TFmBlastn>(*m_context);
+  m_search = std::make_unique<search::TFm_Search>(*m_context);
+  m_selector = std::make_unique<search::TFm_Selector>(*m_context);
+  m_sixFrames = std::make_unique<frames::TFmSixFrames>(*m_context);
+  m_plasmid = std::make_unique<restriction::PlasmidTools>(*m_context, *m_map);
   main.setToolHooks(this);
   addSixFramesCommand();
 
@@ -63,10 +69,16 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound) : m_main(main) 
     m_tm->exec();
   });
   applyDisplayFont();
+  // The tool commands are in the menus now: every control of the main window is named.
+  // The page boxes take their tabs' names; the two that share the restriction page and
+  // the tabs themselves are named here.
+  if (QWidget* pages = m_main.findChild<QTabWidget*>(QStringLiteral("PCStrandly")))
+    pages->setAccessibleName(QStringLiteral("Pages"));
+  m_main.mapScrollBox()->setAccessibleName(QStringLiteral("Restriction map picture"));
+  widgets::NameControls(m_main);
 }
 
-// "Six frames" goes into the Tools menu (made before the Option menu when the main window
-// has none) and onto the tool bar.
+// "Six frames" goes into the Tools menu and onto the tool bar.
 void ToolSet::addSixFramesCommand() {
   auto* action = new QAction(QIcon(QStringLiteral(":/icons/six_frames")), "Six frames", &m_main);
   action->setObjectName("SixFrames1");
@@ -74,23 +86,7 @@ void ToolSet::addSixFramesCommand() {
   action->setShortcut(QKeySequence(Qt::Key_F7));
   QObject::connect(action, &QAction::triggered, m_sixFrames.get(),
                    [this] { m_sixFrames->showOrRaise(); });
-  QMenu* tools = m_main.findChild<QMenu*>("ToolsMenu");
-  if (tools == nullptr) {
-    tools = new QMenu("Tools(&T)", &m_main);
-    tools->setObjectName("ToolsMenu");
-    QAction* before = nullptr;
-    for (QAction* a : m_main.menuBar()->actions()) {
-      if (a->text() == "Option(&O)")
-        before = a;
-    }
-    m_main.menuBar()->insertMenu(before, tools);
-  }
-  tools->addAction(action);
-  if (auto* bar = m_main.findChild<QToolBar*>("ToolBar")) {
-    bar->addAction(action);
-    if (QWidget* button = bar->widgetForAction(action))
-      button->setObjectName("SixFrames1Button");
-  }
+  m_context->addToolCommand(action, true);
 }
 
 ToolSet::~ToolSet() {
@@ -119,6 +115,7 @@ void ToolSet::applyDisplayFont() {
   m_blastn->applyDisplayFont();
   m_sixFrames->applyDisplayFont();
   m_map->fontChanged();
+  emit m_context->displayFontChanged();
 }
 void ToolSet::storeWindowPlaces() {
   if (m_primer->isVisible())
@@ -169,4 +166,4 @@ void ToolSet::clearPrimerResults() {
   m_primer->clearResults();
 }
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::app

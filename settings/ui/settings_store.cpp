@@ -1,4 +1,4 @@
-#include "mainwindow/ui/settings_store.h"
+#include "settings/ui/settings_store.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -5,7 +5,7 @@
 
 #include "core/data_folder.h"
 
-namespace strandly::mainwindow {
+namespace strandly::widgets {
 
 // The folder of the program's data files (see core::DataFolder), ending with '/'.
 inline QString DataFolder() {
@@ -13,4 +13,4 @@ inline QString DataFolder() {
       core::DataFolder(QCoreApplication::applicationDirPath().toStdString()));
 }
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::widgets

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/main_window_context.h"
 #include "mainwindow/ui/tool_hooks.h"
 
 namespace strandly::search {
@@ -30,15 +31,17 @@ class TFmRead;
 }  // namespace strandly::readout
 
 namespace strandly::mainwindow {
-
 class TFmStrandly;
+}  // namespace strandly::mainwindow
+
+namespace strandly::app {
 
 // The tool windows, created once after the main window in the program's fixed order, and
 // the main window's couplings with them.
-class ToolSet : public ToolWindowHooks {
+class ToolSet : public mainwindow::ToolWindowHooks {
  public:
   // `sound` plays the read-out's letters; null: the system's sound output.
-  explicit ToolSet(TFmStrandly& main, readout::SoundOutput* sound = nullptr);
+  explicit ToolSet(mainwindow::TFmStrandly& main, readout::SoundOutput* sound = nullptr);
   ~ToolSet() override;
 
   search::TFm_Search& searchWindow() { return *m_search; }
@@ -51,6 +54,8 @@ class ToolSet : public ToolWindowHooks {
   readout::TFmRead& readWindow() { return *m_read; }
   frames::TFmSixFrames& sixFramesWindow() { return *m_sixFrames; }
   restriction::PlasmidTools& plasmidTools() { return *m_plasmid; }
+  // What the tool windows see of the main window.
+  widgets::ToolContext& context() { return *m_context; }
 
   void setSearchAmbiguousEnabled(bool enabled) override;
   void selectionMovedFromTop() override;
@@ -75,7 +80,8 @@ class ToolSet : public ToolWindowHooks {
  private:
   void addSixFramesCommand();
 
-  TFmStrandly& m_main;
+  mainwindow::TFmStrandly& m_main;
+  std::unique_ptr<MainWindowContext> m_context;
   std::unique_ptr<restriction::RestrictionMapView> m_map;
   std::unique_ptr<readout::SoundOutput> m_ownSound;
   std::unique_ptr<readout::TFmRead> m_read;
@@ -90,4 +96,4 @@ class ToolSet : public ToolWindowHooks {
   std::unique_ptr<restriction::PlasmidTools> m_plasmid;
 };
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::app

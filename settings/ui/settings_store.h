@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "primer/tm.h"
 
 namespace strandly::mainwindow {

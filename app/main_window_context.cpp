@@ -1,0 +1,97 @@
+#include "app/main_window_context.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "mainwindow/ui/main_window.h"
+
+namespace strandly::app {
+
+using mainwindow::TFmStrandly;
+
+// The two page lists are one list; a page added to one must be added to the other.
+static_assert(static_cast<int>(widgets::ToolContext::AAN) == static_cast<int>(TFmStrandly::AAN));
+static_assert(static_cast<int>(widgets::ToolContext::Reverse) ==
+              static_cast<int>(TFmStrandly::Reverse));
+
+MainWindowContext::MainWindowContext(TFmStrandly& main) : m_main(main) {
+  connect(&main, &TFmStrandly::dnaTextChanged, this, &ToolContext::dnaTextChanged);
+}
+
+const std::string& MainWindowContext::dnaText() const {
+  return m_main.dnaText();
+}
+bool MainWindowContext::basesExtracted() const {
+  return m_main.basesExtracted();
+}
+QString MainWindowContext::documentTitle() const {
+  return m_main.windowTitle();
+}
+widgets::SequenceEdit* MainWindowContext::pageBox(Page page) const {
+  return m_main.pageBox(static_cast<TFmStrandly::Page>(page));
+}
+widgets::SequenceEdit* MainWindowContext::activeBox() const {
+  return m_main.activeBox();
+}
+widgets::ToolContext::Page MainWindowContext::activePage() const {
+  return static_cast<Page>(m_main.activePage());
+}
+bool MainWindowContext::requestPage(Page page) {
+  return m_main.requestPage(static_cast<TFmStrandly::Page>(page));
+}
+void MainWindowContext::raiseDocument() {
+  m_main.raise();
+}
+const QFont& MainWindowContext::displayFont() const {
+  return m_main.displayFont();
+}
+bool MainWindowContext::fontChanging() const {
+  return m_main.fontChanging();
+}
+mainwindow::AppSettings& MainWindowContext::settings() {
+  return m_main.settings();
+}
+mainwindow::SettingsStore* MainWindowContext::settingsStore() const {
+  return m_main.settingsStore();
+}
+ProgressSink MainWindowContext::progressSink() const {
+  return m_main.progressSink();
+}
+void MainWindowContext::repaintStatus() {
+  m_main.statusBar()->repaint();
+}
+QAction* MainWindowContext::readOutCommand() const {
+  return m_main.command("SBRead");
+}
+
+// The Tools menu stands before Option and Help, after the commands on the sequence; the
+// tool commands on the tool bar stand after a separator.
+void MainWindowContext::addToolCommand(QAction* action, bool toolBar) {
+  // The main window holds its commands, whoever runs them.
+  action->setParent(&m_main);
+  QMenu* tools = m_main.findChild<QMenu*>(QStringLiteral("ToolsMenu"));
+  if (tools == nullptr) {
+    tools = new QMenu(QStringLiteral("Tools(&T)"), &m_main);
+    tools->setObjectName(QStringLiteral("ToolsMenu"));
+    const QList<QAction*> menus = m_main.menuBar()->actions();
+    QAction* before = menus.size() >= 2 ? menus[menus.size() - 2] : nullptr;
+    m_main.menuBar()->insertMenu(before, tools);
+  }
+  tools->addAction(action);
+  if (!toolBar)
+    return;
+  if (auto* bar = m_main.findChild<QToolBar*>(QStringLiteral("ToolBar"))) {
+    if (!m_toolBarSeparated) {
+      bar->addSeparator();
+      m_toolBarSeparated = true;
+    }
+    bar->addAction(action);
+    if (QWidget* button = bar->widgetForAction(action))
+      button->setObjectName(action->objectName() + QStringLiteral("Button"));
+  }
+}
+
+}  // namespace strandly::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "widgets/tool_context.h"
+
+namespace strandly::mainwindow {
+class TFmStrandly;
+}
+
+namespace strandly::app {
+
+// The tool windows' view of the main window: the one place that knows both sides.
+class MainWindowContext : public widgets::ToolContext {
+  Q_OBJECT
+
+ public:
+  explicit MainWindowContext(mainwindow::TFmStrandly& main);
+
+  const std::string& dnaText() const override;
+  bool basesExtracted() const override;
+  QString documentTitle() const override;
+  widgets::SequenceEdit* pageBox(Page page) const override;
+  widgets::SequenceEdit* activeBox() const override;
+  Page activePage() const override;
+  bool requestPage(Page page) override;
+  void raiseDocument() override;
+  const QFont& displayFont() const override;
+  bool fontChanging() const override;
+  mainwindow::AppSettings& settings() override;
+  mainwindow::SettingsStore* settingsStore() const override;
+  ProgressSink progressSink() const override;
+  void repaintStatus() override;
+  QAction* readOutCommand() const override;
+  void addToolCommand(QAction* action, bool toolBar) override;
+
+ private:
+  mainwindow::TFmStrandly& m_main;
+  bool m_toolBarSeparated = false;
+};
+
+}  // namespace strandly::app

@@ -1,0 +1,273 @@
+// The shared window parts (SequenceInput, the tool-window base) and the tool windows built
+// on a stand-in context: button states, the Tm dialog's focus and formula, Find Prev., the
+// read-out without a sound device, the primer search window's first size, the export
+// name's extension, and an accessible name on every control of every window.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include "fake_tool_context.h"
+#include "frames/ui/six_frames_window.h"
+#include "primer/ui/primer_check_window.h"
+#include "primer/ui/primer_window.h"
+#include "primer/ui/tm_dialog.h"
+#include "readout/ui/read_window.h"
+#include "readout/ui/sound_output.h"
+#include "search/ui/search_window.h"
+#include "search/ui/selector_window.h"
+#include "similarity/ui/blastn_window.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_input.h"
+#include "widgets/window_helpers.h"
+#include "window_fixture.h"
+
+using strandly::widgets::MessageBox;
+using strandly::widgets::SequenceEdit;
+using strandly::widgets::SequenceInput;
+
+namespace {
+
+template <typename T>
+T* child(QWidget& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromLatin1(name));
+  if (found == nullptr)
+    qFatal("no control named %s", name);
+  return found;
+}
+
+// The controls a keyboard or screen-reader user reaches whose accessible name is empty.
+QStringList UnnamedControls(QWidget& window) {
+  QStringList unnamed;
+  for (QWidget* w : window.findChildren<QWidget*>()) {
+    // The toolkit's own parts: scroll bars of boxes, the tab bar's arrows, a spin box's
+    // inner line, the tool bar's extension button.
+    if (qobject_cast<QScrollBar*>(w) != nullptr || w->objectName().startsWith("qt_"))
+      continue;
+    if (QWidget* parent = w->parentWidget();
+        parent != nullptr && (qobject_cast<QTabBar*>(parent) != nullptr ||
+                              qobject_cast<QAbstractItemView*>(parent) != nullptr ||
+                              qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
+                              qobject_cast<QComboBox*>(parent) != nullptr))
+      continue;
+    const bool reached =
+        (w->focusPolicy() & Qt::TabFocus) != 0 || qobject_cast<QAbstractButton*>(w) != nullptr;
+    if (!reached)
+      continue;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
+    if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
+      unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(),
+                                               QString::fromLatin1(w->metaObject()->className()));
+    }
+  }
+  return unnamed;
+}
+
+}  // namespace
+
+class ToolWindowsTest : public QObject, public WindowFixture {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+  void cleanup() {
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
+  }
+
+  // Extraction is offered while the text is as typed, the complement once it holds
+  // extracted letters; Reset (or emptying the box) offers neither.
+  void sequenceInputKeepsButtonStates() {
+    SequenceInput input({"box", "up", "low", "comp", "reset"},
+                        "Text:", SequenceInput::ResetPlace::First);
+    QSignalSpy extracted(&input, &SequenceInput::extracted);
+    struct Step {
+      const char* what;
+      std::function<void()> act;
+      const char* text;
+      bool upper, lower, complement, cleaned;
+    };
+    const Step steps[] = {
+        {"start", [] {}, "", false, false, false, false},
+        {"typed", [&] { QTest::keyClicks(input.box(), "aa cg-1"); }, "aa cg-1", true, true, false,
+         false},
+        {"upper", [&] { input.upperButton()->click(); }, "AACG", false, false, true, true},
+        {"complement", [&] { input.complementButton()->click(); }, "CGTT", true, true, false, true},
+        {"lower", [&] { input.lowerButton()->click(); }, "cgtt", false, false, true, true},
+        {"edited", [&] { QTest::keyClick(input.box(), Qt::Key_A); }, "cgtta", true, true, false,
+         false},
+        {"cleared", [&] { input.clear(); }, "", false, false, false, false},
+        {"no letters", [&] { QTest::keyClicks(input.box(), "12 "); }, "12 ", true, true, false,
+         false},
+        {"nothing extracted", [&] { input.upperButton()->click(); }, "", false, false, false, true},
+    };
+    for (const Step& step : steps) {
+      step.act();
+      QCOMPARE(QString::fromStdString(input.box()->text()), QString::fromLatin1(step.text));
+      const bool states[] = {input.upperButton()->isEnabled(), input.lowerButton()->isEnabled(),
+                             input.complementButton()->isEnabled(), input.cleaned()};
+      const bool expected[] = {step.upper, step.lower, step.complement, step.cleaned};
+      for (int k = 0; k < 4; ++k)
+        QVERIFY2(states[k] == expected[k], step.what);
+    }
+    QCOMPARE(extracted.count(), 3);
+    QCOMPARE(extracted.last().at(1).toBool(), true);  // the last left no letters
+  }
+
+  // Find Prev. has nothing to look for without a search text, as Find Next has not, even
+  // after the selection moved in the page.
+  void findPrevFollowsTheSearchText() {
+    FakeToolContext context;
+    context.setDna("GAATTCAAGAATTC");
+    strandly::search::TFm_Search search(context);
+    search.showOrRaise();
+    auto* next = child<QPushButton>(search, "Btn_FindNext");
+    auto* prev = child<QPushButton>(search, "Btn_FindPrev");
+    search.selectionMovedFromTop();
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!prev->isEnabled());
+    QTest::keyClicks(child<SequenceEdit>(search, "re_search"), "GAATTC");
+    QVERIFY(next->isEnabled());
+    search.selectionMovedFromTop();
+    QVERIFY(prev->isEnabled());
+    child<QToolButton>(search, "SBReset")->click();
+    QVERIFY(!next->isEnabled());
+    QVERIFY(!prev->isEnabled());
+  }
+
+  void tmDialogShowsItsFormulaWhole() {
+    strandly::primer::TFmTm dialog;
+    dialog.setNearestNeighbour(false);
+    dialog.show();
+    auto* formula = child<QLabel>(dialog, "LabelFormula");
+    QVERIFY(formula->text().contains("0.62 x F"));
+    QVERIFY2(formula->width() >= formula->sizeHint().width(),
+             qPrintable(
+                 QStringLiteral("%1 < %2").arg(formula->width()).arg(formula->sizeHint().width())));
+    dialog.hide();
+  }
+
+  // OK, Cancel and Esc each hand the focus back to the primer window the dialog was
+  // opened from, not to the main window that owns the dialog.
+  void tmDialogReturnsToItsOpener_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("OK") << 0;
+    QTest::newRow("Cancel") << 1;
+    QTest::newRow("Esc") << 2;
+  }
+  void tmDialogReturnsToItsOpener() {
+    QFETCH(int, how);
+    FakeToolContext context;
+    QWidget main;
+    main.setWindowTitle("main");
+    main.resize(300, 200);
+    main.show();
+    strandly::primer::TFmTm dialog(&main);
+    strandly::primer::TFmPrimerCheck check(context, dialog);
+    check.showOrRaise();
+    check.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &check);
+    QTimer::singleShot(50, &dialog, [&dialog, how] {
+      if (how == 0)
+        child<QPushButton>(dialog, "Button3")->click();
+      else if (how == 1)
+        child<QPushButton>(dialog, "Button2")->click();
+      else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    child<QPushButton>(check, "Button1")->click();
+    QVERIFY(!dialog.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), &check);
+  }
+
+  void readOutSaysOnceThatNoSoundDeviceWasFound() {
+    for (const bool device : {false, true}) {
+      FakeToolContext context;
+      strandly::readout::RecordingSoundOutput sound;
+      sound.setHasDevice(device);
+      strandly::readout::TFmRead read(context, sound);
+      MessageBox::takeShownTexts();
+      for (int k = 0; k < 2; ++k) {
+        context.readOutCommand()->trigger();
+        read.close();
+      }
+      const QStringList shown = MessageBox::takeShownTexts();
+      QCOMPARE(shown.size(), device ? 0 : 1);
+      if (!device)
+        QVERIFY(shown.front().contains("No sound device"));
+    }
+  }
+
+  void primerSearchOpensWithRoomForResults() {
+    FakeToolContext context;
+    strandly::primer::TFmTm dialog;
+    strandly::primer::TFmPrimer window(context, dialog);
+    window.showFromMenu();
+    auto* pane = child<SequenceEdit>(window, "REPrimer");
+    const int lines = pane->viewport()->height() / QFontMetrics(pane->font()).lineSpacing();
+    QVERIFY2(lines >= 10, qPrintable(QString::number(lines)));
+    window.close();
+  }
+
+  void exportNameTakesTheFilterExtension() {
+    struct Case {
+      const char* typed;
+      const char* filter;
+      const char* saved;
+    };
+    const Case cases[] = {
+        {"/tmp/map", "PNG picture (*.png)", "/tmp/map.png"},
+        {"/tmp/map", "SVG picture (*.svg)", "/tmp/map.svg"},
+        {"/tmp/map.svg", "PNG picture (*.png)", "/tmp/map.svg"},
+        {"/tmp/a.b/map", "PNG picture (*.png)", "/tmp/a.b/map.png"},
+        {"", "PNG picture (*.png)", ""},
+        {"/tmp/map", "", "/tmp/map"},
+    };
+    for (const Case& c : cases) {
+      QCOMPARE(strandly::widgets::WithFilterExtension(c.typed, c.filter), QString(c.saved));
+    }
+  }
+
+  // Every control a keyboard reaches has a name a screen reader can say.
+  void everyControlIsNamed() {
+    FakeToolContext context;
+    strandly::readout::RecordingSoundOutput sound;
+    strandly::primer::TFmTm tm;
+    strandly::search::TFm_Search search(context);
+    strandly::search::TFm_Selector selector(context);
+    strandly::primer::TFmPrimer primer(context, tm);
+    strandly::primer::TFmPrimerCheck check(context, tm);
+    strandly::similarity::TFmBlastn similarity(context);
+    strandly::readout::TFmRead read(context, sound);
+    strandly::frames::TFmSixFrames frames(context);
+    startWindows();
+    QWidget* windows[] = {&tm,         &search, &selector, &primer,     &check,
+                          &similarity, &read,   &frames,   m_main.get()};
+    QStringList unnamed;
+    for (QWidget* window : windows) {
+      for (const QString& control : UnnamedControls(*window))
+        unnamed << window->objectName() + ": " + control;
+    }
+    for (const QString& control : unnamed)
+      qWarning("unnamed: %s", qPrintable(control));
+    QVERIFY2(unnamed.isEmpty(), "some controls have no accessible name (listed above)");
+    stopWindows();
+  }
+};
+
+QTEST_MAIN(ToolWindowsTest)
+#include "tool_windows_window_test.moc"

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+#include "core/progress.h"
+
+class QAction;
+
+namespace strandly::mainwindow {
+struct AppSettings;
+class SettingsStore;
+}  // namespace strandly::mainwindow
+
+namespace strandly::widgets {
+
+class SequenceEdit;
+
+// What a tool window may see and do of the program around it: the document (read only),
+// the page boxes, the display font, the settings, a progress sink, the status line and
+// the commands it takes part in. Tool windows hold this, never the main window, so a tool
+// window's test builds the window and a small stand-in context, not the whole program.
+class ToolContext : public QObject {
+  Q_OBJECT
+
+ public:
+  // The pages of the document, in the main window's tab order.
+  enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN };
+
+  using QObject::QObject;
+  ~ToolContext() override = default;
+
+  // --- The document, read only.
+  virtual const std::string& dnaText() const = 0;
+  // True once the DNA page's letters were extracted (the derived pages can be built).
+  virtual bool basesExtracted() const = 0;
+  // The document's title as the main window shows it (the file's path, or the caption).
+  virtual QString documentTitle() const = 0;
+
+  // --- The page boxes.
+  virtual SequenceEdit* pageBox(Page page) const = 0;
+  virtual SequenceEdit* activeBox() const = 0;
+  virtual Page activePage() const = 0;
+  // Switches pages as a click on a tab does; false when the page may not be shown yet.
+  virtual bool requestPage(Page page) = 0;
+  // Brings the document's window to the front (after a tool window selected text in it).
+  virtual void raiseDocument() = 0;
+
+  // --- The display font every sequence and result box takes.
+  virtual const QFont& displayFont() const = 0;
+  // True while a new display font is being applied: text-changed signals then come from
+  // the re-layout, not from the user.
+  virtual bool fontChanging() const = 0;
+
+  // --- Settings: the values, and the store (null when the program runs without one).
+  virtual mainwindow::AppSettings& settings() = 0;
+  virtual mainwindow::SettingsStore* settingsStore() const = 0;
+
+  // --- Progress and status.
+  // The program's own progress bar, for work a tool runs in the document's name.
+  virtual ProgressSink progressSink() const = 0;
+  // Repaints the status line at once (a read-out step that must be seen before a pause).
+  virtual void repaintStatus() = 0;
+
+  // --- Typed commands.
+  // The read-out command ("SBRead"): the read-out window opens on it and disables it while
+  // it is shown. Null when the program has no such command.
+  virtual QAction* readOutCommand() const = 0;
+  // Puts a tool's command into the Tools menu and, with `toolBar`, onto the tool bar.
+  virtual void addToolCommand(QAction* action, bool toolBar) = 0;
+
+ signals:
+  // The DNA text changed (after the document's own change handling).
+  void dnaTextChanged();
+  // A new display font was applied to the document's boxes.
+  void displayFontChanged();
+};
+
+}  // namespace strandly::widgets
