@@ -844,13 +844,15 @@ std::variant<std::string, TmError> MakePrimerReport(std::string_view text,
 std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
                                                       const PrimerSearchSettings& s,
                                                       const core::TextWriter& writer,
-                                                      const ProgressSink& progress) {
+                                                      const ProgressSink& progress,
+                                                      const CancelFlag* cancel) {
   if (auto error = Prepare(text, s)) {
     return *error;
   }
   FastSearch search(text, s);
   HitList hits;
   search.run(progress, [&hits](const Hit& hit) { hits.push(hit); });
+  ThrowIfCancelled(cancel);
   if (hits.size() == 0) {
     writer(kNotFound);
     return std::int64_t{0};
@@ -863,6 +865,7 @@ std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
   char* out = begin;
   hits.forEach([&](const Hit& hit) {
     if (static_cast<std::size_t>(out - begin) >= kPieceBytes) {
+      ThrowIfCancelled(cancel);
       writer(std::string_view(begin, static_cast<std::size_t>(out - begin)));
       out = begin;
     }

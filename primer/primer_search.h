@@ -114,10 +114,12 @@ std::variant<std::string, TmError> MakePrimerReport(std::string_view text,
 // The same report handed to `out` in pieces of about 1 MB, for reports too large to hold
 // (every rule at "Don't Care" on a genome lists tens of millions of lines). Holds only the
 // text and 12 bytes per accepted candidate. Nothing is written when the options are refused.
-// Returns the number of candidates, or the refusal.
+// Returns the number of candidates, or the refusal. Throws Cancelled between pieces once
+// `cancel` is set (writing a long list reports no progress).
 std::variant<std::int64_t, TmError> WritePrimerReport(std::string_view text,
                                                       const PrimerSearchSettings& settings,
                                                       const core::TextWriter& out,
-                                                      const ProgressSink& progress = {});
+                                                      const ProgressSink& progress = {},
+                                                      const CancelFlag* cancel = nullptr);
 
 }  // namespace strandly::primer

@@ -65,6 +65,8 @@ TFmPrimerCheck::TFmPrimerCheck(mainwindow::TFmStrandly& main, TFmTm& tmDialog, Q
   REPrimerCheckResult = new SequenceEdit;
   REPrimerCheckResult->setObjectName("REPrimerCheckResult");
   REPrimerCheckResult->setReadOnly(true);
+  // The duplex drawings keep their '|' marks under their bases only without wrapping.
+  REPrimerCheckResult->setWrapMode(SequenceEdit::WrapMode::None);
 
   auto* grid = new QGridLayout;
   grid->addWidget(Label1, 0, 0);

@@ -11,19 +11,21 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
-#include "widgets/busy_cursor.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
-#include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -33,9 +35,6 @@ using mainwindow::TFmStrandly;
 using widgets::RadioGroup;
 
 namespace {
-
-// The most a result pane holds, as every box of the program.
-constexpr std::size_t kMaxReportBytes = 1000000000;
 
 // A spin edit; `typed` false means its value changes only through the arrows.
 QSpinBox* spin(const char* name, IntRange range, int value, bool typed = false) {
@@ -63,7 +62,10 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_main(main), m_tm(tmDialog) {
+    : QWidget(parent, Qt::Window),
+      m_main(main),
+      m_tm(tmDialog),
+      m_paneMemoryLimit(widgets::kMaxBoxText) {
   setObjectName("FmPrimer");
   setWindowTitle("Primer Search");
 
@@ -146,6 +148,8 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   REPrimer = new widgets::SequenceEdit;
   REPrimer->setObjectName("REPrimer");
   REPrimer->setReadOnly(true);
+  // One candidate per line, its fields in columns: lines scroll sideways instead of wrapping.
+  REPrimer->setWrapMode(widgets::SequenceEdit::WrapMode::None);
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
   PBSearch = new QProgressBar(m_statusBar);
@@ -188,9 +192,19 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   findKey->setShortcut(QKeySequence(Qt::Key_F4));
   addAction(findKey);
   connect(findKey, &QAction::triggered, this, [this] {
-    if (PrimBtnFind->isEnabled())
+    if (PrimBtnFind->isEnabled() && !searching())
       PrimBtnFindClick();
   });
+  m_jobs = new widgets::JobRunner(this);
+  connect(m_jobs, &widgets::JobRunner::progress, PBSearch, &QProgressBar::setValue);
+  connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
+  connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
+  connect(m_jobs, &widgets::JobRunner::failed, this, [this](const QString& message) {
+    searchEnded();
+    widgets::MessageBox::warning(this, message);
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
   connect(PrimBtnFind, &QPushButton::clicked, this, [this] { PrimBtnFindClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] {
     // The dialog shows the fields of the method chosen here.
@@ -310,6 +324,8 @@ void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {
 }
 
 void TFmPrimer::clearResults() {
+  // What the search reads changed: a running search no longer fits either.
+  cancelSearch();
   if (REPrimer->length() != 0)
     REPrimer->clear();
 }
@@ -347,42 +363,74 @@ PrimerSearchSettings TFmPrimer::currentSettings() const {
   return s;
 }
 
+struct TFmPrimer::SearchOutcome {
+  explicit SearchOutcome(std::size_t limit) : Report(limit) {}
+  widgets::ReportCollector Report;
+  std::optional<TmError> Refusal;
+};
+
+bool TFmPrimer::searching() const {
+  return m_jobs->running();
+}
+
+void TFmPrimer::cancelSearch() {
+  m_jobs->cancel();
+  // A search that ended just before and whose end is still on its way is dropped too.
+  m_outcome.reset();
+}
+
 void TFmPrimer::PrimBtnFindClick() {
-  PBSearch->setValue(0);
-  clearResults();
-  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
-  dna->setSelection(dna->selectionStart(), 0);
-  widgets::BusyCursor busy;
-  const PrimerSearchSettings settings = currentSettings();
-  // The report is collected piece by piece and given up once it outgrows what a box holds
-  // (rules at "Don't Care" on a genome list tens of millions of lines).
-  struct TooLarge {};
-  std::string report;
-  std::variant<std::int64_t, TmError> result;
-  try {
-    result = WritePrimerReport(
-        m_main.dnaText(), settings,
-        [&report](std::string_view piece) {
-          if (report.size() + piece.size() > kMaxReportBytes)
-            throw TooLarge{};
-          report.append(piece);
-        },
-        widgets::BarSink(PBSearch));
-  } catch (const TooLarge&) {
-    PBSearch->setValue(0);
-    report = std::string();
-    widgets::MessageBox::warning(this,
-                                 "The primer list would be larger than the result pane holds "
-                                 "(1,000,000,000 characters). Narrow the rules and search again.");
+  if (searching()) {
+    cancelSearch();
     return;
   }
+  auto outcome = std::make_shared<SearchOutcome>(m_paneMemoryLimit);
+  // The worker searches a copy: the DNA page may change meanwhile (a change cancels).
+  // Rules at "Don't Care" on a genome list tens of millions of lines; the collector moves
+  // such a report to a file.
+  const bool started = m_jobs->start(
+      [outcome, settings = currentSettings(), text = m_main.dnaText()](
+          const ProgressSink& sink, const std::atomic<bool>& cancel) {
+        auto result = WritePrimerReport(text, settings, outcome->Report.writer(), sink, &cancel);
+        if (const TmError* error = std::get_if<TmError>(&result))
+          outcome->Refusal = *error;
+      });
+  if (!started)
+    return;
+  m_outcome = std::move(outcome);
   PBSearch->setValue(0);
-  if (const TmError* error = std::get_if<TmError>(&result)) {
-    widgets::MessageBox::warning(this, QString::fromStdString(error->message()));
+  PrimBtnFind->setText("Cancel");
+  PrimBtnFind->setToolTip("Stop the search (Esc)");
+}
+
+void TFmPrimer::searchEnded() {
+  m_outcome.reset();
+  PrimBtnFind->setText("Find (F4)");
+  PrimBtnFind->setToolTip(QString());
+  PBSearch->setValue(0);
+}
+
+void TFmPrimer::searchFinished() {
+  const std::shared_ptr<SearchOutcome> outcome = m_outcome;
+  searchEnded();
+  if (!outcome)
+    return;
+  // A finished search replaces what the pane showed, a refused one included.
+  widgets::SequenceEdit* dna = m_main.pageBox(TFmStrandly::DNA);
+  dna->setSelection(dna->selectionStart(), 0);
+  if (REPrimer->length() != 0)
+    REPrimer->clear();
+  if (outcome->Refusal) {
+    widgets::MessageBox::warning(this, QString::fromStdString(outcome->Refusal->message()));
+    return;
+  }
+  if (outcome->Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
     return;
   }
   REPrimer->setFont(m_main.displayFont());
-  REPrimer->setText(std::move(report));
+  if (!outcome->Report.showIn(*REPrimer))
+    widgets::MessageBox::warning(this, outcome->Report.error());
 }
 
 }  // namespace strandly::primer

@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include <cstddef>
+#include <memory>
+
 #include "mainwindow/settings.h"
 #include "primer/primer_search.h"
 
@@ -14,6 +17,7 @@ class QSpinBox;
 class QStatusBar;
 
 namespace strandly::widgets {
+class JobRunner;
 class RadioGroup;
 class SequenceEdit;
 }  // namespace strandly::widgets
@@ -44,7 +48,13 @@ class TFmPrimer : public QWidget {
 
   // The window's controls as a settings record.
   PrimerSearchSettings currentSettings() const;
+  // Starts the search as a job; while one runs, cancels it (the button reads "Cancel").
   void PrimBtnFindClick();
+  bool searching() const;
+  void cancelSearch();
+  // The most of a report the result pane holds in memory; a longer one is shown from a
+  // temporary file. Tests lower it.
+  void setPaneMemoryLimit(std::size_t bytes) { m_paneMemoryLimit = bytes; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -55,6 +65,9 @@ class TFmPrimer : public QWidget {
   void invalidate();
   void placeProgressBar();
   void applyStoredPlace();
+  struct SearchOutcome;
+  void searchEnded();
+  void searchFinished();
 
   mainwindow::TFmStrandly& m_main;
   TFmTm& m_tm;
@@ -85,6 +98,9 @@ class TFmPrimer : public QWidget {
   QStatusBar* m_statusBar = nullptr;
   QProgressBar* PBSearch = nullptr;
   bool m_onDnaPage = true;
+  widgets::JobRunner* m_jobs = nullptr;
+  std::shared_ptr<SearchOutcome> m_outcome;
+  std::size_t m_paneMemoryLimit;
 };
 
 }  // namespace strandly::primer

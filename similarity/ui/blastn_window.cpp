@@ -35,6 +35,7 @@
 #include "widgets/busy_cursor.h"
 #include "widgets/job_runner.h"
 #include "widgets/message_box.h"
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -46,8 +47,6 @@ namespace {
 
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 380;
-// The most a result box holds, as every box of the program.
-constexpr std::size_t kMaxReportBytes = 1000000000;
 
 // A spin edit that changes only through its arrows.
 QSpinBox* spin(const char* name, ParamRange range) {
@@ -87,6 +86,8 @@ TFmBlastn::TFmBlastn(mainwindow::TFmStrandly& main, QWidget* parent)
   REBlastnResult = new SequenceEdit;
   REBlastnResult->setObjectName("REBlastnResult");
   REBlastnResult->setReadOnly(true);
+  // Query, match and Sbjct rows stay under each other only without wrapping.
+  REBlastnResult->setWrapMode(SequenceEdit::WrapMode::None);
   SBBlastn = new QStatusBar;
   SBBlastn->setObjectName("SBBlastn");
   SBBlastn->setSizeGripEnabled(false);
@@ -298,7 +299,9 @@ void TFmBlastn::paste() {
 }
 
 struct TFmBlastn::SearchOutcome {
-  std::string Report;
+  // A repeat-rich subject can give millions of alignments: past what the pane holds in
+  // memory the report goes to a file.
+  widgets::ReportCollector Report;
   // The word sizes the fallback lowered to, shown once the search has finished so that a
   // cancelled search leaves the word-size field as it was.
   std::vector<std::int32_t> WordSizes;
@@ -339,25 +342,11 @@ void TFmBlastn::BtnExeClick() {
       [outcome, params, query = REBlastn->text(), subject = dna,
        dnaPerLine = m_main.settings().dnaPerLine](const ProgressSink& sink,
                                                   const std::atomic<bool>&) {
-        // The report is collected piece by piece and given up once it outgrows what a box
-        // holds: a repeat-rich subject can give millions of alignments.
-        struct TooLarge {};
         try {
           const SimilaritySearchRun run(query, subject, params, sink, [&outcome](std::int32_t w) {
             outcome->WordSizes.push_back(w);
           });
-          WriteSimilarityReport(
-              run, subject, dnaPerLine,
-              [&outcome](std::string_view piece) {
-                if (outcome->Report.size() + piece.size() > kMaxReportBytes)
-                  throw TooLarge{};
-                outcome->Report.append(piece);
-              },
-              sink);
-        } catch (const TooLarge&) {
-          throw std::runtime_error(
-              "The report would be larger than the result box holds (1,000,000,000 "
-              "characters). Use a shorter query or stricter parameters.");
+          WriteSimilarityReport(run, subject, dnaPerLine, outcome->Report.writer(), sink);
         } catch (const std::exception& e) {
           // A subject too long for 32-bit positions, or a score that leaves 32 bits.
           throw std::runtime_error(std::string("The search stopped: ") + e.what());
@@ -387,8 +376,15 @@ void TFmBlastn::searchFinished() {
   // result).
   for (const std::int32_t w : outcome->WordSizes)
     SEWordSize->setValue(w);
+  if (outcome->Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
+    return;
+  }
   REBlastnResult->setFont(m_main.displayFont());
-  REBlastnResult->setText(std::move(outcome->Report));
+  if (!outcome->Report.showIn(*REBlastnResult)) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
+    return;
+  }
   PBBlastn->setValue(100);
   PBBlastn->repaint();
   QThread::msleep(100);
