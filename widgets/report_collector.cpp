@@ -29,7 +29,8 @@ void appendNormalised(std::string& out, std::string_view piece, bool& pendingCr)
   while (i < piece.size()) {
     const void* cr = std::memchr(piece.data() + i, '\r', piece.size() - i);
     const std::size_t stop =
-        cr == nullptr ? piece.size() : static_cast<std::size_t>(static_cast<const char*>(cr) - piece.data());
+        cr == nullptr ? piece.size()
+                      : static_cast<std::size_t>(static_cast<const char*>(cr) - piece.data());
     out.append(piece.data() + i, stop - i);
     if (stop == piece.size())
       break;
@@ -158,9 +159,11 @@ bool ReportCollector::showIn(SequenceEdit& box) {
   std::fclose(m_file);
   m_file = nullptr;
   QString error;
-  std::shared_ptr<const MappedText> text = fd < 0 ? nullptr : MappedText::fromDescriptor(fd, &error);
+  std::shared_ptr<const MappedText> text =
+      fd < 0 ? nullptr : MappedText::fromDescriptor(fd, &error);
   if (!text)
-    return fail(QStringLiteral("The report could not be read back from its temporary file: %1").arg(error));
+    return fail(
+        QStringLiteral("The report could not be read back from its temporary file: %1").arg(error));
   box.setMappedText(std::move(text));
   return true;
 }

@@ -30,7 +30,7 @@ class ReportCollector {
  public:
   enum class Overflow { ToFile, Stop };
 
-  explicit ReportCollector(std::size_t memoryLimit = kMaxBoxText,
+  explicit ReportCollector(std::size_t memoryLimit = kMaxPaneMemory,
                            Overflow overflow = Overflow::ToFile);
   ~ReportCollector();
   ReportCollector(const ReportCollector&) = delete;

@@ -1,10 +1,10 @@
 #include "widgets/sequence_edit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -323,9 +323,19 @@ void SequenceEdit::rebuildRows() {
   const qsizetype lines = lineCount();
   m_rowStarts.resize(static_cast<std::size_t>(lines) + 1);
   qsizetype row = 0;
-  for (qsizetype i = 0; i < lines; ++i) {
-    m_rowStarts[i] = row;
-    row += layoutLine(m_lineStarts[i], lineEnd(i), &m_breaks);
+  if (m_wrapMode == WrapMode::Anywhere || m_blankCount == 0) {
+    // Every line wraps at the row width: rows by arithmetic alone.
+    const qsizetype columns = m_columns;
+    for (qsizetype i = 0; i < lines; ++i) {
+      m_rowStarts[i] = row;
+      const qsizetype length = lineEnd(i) - m_lineStarts[i];
+      row += length <= columns ? 1 : (length + columns - 1) / columns;
+    }
+  } else {
+    for (qsizetype i = 0; i < lines; ++i) {
+      m_rowStarts[i] = row;
+      row += layoutLine(m_lineStarts[i], lineEnd(i), &m_breaks);
+    }
   }
   m_rowStarts[lines] = row;
   if (m_rowStarts.capacity() > 4 * m_rowStarts.size() + 64)
@@ -661,8 +671,7 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::stri
   const auto last = static_cast<std::size_t>(
       std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos + removeLength) -
       m_lineStarts.begin());
-  const qsizetype oldEditedEnd =
-      last < m_lineStarts.size() ? m_lineStarts[last] - 1 : oldSize;
+  const qsizetype oldEditedEnd = last < m_lineStarts.size() ? m_lineStarts[last] - 1 : oldSize;
   const auto breaksFrom = static_cast<std::size_t>(
       std::upper_bound(m_breaks.begin(), m_breaks.end(), m_lineStarts[line]) - m_breaks.begin());
   const auto breaksTo = static_cast<std::size_t>(

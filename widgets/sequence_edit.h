@@ -224,7 +224,7 @@ class SequenceEdit : public QAbstractScrollArea {
 
   std::string m_text;
   std::shared_ptr<const MappedText> m_mapped;  // shown instead of m_text when set
-  std::vector<qsizetype> m_lineStarts{0};    // offset of the first byte of every line
+  std::vector<qsizetype> m_lineStarts{0};      // offset of the first byte of every line
   // First row of every line, then the row count; empty without wrapping (a row is a line).
   std::vector<qsizetype> m_rowStarts{0, 1};
   // Starts of the continuation rows of the lines broken at blanks, in text order.

@@ -65,7 +65,7 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
     : QWidget(parent, Qt::Window),
       m_main(main),
       m_tm(tmDialog),
-      m_paneMemoryLimit(widgets::kMaxBoxText) {
+      m_paneMemoryLimit(widgets::kMaxPaneMemory) {
   setObjectName("FmPrimer");
   setWindowTitle("Primer Search");
 

@@ -14,10 +14,10 @@
 #include "mainwindow/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/tool_set.h"
+#include "primer/primer_search.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
-#include "primer/primer_search.h"
 #include "widgets/job_runner.h"
 #include "widgets/message_box.h"
 #include "widgets/radio_group.h"
@@ -169,7 +169,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     QVERIFY(std::string(pane->view()) == expected);
   }
 
-  // Cancel (the button, then Esc) leaves the pane, the DNA page's selection, the progress
+  // Cancel (Esc, then the button midway) leaves the pane, the DNA page's selection, the progress
   // bar and the button as they were; the window can search again at once.
   void primerSearchCancelledLeavesTheStateUnchanged() {
     std::string dna;
@@ -201,13 +201,15 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
       QVERIFY(window.searching());
       QCOMPARE(button->text(), QString("Cancel"));
       if (round == 0) {
-        button->click();  // the job's end comes through the event loop: a cancel at once wins
+        // The job's end comes through the event loop: a cancel given at once always wins.
+        QTest::keyClick(&window, Qt::Key_Escape);
       } else {
         QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
-        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY2(window.searching(), "the search ended before it could be cancelled midway");
+        button->click();
       }
       QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
-      // Midway, the job may have ended just before the Esc: its result is dropped all the same.
+      // Midway, the job may end just before the click: its result is dropped all the same.
       QCOMPARE(cancelled.count() + finished.count(), 1);
       if (round == 0)
         QCOMPARE(cancelled.count(), 1);

@@ -164,7 +164,8 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     const auto sbjct = static_cast<qsizetype>(text.find('\n', match) + 1);
     QVERIFY(text.substr(sbjct, 5) == "Sbjct");
     const qsizetype queryWidth = match - query - 1;
-    QVERIFY(queryWidth * pane->cellSize().width() > pane->viewport()->width());  // wider than the pane
+    QVERIFY(queryWidth * pane->cellSize().width() >
+            pane->viewport()->width());                               // wider than the pane
     const qsizetype width = std::min(queryWidth, sbjct - match - 1);  // in all three rows
     QScrollBar* hbar = pane->horizontalScrollBar();
     for (const int scroll : {0, hbar->maximum()}) {
