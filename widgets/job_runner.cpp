@@ -82,6 +82,10 @@ void JobRunner::ended() {
   const std::shared_ptr<State> state = std::exchange(m_state, nullptr);
   if (!state)
     return;
+  // A cancel given before the end reached this thread wins, even when the worker had
+  // already finished: the window has dropped the job's state by then.
+  if (state->cancel && state->outcome == State::Outcome::Finished)
+    state->outcome = State::Outcome::Cancelled;
   switch (state->outcome) {
     case State::Outcome::Finished:
       emit finished();

@@ -209,10 +209,8 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
         button->click();
       }
       QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
-      // Midway, the job may end just before the click: its result is dropped all the same.
-      QCOMPARE(cancelled.count() + finished.count(), 1);
-      if (round == 0)
-        QCOMPARE(cancelled.count(), 1);
+      QCOMPARE(cancelled.count(), 1);
+      QCOMPARE(finished.count(), 0);
       QVERIFY(std::string(pane->view()) == before);
       QCOMPARE(page->selectionStart(), 100);
       QCOMPARE(page->selectionLength(), 20);
