@@ -267,6 +267,12 @@ TFmPrimer::TFmPrimer(TFmStrandly& main, TFmTm& tmDialog, QWidget* parent)
   applyStoredPlace();
 }
 
+TFmPrimer::~TFmPrimer() {
+  // The boxes go with the QWidget part, after this one: a focused length box that reports
+  // editingFinished as it goes must not reach the handlers of this window.
+  SEPrimLenMain->disconnect(this);
+}
+
 void TFmPrimer::applyStoredPlace() {
   mainwindow::Rect place = m_main.settings().primerSearch;
   if (mainwindow::SettingsStore* store = m_main.settingsStore()) {

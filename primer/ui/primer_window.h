@@ -36,6 +36,7 @@ class TFmPrimer : public QWidget {
 
  public:
   TFmPrimer(mainwindow::TFmStrandly& main, TFmTm& tmDialog, QWidget* parent = nullptr);
+  ~TFmPrimer() override;
 
   // The main menu's "Primer Search" (F4): brought to the front, or shown with "AUTO".
   void showFromMenu();
