@@ -6,6 +6,10 @@
 //   sequence_edit_bench                 the whole table
 //   sequence_edit_bench --child ours|plain LETTERS     one measurement (used by the table)
 //   sequence_edit_bench --child layout LINES           our box on a many-line layout text
+//   sequence_edit_bench --child ours-nowrap LETTERS    our box without wrapping
+//   sequence_edit_bench --child report-file|report-memory MB   a primer-search-like report in
+//                                     a result pane (no wrap), from a file or from memory
+//   sequence_edit_bench --report-mb MB                 the table with another report size
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -26,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 
 namespace {
@@ -80,7 +85,7 @@ double timeKey(QWidget* widget, QWidget* viewport) {
   return msSince(t0);
 }
 
-int runChild(int argc, char** argv, bool ours, long long letters) {
+int runChild(int argc, char** argv, bool ours, long long letters, bool noWrap = false) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -89,6 +94,8 @@ int runChild(int argc, char** argv, bool ours, long long letters) {
   QAbstractScrollArea* widget = nullptr;
   if (ours) {
     widget = edit = new SequenceEdit;
+    if (noWrap)
+      edit->setWrapMode(SequenceEdit::WrapMode::None);
   } else {
     widget = plain = new QPlainTextEdit;
     plain->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -160,11 +167,13 @@ int runChild(int argc, char** argv, bool ours, long long letters) {
 
 // A layout page: two million short lines (the numbered layout of a 100 Mb sequence is of
 // that kind). Only our box: the point is that rows still map in O(log lines).
-int runLayoutChild(int argc, char** argv, long long lines) {
+int runLayoutChild(int argc, char** argv, long long lines, bool noWrap) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SequenceEdit edit;
   edit.setReadOnly(true);
+  if (noWrap)
+    edit.setWrapMode(SequenceEdit::WrapMode::None);
   edit.resize(800, 600);
   edit.show();
   if (!QTest::qWaitForWindowExposed(&edit))
@@ -199,6 +208,71 @@ int runLayoutChild(int argc, char** argv, long long lines) {
       "RESULT set_ms=%.3f jump_ms=%.3f resize_ms=%.3f base_kb=%lld peak_kb=%lld "
       "bytes=%lld\n",
       setMs, median(jumps), resizeMs, baseKb, peakKb(), bytes);
+  return 0;
+}
+
+// A report as the primer search writes it (CR LF lines of about 100 bytes), handed over in
+// pieces of about 1 MB to the collector of a result pane that does not wrap; from a file
+// (limit 0) or from memory. Times: collecting, showing (index + first paint), jumping to the
+// end, scrolling to the right end of a line; memory: peak above the shown empty pane.
+int runReportChild(int argc, char** argv, bool toFile, long long megabytes) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  SequenceEdit edit;
+  edit.setReadOnly(true);
+  edit.setWrapMode(SequenceEdit::WrapMode::None);
+  edit.resize(800, 600);
+  edit.show();
+  if (!QTest::qWaitForWindowExposed(&edit))
+    return 2;
+  edit.grab();
+  const long long baseKb = peakKb();
+  const long long bytes = megabytes * 1'000'000;
+  const std::string bases = randomBases(4096);
+  auto t0 = Clock::now();
+  strandly::widgets::ReportCollector collector(toFile ? 0 : strandly::widgets::kMaxBoxText);
+  {
+    std::string piece;
+    piece.reserve(1 << 20);
+    long long written = 0;
+    long long n = 0;
+    char line[160];
+    while (written < bytes) {
+      const int length = 18 + static_cast<int>(n % 5);
+      const int at = static_cast<int>(n % 4000);
+      const int k = std::snprintf(
+          line, sizeof line,
+          "5'-%.*s-3',%*s%lld-%lld nt, sense, %d mer, GC%%: 38.9, Tm: 48.1, Comp.Score: 5.0\r\n",
+          length, bases.data() + at, 30 - length, "", n + 1, n + length, length);
+      piece.append(line, static_cast<std::size_t>(k));
+      written += k;
+      ++n;
+      if (piece.size() >= (1 << 20)) {
+        collector.write(piece);
+        piece.clear();
+      }
+    }
+    collector.write(piece);
+  }
+  const double collectMs = msSince(t0);
+  t0 = Clock::now();
+  if (!collector.showIn(edit))
+    return 3;
+  edit.grab();
+  const double showMs = msSince(t0);
+  t0 = Clock::now();
+  edit.setSelection(edit.length(), 0);
+  edit.viewport()->repaint();
+  const double endMs = msSince(t0);
+  t0 = Clock::now();
+  edit.horizontalScrollBar()->setValue(edit.horizontalScrollBar()->maximum());
+  edit.viewport()->repaint();
+  const double rightMs = msSince(t0);
+  std::printf(
+      "RESULT collect_ms=%.3f show_ms=%.3f end_ms=%.3f right_ms=%.3f base_kb=%lld "
+      "peak_kb=%lld bytes=%lld lines=%lld file=%d\n",
+      collectMs, showMs, endMs, rightMs, baseKb, peakKb(), static_cast<long long>(edit.length()),
+      static_cast<long long>(edit.lineCount()), edit.isFileBacked() ? 1 : 0);
   return 0;
 }
 
@@ -269,8 +343,14 @@ double bytesPerLetter(const Result& r, long long letters) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    if (std::strcmp(argv[2], "layout") == 0)
-      return runLayoutChild(argc, argv, std::atoll(argv[3]));
+    if (std::strncmp(argv[2], "layout", 6) == 0)
+      return runLayoutChild(argc, argv, std::atoll(argv[3]),
+                            std::strcmp(argv[2], "layout-nowrap") == 0);
+    if (std::strcmp(argv[2], "ours-nowrap") == 0)
+      return runChild(argc, argv, true, std::atoll(argv[3]), true);
+    if (std::strncmp(argv[2], "report-", 7) == 0)
+      return runReportChild(argc, argv, std::strcmp(argv[2], "report-file") == 0,
+                            std::atoll(argv[3]));
     return runChild(argc, argv, std::strcmp(argv[2], "ours") == 0, std::atoll(argv[3]));
   }
   std::printf(
@@ -302,17 +382,47 @@ int main(int argc, char** argv) {
     if (letters == kSmall && number(plain, "set_ms") > kPlainLargeLimitMs)
       plainTooSlow = true;
   }
-  const Result layout = runInChild(argv[0], "layout", kLayoutLines);
-  const double bytes = number(layout, "bytes");
-  std::printf("\nLayout text, SequenceEdit only: %lld lines of 60 letters, CR LF (%.0f MB)\n",
-              kLayoutLines, bytes / 1e6);
-  std::printf("  %-40s%12.3f ms\n", "set text + first paint", number(layout, "set_ms"));
-  std::printf("  %-40s%12.3f ms\n", "select and show a far line (median)",
-              number(layout, "jump_ms"));
-  std::printf("  %-40s%12.3f ms\n", "new width: re-wrap + paint", number(layout, "resize_ms"));
-  std::printf(
-      "  %-40s%12.3f B\n", "peak memory per byte",
-      bytes > 0 ? (number(layout, "peak_kb") - number(layout, "base_kb")) * 1024 / bytes : -1);
+  for (const char* kind : {"layout", "layout-nowrap"}) {
+    const Result layout = runInChild(argv[0], kind, kLayoutLines);
+    const double bytes = number(layout, "bytes");
+    std::printf("\nLayout text, SequenceEdit only%s: %lld lines of 60 letters, CR LF (%.0f MB)\n",
+                std::strcmp(kind, "layout") == 0 ? "" : ", without wrapping", kLayoutLines,
+                bytes / 1e6);
+    std::printf("  %-40s%12.3f ms\n", "set text + first paint", number(layout, "set_ms"));
+    std::printf("  %-40s%12.3f ms\n", "select and show a far line (median)",
+                number(layout, "jump_ms"));
+    std::printf("  %-40s%12.3f ms\n", "new width: re-wrap + paint", number(layout, "resize_ms"));
+    std::printf(
+        "  %-40s%12.3f B\n", "peak memory per byte",
+        bytes > 0 ? (number(layout, "peak_kb") - number(layout, "base_kb")) * 1024 / bytes : -1);
+  }
+
+  const Result noWrap = runInChild(argv[0], "ours-nowrap", kLarge);
+  std::printf("\nSequenceEdit without wrapping (result panes), 100 Mb one-line ACGT\n");
+  std::printf("  %-40s%12.3f ms\n", "set text + first paint", number(noWrap, "set_ms"));
+  std::printf("  %-40s%12.3f ms\n", "keystroke at the end", number(noWrap, "key_end_ms"));
+  std::printf("  %-40s%12.3f ms\n", "keystroke in the middle", number(noWrap, "key_mid_ms"));
+  std::printf("  %-40s%12.3f B\n", "peak memory per letter", bytesPerLetter(noWrap, kLarge));
+
+  long long reportMb = 124;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--report-mb") == 0)
+      reportMb = std::atoll(argv[i + 1]);
+  }
+  for (const char* kind : {"report-memory", "report-file"}) {
+    const Result r = runInChild(argv[0], kind, reportMb);
+    const double reportBytes = number(r, "bytes");
+    std::printf("\nReport pane without wrapping, %s: %.0f MB, %.0f lines (CR LF made LF)\n",
+                number(r, "file") > 0 ? "shown from a temporary file" : "held in memory",
+                reportBytes / 1e6, number(r, "lines"));
+    std::printf("  %-40s%12.3f ms\n", "collect 1 MB pieces", number(r, "collect_ms"));
+    std::printf("  %-40s%12.3f ms\n", "show: line index + first paint", number(r, "show_ms"));
+    std::printf("  %-40s%12.3f ms\n", "jump to the end + paint", number(r, "end_ms"));
+    std::printf("  %-40s%12.3f ms\n", "scroll to the right end + paint", number(r, "right_ms"));
+    std::printf(
+        "  %-40s%12.3f x\n", "peak memory / report size",
+        reportBytes > 0 ? (number(r, "peak_kb") - number(r, "base_kb")) * 1024 / reportBytes : -1);
+  }
   std::printf("\nfont: %s\n", font.c_str());
   return 0;
 }

@@ -596,14 +596,19 @@ std::string PrimerReportHeader(const PrimerSearchSettings& settings, std::int64_
 }
 
 Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearchSettings& s,
-                                       const core::TextWriter& writer,
-                                       const ProgressSink& progress) {
+                                       const core::TextWriter& out,
+                                       const ProgressSink& progress, const CancelFlag* cancel) {
   if (Status ready = Prepare(text, s); !ready) {
     return ready.refusal();
   }
   FastSearch search(text, s);
   HitList hits;
   search.run(progress, [&hits](const Hit& hit) { hits.push(hit); });
+  ThrowIfCancelled(cancel);
+  const core::TextWriter writer = [&out, cancel](std::string_view piece) {
+    ThrowIfCancelled(cancel);
+    out(piece);
+  };
   if (hits.size() == 0) {
     writer(kPrimerNotFound);
     return std::int64_t{0};

@@ -79,10 +79,12 @@ inline constexpr const char* kSequenceField = "sequence";
 // texts as typed), then one line per accepted candidate, or "NOT FOUND" alone. Holds only
 // the text and 12 bytes per accepted candidate. Refused, before anything is written, when an
 // option text is not a number (whatever the method) or the text is too long. Returns the
-// number of candidates.
+// number of candidates. Throws Cancelled between pieces once `cancel` is set (writing a long
+// list reports no progress).
 Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearchSettings& settings,
                                        const core::TextWriter& out,
-                                       const ProgressSink& progress = {});
+                                       const ProgressSink& progress = {},
+                                       const CancelFlag* cancel = nullptr);
 
 // The report's header for `count` candidates, line ends included.
 std::string PrimerReportHeader(const PrimerSearchSettings& settings, std::int64_t count);

@@ -37,7 +37,8 @@ class JobRunner : public QObject {
 
   // Starts `job`; false (and nothing started) while another job is still running.
   bool start(Job job);
-  // Asks the running job to stop; `cancelled` follows once its thread has ended.
+  // Asks the running job to stop; `cancelled` follows once its thread has ended (also when
+  // the job had just finished: its end had not been delivered yet).
   void cancel();
   // True from start() until one of the end signals has been emitted.
   bool running() const { return m_state != nullptr; }

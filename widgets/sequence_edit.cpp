@@ -1,5 +1,6 @@
 #include "widgets/sequence_edit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
@@ -18,6 +19,8 @@
 #include <cstring>
 
 #include "core/buffer.h"
+#include "widgets/mapped_text.h"
+#include "widgets/text_limits.h"
 
 namespace strandly::widgets {
 namespace {
@@ -87,6 +90,52 @@ bool isWordByte(char ch) {
   if (lower >= 'a' && lower <= 'z')
     return true;
   return c >= 0xC0 && c != 0xD7 && c != 0xF7;  // Latin-1 letters, not x and divide signs
+}
+
+bool isBlank(char ch) {
+  return ch == ' ' || ch == '\t';
+}
+
+qsizetype countBlanks(std::string_view text) {
+  qsizetype n = 0;
+  for (const char blank : {' ', '\t'}) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+      const void* hit = std::memchr(p, blank, static_cast<std::size_t>(end - p));
+      if (hit == nullptr)
+        break;
+      ++n;
+      p = static_cast<const char*>(hit) + 1;
+    }
+  }
+  return n;
+}
+
+bool hasBlank(const char* p, qsizetype n) {
+  return std::memchr(p, ' ', static_cast<std::size_t>(n)) != nullptr ||
+         std::memchr(p, '\t', static_cast<std::size_t>(n)) != nullptr;
+}
+
+// Where the row after the one starting at `p` starts, for rows of `columns` letters; `end`
+// when the rest of the line fits. At blanks: after the last blank that fits (the blank just
+// past the row included, and the blanks that follow it hang at the row's end, as in a
+// word-wrapping text box); a run with no blank breaks at the row width.
+qsizetype nextRowStart(const char* text, qsizetype p, qsizetype end, qsizetype columns,
+                       bool atBlanks) {
+  if (end - p <= columns)
+    return end;
+  if (atBlanks) {
+    for (qsizetype q = p + columns; q >= p; --q) {
+      if (isBlank(text[q])) {
+        qsizetype next = q + 1;
+        while (next < end && isBlank(text[next]))
+          ++next;
+        return next;
+      }
+    }
+  }
+  return p + columns;
 }
 
 // Control bytes have no glyph and a tab would leave the grid; they show as blanks.
@@ -174,8 +223,25 @@ void SequenceEdit::setText(const QString& text) {
   adoptText(latin1Bytes(text));
 }
 
+void SequenceEdit::setMappedText(std::shared_ptr<const MappedText> text) {
+  std::string().swap(m_text);
+  m_mapped = std::move(text);
+  textReplaced();
+  // The index is built; the pages read for it need not stay.
+  if (m_mapped)
+    m_mapped->releasePages();
+}
+
+std::string_view SequenceEdit::view() const {
+  return m_mapped ? m_mapped->view() : std::string_view(m_text);
+}
+
+const char* SequenceEdit::bytes() const {
+  return m_mapped ? m_mapped->view().data() : m_text.data();
+}
+
 QString SequenceEdit::toPlainText() const {
-  return QString::fromLatin1(m_text.data(), length());
+  return QString::fromLatin1(bytes(), length());
 }
 
 void SequenceEdit::clear() {
@@ -183,7 +249,24 @@ void SequenceEdit::clear() {
 }
 
 void SequenceEdit::adoptText(std::string&& text) {
+  m_mapped.reset();
   m_text = std::move(text);
+  textReplaced();
+}
+
+// An edit of a file-backed box works on a copy in memory.
+void SequenceEdit::detachMappedText() {
+  if (!m_mapped)
+    return;
+  std::string copy;
+  copy.reserve(m_mapped->view().size());
+  core::AdviseLargeBuffer(copy);
+  copy.append(m_mapped->view());
+  m_mapped.reset();
+  m_text = std::move(copy);
+}
+
+void SequenceEdit::textReplaced() {
   m_undo.clear();
   m_redo.clear();
   m_lastMerge = Merge::None;
@@ -206,8 +289,8 @@ void SequenceEdit::adoptText(std::string&& text) {
 void SequenceEdit::rebuildLineIndex() {
   m_lineStarts.clear();
   m_lineStarts.push_back(0);
-  const char* begin = m_text.data();
-  const char* end = begin + m_text.size();
+  const char* begin = bytes();
+  const char* end = begin + length();
   for (const char* p = begin; p < end;) {
     const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
     if (nl == nullptr)
@@ -217,19 +300,65 @@ void SequenceEdit::rebuildLineIndex() {
   }
   if (m_lineStarts.capacity() > 4 * m_lineStarts.size() + 64)
     m_lineStarts.shrink_to_fit();
+  if (m_wrapMode == WrapMode::AtBlanks)
+    m_blankCount = countBlanks(view());
+  if (m_wrapMode == WrapMode::None)
+    m_longestLine = longestLine();
+}
+
+qsizetype SequenceEdit::longestLine() const {
+  qsizetype longest = 0;
+  for (qsizetype i = 0; i < lineCount(); ++i)
+    longest = std::max(longest, lineEnd(i) - m_lineStarts[i]);
+  return longest;
 }
 
 void SequenceEdit::rebuildRows() {
+  m_breaks.clear();
+  if (m_wrapMode == WrapMode::None) {
+    std::vector<qsizetype>().swap(m_rowStarts);
+    std::vector<qsizetype>().swap(m_breaks);
+    return;
+  }
   const qsizetype lines = lineCount();
   m_rowStarts.resize(static_cast<std::size_t>(lines) + 1);
   qsizetype row = 0;
-  for (qsizetype i = 0; i < lines; ++i) {
-    m_rowStarts[i] = row;
-    row += rowsOfLength(lineEnd(i) - m_lineStarts[i]);
+  if (m_wrapMode == WrapMode::Anywhere || m_blankCount == 0) {
+    // Every line wraps at the row width: rows by arithmetic alone.
+    const qsizetype columns = m_columns;
+    for (qsizetype i = 0; i < lines; ++i) {
+      m_rowStarts[i] = row;
+      const qsizetype length = lineEnd(i) - m_lineStarts[i];
+      row += length <= columns ? 1 : (length + columns - 1) / columns;
+    }
+  } else {
+    for (qsizetype i = 0; i < lines; ++i) {
+      m_rowStarts[i] = row;
+      row += layoutLine(m_lineStarts[i], lineEnd(i), &m_breaks);
+    }
   }
   m_rowStarts[lines] = row;
   if (m_rowStarts.capacity() > 4 * m_rowStarts.size() + 64)
     m_rowStarts.shrink_to_fit();
+  if (m_breaks.capacity() > 4 * m_breaks.size() + 64)
+    m_breaks.shrink_to_fit();
+}
+
+qsizetype SequenceEdit::layoutLine(qsizetype start, qsizetype end,
+                                   std::vector<qsizetype>* breaks) const {
+  const qsizetype length = end - start;
+  if (length <= m_columns)
+    return 1;
+  const char* text = bytes();
+  if (m_wrapMode != WrapMode::AtBlanks || m_blankCount == 0 || !hasBlank(text + start, length))
+    return (length + m_columns - 1) / m_columns;
+  qsizetype rows = 1;
+  for (qsizetype p = nextRowStart(text, start, end, m_columns, true); p < end;
+       p = nextRowStart(text, p, end, m_columns, true)) {
+    breaks->push_back(p);
+    ++rows;
+  }
+  return rows;
 }
 
 // --- Layout -------------------------------------------------------------------------------
@@ -248,7 +377,8 @@ void SequenceEdit::relayout() {
   const qsizetype topOffset = offsetAt(firstVisibleRow(), 0);
   if (columns != m_columns) {
     m_columns = columns;
-    rebuildRows();
+    if (m_wrapMode != WrapMode::None)
+      rebuildRows();
   }
   updateScrollBars();
   verticalScrollBar()->setValue(
@@ -262,9 +392,11 @@ void SequenceEdit::updateScrollBars() {
   vbar->setRange(0, static_cast<int>(std::clamp<qsizetype>(rowCount() - page, 0, INT_MAX)));
   vbar->setPageStep(page);
   vbar->setSingleStep(1);
-  // Only a fixed wrap column wider than the viewport needs a horizontal bar.
+  // Long lines that do not wrap, or a fixed wrap column wider than the viewport, need a
+  // horizontal bar (one more cell for the caret at the end of the longest line).
   QScrollBar* hbar = horizontalScrollBar();
-  const qsizetype textWidth = qsizetype{m_columns} * m_cellWidth + 2 * kMargin;
+  const qsizetype textColumns = m_wrapMode == WrapMode::None ? m_longestLine + 1 : m_columns;
+  const qsizetype textWidth = textColumns * m_cellWidth + 2 * kMargin;
   const int width = viewport()->width();
   hbar->setRange(0, static_cast<int>(std::clamp<qsizetype>(textWidth - width, 0, INT_MAX)));
   hbar->setPageStep(std::max(1, width));
@@ -285,6 +417,8 @@ qsizetype SequenceEdit::lineOf(qsizetype offset) const {
 }
 
 qsizetype SequenceEdit::lineOfRow(qsizetype row) const {
+  if (m_wrapMode == WrapMode::None)
+    return std::clamp<qsizetype>(row, 0, lineCount() - 1);
   const auto it = std::upper_bound(m_rowStarts.begin(), m_rowStarts.end() - 1, row);
   return static_cast<qsizetype>(it - m_rowStarts.begin()) - 1;
 }
@@ -293,34 +427,76 @@ qsizetype SequenceEdit::lineEnd(qsizetype line) const {
   return line + 1 < lineCount() ? m_lineStarts[line + 1] - 1 : length();
 }
 
-qsizetype SequenceEdit::rowsOfLength(qsizetype length) const {
-  return length == 0 ? 1 : (length + m_columns - 1) / m_columns;
+qsizetype SequenceEdit::firstRowOf(qsizetype line) const {
+  return m_wrapMode == WrapMode::None ? line : m_rowStarts[line];
+}
+
+qsizetype SequenceEdit::rowsOfLine(qsizetype line) const {
+  return m_wrapMode == WrapMode::None ? 1 : m_rowStarts[line + 1] - m_rowStarts[line];
+}
+
+std::pair<std::size_t, std::size_t> SequenceEdit::breaksOf(qsizetype line) const {
+  if (m_breaks.empty())
+    return {0, 0};
+  const auto lo = std::upper_bound(m_breaks.begin(), m_breaks.end(), m_lineStarts[line]);
+  const auto hi = std::upper_bound(lo, m_breaks.end(), lineEnd(line));
+  return {static_cast<std::size_t>(lo - m_breaks.begin()),
+          static_cast<std::size_t>(hi - m_breaks.begin())};
+}
+
+qsizetype SequenceEdit::rowStartIn(qsizetype line, qsizetype r) const {
+  if (r == 0)
+    return m_lineStarts[line];
+  const auto [lo, hi] = breaksOf(line);
+  if (lo != hi)
+    return m_breaks[lo + static_cast<std::size_t>(r) - 1];
+  return m_lineStarts[line] + r * m_columns;
+}
+
+qsizetype SequenceEdit::rowInLine(qsizetype line, qsizetype offset) const {
+  const qsizetype rows = rowsOfLine(line);
+  if (rows == 1)
+    return 0;
+  const auto [lo, hi] = breaksOf(line);
+  if (lo != hi) {
+    return std::upper_bound(m_breaks.begin() + static_cast<std::ptrdiff_t>(lo),
+                            m_breaks.begin() + static_cast<std::ptrdiff_t>(hi), offset) -
+           (m_breaks.begin() + static_cast<std::ptrdiff_t>(lo));
+  }
+  return std::min((offset - m_lineStarts[line]) / m_columns, rows - 1);
+}
+
+SequenceEdit::RowSpan SequenceEdit::rowSpan(qsizetype row) const {
+  row = std::clamp<qsizetype>(row, 0, rowCount() - 1);
+  RowSpan span;
+  span.line = lineOfRow(row);
+  const qsizetype r = row - firstRowOf(span.line);
+  span.start = rowStartIn(span.line, r);
+  span.last = r + 1 == rowsOfLine(span.line);
+  span.end = span.last ? lineEnd(span.line) : rowStartIn(span.line, r + 1);
+  return span;
 }
 
 SequenceEdit::RowColumn SequenceEdit::rowColumnOf(qsizetype offset) const {
   offset = std::clamp<qsizetype>(offset, 0, length());
   const qsizetype line = lineOf(offset);
-  const qsizetype column = offset - m_lineStarts[line];
-  const qsizetype rows = rowsOfLength(lineEnd(line) - m_lineStarts[line]);
-  const qsizetype r = std::min(column / m_columns, rows - 1);
-  return {m_rowStarts[line] + r, column - r * m_columns};
+  const qsizetype r = rowInLine(line, offset);
+  return {firstRowOf(line) + r, offset - rowStartIn(line, r)};
 }
 
 SequenceEdit::RowColumn SequenceEdit::caretRowColumn() const {
   RowColumn rc = rowColumnOf(m_caret);
-  if (m_caretTrailing && rc.column == 0 && rc.row > m_rowStarts[lineOf(m_caret)]) {
+  if (m_caretTrailing && rc.column == 0 && rc.row > firstRowOf(lineOf(m_caret))) {
+    const RowSpan upper = rowSpan(rc.row - 1);
     --rc.row;
-    rc.column = m_columns;
+    rc.column = upper.end - upper.start;
   }
   return rc;
 }
 
 qsizetype SequenceEdit::offsetAt(qsizetype row, qsizetype column) const {
-  row = std::clamp<qsizetype>(row, 0, rowCount() - 1);
-  const qsizetype line = lineOfRow(row);
-  const qsizetype start = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
-  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
-  return start + std::clamp<qsizetype>(column, 0, rowLength);
+  const RowSpan span = rowSpan(row);
+  return span.start + std::clamp<qsizetype>(column, 0, span.end - span.start);
 }
 
 SequenceEdit::Hit SequenceEdit::hitTest(const QPoint& viewportPos) const {
@@ -329,13 +505,10 @@ SequenceEdit::Hit SequenceEdit::hitTest(const QPoint& viewportPos) const {
   const qsizetype row = std::clamp<qsizetype>(firstVisibleRow() + rowsDown, 0, rowCount() - 1);
   const int x = viewportPos.x() - kMargin + horizontalScrollBar()->value();
   const qsizetype column = x <= 0 ? 0 : (x + m_cellWidth / 2) / m_cellWidth;
-  const qsizetype line = lineOfRow(row);
-  const qsizetype r = row - m_rowStarts[line];
-  const qsizetype start = m_lineStarts[line] + r * m_columns;
-  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
+  const RowSpan span = rowSpan(row);
+  const qsizetype rowLength = span.end - span.start;
   const qsizetype clamped = std::min(column, rowLength);
-  const bool lastRow = m_rowStarts[line] + r + 1 == m_rowStarts[line + 1];
-  return {start + clamped, clamped == rowLength && !lastRow};
+  return {span.start + clamped, clamped == rowLength && !span.last};
 }
 
 qsizetype SequenceEdit::offsetAt(const QPoint& viewportPos) const {
@@ -346,6 +519,23 @@ QPoint SequenceEdit::pointOf(qsizetype offset) const {
   const RowColumn rc = rowColumnOf(offset);
   return {kMargin + static_cast<int>(rc.column) * m_cellWidth - horizontalScrollBar()->value(),
           kMargin + static_cast<int>(rc.row - firstVisibleRow()) * m_lineHeight};
+}
+
+void SequenceEdit::setWrapMode(WrapMode mode) {
+  if (mode == m_wrapMode)
+    return;
+  const qsizetype topOffset = offsetAt(firstVisibleRow(), 0);
+  m_wrapMode = mode;
+  if (mode == WrapMode::AtBlanks)
+    m_blankCount = countBlanks(view());
+  if (mode == WrapMode::None)
+    m_longestLine = longestLine();
+  rebuildRows();
+  updateScrollBars();
+  verticalScrollBar()->setValue(
+      static_cast<int>(std::min<qsizetype>(rowColumnOf(topOffset).row, INT_MAX)));
+  horizontalScrollBar()->setValue(0);
+  viewport()->update();
 }
 
 void SequenceEdit::setWrapColumn(int column) {
@@ -364,7 +554,7 @@ void SequenceEdit::scrollToRow(qsizetype row, qsizetype column) {
   }
   QScrollBar* hbar = horizontalScrollBar();
   if (hbar->maximum() > 0) {
-    const int x = static_cast<int>(column) * m_cellWidth;
+    const int x = static_cast<int>(std::min<qsizetype>(column * m_cellWidth, INT_MAX));
     const int width = viewport()->width() - 2 * kMargin;
     if (x < hbar->value()) {
       hbar->setValue(x);
@@ -395,8 +585,8 @@ qsizetype SequenceEdit::selectionLength() const {
 }
 
 std::string SequenceEdit::selectedText() const {
-  return m_text.substr(static_cast<std::size_t>(selectionStart()),
-                       static_cast<std::size_t>(selectionLength()));
+  return std::string(view().substr(static_cast<std::size_t>(selectionStart()),
+                                   static_cast<std::size_t>(selectionLength())));
 }
 
 void SequenceEdit::setCaret(qsizetype anchor, qsizetype caret, bool trailing) {
@@ -434,30 +624,28 @@ void SequenceEdit::moveCaret(qsizetype offset, bool extend, bool trailing) {
 void SequenceEdit::moveVertically(qsizetype rows, bool extend) {
   const RowColumn rc = caretRowColumn();
   const qsizetype goal = m_goalColumn >= 0 ? m_goalColumn : rc.column;
-  const qsizetype row = std::clamp<qsizetype>(rc.row + rows, 0, rowCount() - 1);
-  const qsizetype line = lineOfRow(row);
-  const qsizetype start = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
-  const qsizetype rowLength = std::min<qsizetype>(m_columns, lineEnd(line) - start);
+  const RowSpan span = rowSpan(rc.row + rows);
+  const qsizetype rowLength = span.end - span.start;
   const qsizetype column = std::min(goal, rowLength);
-  const bool lastRow = row + 1 == m_rowStarts[line + 1];
-  moveCaret(start + column, extend, column == rowLength && !lastRow);
+  moveCaret(span.start + column, extend, column == rowLength && !span.last);
   m_goalColumn = goal;
 }
 
 void SequenceEdit::selectWordAt(qsizetype offset) {
   const qsizetype n = length();
+  const char* text = bytes();
   qsizetype begin = offset;
-  if (begin >= n || !isWordByte(m_text[begin])) {
-    if (begin == 0 || !isWordByte(m_text[begin - 1])) {
+  if (begin >= n || !isWordByte(text[begin])) {
+    if (begin == 0 || !isWordByte(text[begin - 1])) {
       moveCaret(offset, false);
       return;
     }
     --begin;
   }
   qsizetype end = begin;
-  while (begin > 0 && isWordByte(m_text[begin - 1]))
+  while (begin > 0 && isWordByte(text[begin - 1]))
     --begin;
-  while (end < n && isWordByte(m_text[end]))
+  while (end < n && isWordByte(text[end]))
     ++end;
   m_goalColumn = -1;
   setCaret(begin, end);
@@ -474,6 +662,21 @@ void SequenceEdit::setReadOnly(bool readOnly) {
 // their lengths, so their entries only shift; no per-letter structure is touched.
 void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::string_view inserted) {
   const qsizetype oldSize = length();
+  const std::string_view removed(m_text.data() + pos, static_cast<std::size_t>(removeLength));
+  if (m_wrapMode == WrapMode::AtBlanks)
+    m_blankCount += countBlanks(inserted) - countBlanks(removed);
+  // The line of `pos` up to the end of the line holding the removed bytes' end is laid out
+  // anew; its old row breaks go.
+  const qsizetype line = lineOf(pos);
+  const auto last = static_cast<std::size_t>(
+      std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos + removeLength) -
+      m_lineStarts.begin());
+  const qsizetype oldEditedEnd = last < m_lineStarts.size() ? m_lineStarts[last] - 1 : oldSize;
+  const auto breaksFrom = static_cast<std::size_t>(
+      std::upper_bound(m_breaks.begin(), m_breaks.end(), m_lineStarts[line]) - m_breaks.begin());
+  const auto breaksTo = static_cast<std::size_t>(
+      std::upper_bound(m_breaks.begin(), m_breaks.end(), oldEditedEnd) - m_breaks.begin());
+
   const qsizetype newSize = oldSize - removeLength + static_cast<qsizetype>(inserted.size());
   if (static_cast<std::size_t>(newSize) > m_text.capacity()) {
     // Grow by an eighth rather than letting the string double: a 100 Mb sequence would
@@ -490,12 +693,8 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::stri
   }
 
   const qsizetype delta = newSize - oldSize;
-  const qsizetype line = lineOf(pos);
   const auto first = static_cast<std::size_t>(line + 1);
   // Lines whose start lay inside the removed bytes are gone.
-  const auto last = static_cast<std::size_t>(
-      std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), pos + removeLength) -
-      m_lineStarts.begin());
   std::vector<qsizetype> added;
   for (std::size_t i = 0; i < inserted.size(); ++i) {
     if (inserted[i] == '\n')
@@ -506,17 +705,28 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::stri
   m_lineStarts.erase(m_lineStarts.begin() + first, m_lineStarts.begin() + last);
   m_lineStarts.insert(m_lineStarts.begin() + first, added.begin(), added.end());
 
+  if (m_wrapMode == WrapMode::None) {
+    m_longestLine = longestLine();
+    return;
+  }
   // Rows: recount the edited lines, shift the rest. m_rowStarts[last] is the old first row
   // of the first untouched line (or the old row count).
   const qsizetype oldTailRow = m_rowStarts[last];
   std::vector<qsizetype> newStarts(added.size());
+  std::vector<qsizetype> newBreaks;
   qsizetype row = m_rowStarts[line];
   for (std::size_t k = 0; k <= added.size(); ++k) {
     const qsizetype l = line + static_cast<qsizetype>(k);
     if (k > 0)
       newStarts[k - 1] = row;
-    row += rowsOfLength(lineEnd(l) - m_lineStarts[l]);
+    row += layoutLine(m_lineStarts[l], lineEnd(l), &newBreaks);
   }
+  for (std::size_t j = breaksTo; j < m_breaks.size(); ++j)
+    m_breaks[j] += delta;
+  m_breaks.erase(m_breaks.begin() + static_cast<std::ptrdiff_t>(breaksFrom),
+                 m_breaks.begin() + static_cast<std::ptrdiff_t>(breaksTo));
+  m_breaks.insert(m_breaks.begin() + static_cast<std::ptrdiff_t>(breaksFrom), newBreaks.begin(),
+                  newBreaks.end());
   const qsizetype rowShift = row - oldTailRow;
   for (std::size_t j = last; j < m_rowStarts.size(); ++j)
     m_rowStarts[j] += rowShift;
@@ -526,6 +736,7 @@ void SequenceEdit::applyReplace(qsizetype pos, qsizetype removeLength, std::stri
 
 void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view inserted,
                         Merge merge) {
+  detachMappedText();
   EditRecord record;
   record.pos = pos;
   record.anchorBefore = m_anchor;
@@ -644,8 +855,13 @@ void SequenceEdit::redo() {
 void SequenceEdit::copy() {
   if (m_anchor == m_caret)
     return;
+  // A selection of a file-backed report can exceed what the clipboard sensibly takes.
+  if (static_cast<std::size_t>(selectionLength()) > kMaxBoxText) {
+    QApplication::beep();
+    return;
+  }
   QGuiApplication::clipboard()->setText(
-      QString::fromLatin1(m_text.data() + selectionStart(), selectionLength()));
+      QString::fromLatin1(bytes() + selectionStart(), selectionLength()));
 }
 
 void SequenceEdit::cut() {
@@ -731,9 +947,8 @@ bool SequenceEdit::handleNavigation(QKeyEvent* event) {
       if (ctrl) {
         moveCaret(length(), shift);
       } else {
-        const qsizetype row = caretRowColumn().row;
-        const qsizetype end = offsetAt(row, m_columns);
-        moveCaret(end, shift, end != lineEnd(lineOfRow(row)));
+        const RowSpan span = rowSpan(caretRowColumn().row);
+        moveCaret(span.end, shift, !span.last);
       }
       return true;
     default:
@@ -881,45 +1096,47 @@ void SequenceEdit::paintEvent(QPaintEvent*) {
   const int left = kMargin - horizontalScrollBar()->value();
   const qsizetype first = std::min(firstVisibleRow(), rowCount() - 1);
   const int shown = viewport()->height() / lh + 2;
-  const qsizetype lines = lineCount();
-  const char* bytes = m_text.data();
+  const char* text = bytes();
+  // Only the columns in view are drawn: a line that does not wrap may be millions long.
+  const qsizetype firstColumn = horizontalScrollBar()->value() / cw;
+  const qsizetype columnsShown = viewport()->width() / cw + 2;
+  // x of the letter at `offset` of a row starting at `a`.
+  const auto xOf = [&](qsizetype a, qsizetype offset) {
+    return left + static_cast<int>((offset - a) * cw);
+  };
 
-  qsizetype line = lineOfRow(first);
   for (int i = 0; i < shown && first + i < rowCount(); ++i) {
-    const qsizetype row = first + i;
-    while (line + 1 < lines && m_rowStarts[line + 1] <= row)
-      ++line;
-    const qsizetype end = lineEnd(line);
-    const qsizetype a = m_lineStarts[line] + (row - m_rowStarts[line]) * m_columns;
-    const qsizetype b = std::min(a + m_columns, end);
+    const RowSpan span = rowSpan(first + i);
+    const qsizetype a = span.start;
+    const qsizetype end = lineEnd(span.line);
+    const qsizetype b = span.end;
+    const qsizetype da = std::min(b, a + firstColumn);
+    const qsizetype db = std::min(b, da + columnsShown);
     const int y = kMargin + i * lh;
-    const qsizetype s0 = std::clamp(selStart, a, b);
-    const qsizetype s1 = std::clamp(selEnd, a, b);
-    if (s0 < s1) {
-      painter.fillRect(
-          QRect(left + static_cast<int>(s0 - a) * cw, y, static_cast<int>(s1 - s0) * cw, lh),
-          highlight);
-    }
+    const qsizetype s0 = std::clamp(selStart, da, db);
+    const qsizetype s1 = std::clamp(selEnd, da, db);
+    if (s0 < s1)
+      painter.fillRect(QRect(xOf(a, s0), y, static_cast<int>(s1 - s0) * cw, lh), highlight);
     // A selected line break shows as one highlighted cell after its line.
-    if (b == end && end < length() && selStart <= end && selEnd > end) {
-      painter.fillRect(QRect(left + static_cast<int>(b - a) * cw, y, cw, lh), highlight);
+    if (b == end && end < length() && selStart <= end && selEnd > end &&
+        end - a <= firstColumn + columnsShown) {
+      painter.fillRect(QRect(xOf(a, b), y, cw, lh), highlight);
     }
     const int baseline = y + m_ascent;
     painter.setPen(textColor);
-    drawCells(painter, left, baseline, bytes + a, s0 - a, cw, m_uniformAdvances);
+    drawCells(painter, xOf(a, da), baseline, text + da, s0 - da, cw, m_uniformAdvances);
     painter.setPen(highlightedText);
-    drawCells(painter, left + static_cast<int>(s0 - a) * cw, baseline, bytes + s0, s1 - s0, cw,
-              m_uniformAdvances);
+    drawCells(painter, xOf(a, s0), baseline, text + s0, s1 - s0, cw, m_uniformAdvances);
     painter.setPen(textColor);
-    drawCells(painter, left + static_cast<int>(s1 - a) * cw, baseline, bytes + s1, b - s1, cw,
-              m_uniformAdvances);
+    drawCells(painter, xOf(a, s1), baseline, text + s1, db - s1, cw, m_uniformAdvances);
   }
 
   if (hasFocus()) {
     const RowColumn rc = caretRowColumn();
     const qsizetype shownRow = rc.row - first;
-    if (shownRow >= 0 && shownRow < shown) {
-      painter.fillRect(QRect(left + static_cast<int>(rc.column) * cw - 1,
+    if (shownRow >= 0 && shownRow < shown && rc.column >= firstColumn &&
+        rc.column <= firstColumn + columnsShown) {
+      painter.fillRect(QRect(left + static_cast<int>(rc.column * cw) - 1,
                              kMargin + static_cast<int>(shownRow) * lh, 2, lh),
                        textColor);
     }
@@ -942,24 +1159,28 @@ int SequenceEdit::print(QPagedPaintDevice* device) const {
   const int lh = std::max(1, fm.lineSpacing());
   const qsizetype columns = std::max(1, device->width() / cw);
   const int rowsPerPage = std::max(1, device->height() / lh);
-  const char* bytes = m_text.data();
+  const char* text = bytes();
+  // A page wraps as the box does; a box that does not wrap is printed wrapped at blanks.
+  const bool atBlanks = m_wrapMode != WrapMode::Anywhere;
 
   int pages = 1;
   int rowOnPage = 0;
   for (qsizetype line = 0; line < lineCount(); ++line) {
     const qsizetype end = lineEnd(line);
-    for (qsizetype a = m_lineStarts[line];; a += columns) {
+    for (qsizetype a = m_lineStarts[line];;) {
       if (rowOnPage == rowsPerPage) {
         if (!device->newPage())
           return pages;
         ++pages;
         rowOnPage = 0;
       }
-      const qsizetype b = std::min(a + columns, end);
-      drawCells(painter, 0, rowOnPage * lh + fm.ascent(), bytes + a, b - a, cw, uniform);
+      const qsizetype next = nextRowStart(text, a, end, columns, atBlanks);
+      const qsizetype b = std::min(next, a + columns);  // hanging blanks are not drawn
+      drawCells(painter, 0, rowOnPage * lh + fm.ascent(), text + a, b - a, cw, uniform);
       ++rowOnPage;
-      if (b >= end)
+      if (next >= end)
         break;
+      a = next;
     }
   }
   painter.end();

@@ -6,8 +6,10 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -16,6 +18,8 @@ class QPagedPaintDevice;
 
 namespace strandly::widgets {
 
+class MappedText;
+
 // The text box of the main window's pages. A sequence is one line of up to 10^9 letters,
 // which a general rich-text box lays out as one huge paragraph; this box instead keeps the
 // bytes in one buffer with an index of line starts and computes rows arithmetically for a
@@ -23,6 +27,11 @@ namespace strandly::widgets {
 //
 // Positions are 0-based byte offsets; a line break is held as one '\n' and counts as one
 // character. Text is 8-bit and shown as Latin-1.
+//
+// Rows wrap at blanks, as a word-wrapping text box does (a run of letters longer than a row
+// breaks where it must), anywhere, or not at all (a horizontal scroll bar then shows the long
+// lines: result panes whose columns must stay under each other). A line that wraps only at
+// the row width is laid out arithmetically; only lines broken at blanks keep their row starts.
 //
 // Clipboard and undo keys (Ctrl+C, Ctrl+V, ...) are handled in keyPressEvent and do not
 // override window shortcuts: when a window binds them to actions, its actions win.
@@ -39,6 +48,8 @@ class SequenceEdit : public QAbstractScrollArea {
     friend bool operator==(const RowColumn&, const RowColumn&) = default;
   };
 
+  enum class WrapMode { AtBlanks, Anywhere, None };
+
   using KeyPressHook = std::function<bool(QKeyEvent*)>;
   using ContextMenuProvider = std::function<QMenu*()>;
 
@@ -51,9 +62,15 @@ class SequenceEdit : public QAbstractScrollArea {
   void setText(std::string&& text);  // takes the buffer over: no copy of a large sequence
   void setText(const char* text) { setText(std::string_view(text)); }
   void setText(const QString& text);  // Latin-1; other characters become '?'
+  // Shows a file's text without holding it (a report larger than a box holds). Its line
+  // breaks must be '\n'. The box stays read-only in effect: an edit first copies the text in.
+  void setMappedText(std::shared_ptr<const MappedText> text);
+  bool isFileBacked() const { return m_mapped != nullptr; }
+  // The text held in memory: empty while the box shows a file (view() serves both).
   const std::string& text() const { return m_text; }
+  std::string_view view() const;
   QString toPlainText() const;
-  qsizetype length() const { return static_cast<qsizetype>(m_text.size()); }
+  qsizetype length() const { return static_cast<qsizetype>(view().size()); }
   qsizetype lineCount() const { return static_cast<qsizetype>(m_lineStarts.size()); }
   void clear();
 
@@ -78,12 +95,16 @@ class SequenceEdit : public QAbstractScrollArea {
   bool isUndoAvailable() const { return !m_undo.empty(); }
   bool isRedoAvailable() const { return !m_redo.empty(); }
 
-  // --- Layout. Rows wrap anywhere: at the viewport width, or at a fixed column when one
-  // is set (0 returns to the viewport width).
+  // --- Layout. Rows wrap as the mode says (at blanks by default): at the viewport width,
+  // or at a fixed column when one is set (0 returns to the viewport width).
+  void setWrapMode(WrapMode mode);
+  WrapMode wrapMode() const { return m_wrapMode; }
   void setWrapColumn(int column);
   int wrapColumn() const { return m_wrapColumn; }
   int columns() const { return m_columns; }  // letters per row in effect
-  qsizetype rowCount() const { return m_rowStarts.back(); }
+  qsizetype rowCount() const {
+    return m_wrapMode == WrapMode::None ? lineCount() : m_rowStarts.back();
+  }
   // The row and column at which an offset is shown. The end of a line whose last row is
   // full is shown after that row's last letter (column == columns()).
   RowColumn rowColumnOf(qsizetype offset) const;
@@ -151,6 +172,14 @@ class SequenceEdit : public QAbstractScrollArea {
     bool trailing = false;
   };
 
+  // The letters [start, end) of one row, which is the last row of its line or not.
+  struct RowSpan {
+    qsizetype line = 0;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool last = true;
+  };
+
   void adoptText(std::string&& text);
   void finishEdit(qsizetype anchor, qsizetype caret);
   void rebuildLineIndex();
@@ -162,7 +191,20 @@ class SequenceEdit : public QAbstractScrollArea {
   qsizetype lineOf(qsizetype offset) const;
   qsizetype lineOfRow(qsizetype row) const;
   qsizetype lineEnd(qsizetype line) const;
-  qsizetype rowsOfLength(qsizetype length) const;
+  const char* bytes() const;
+  qsizetype firstRowOf(qsizetype line) const;
+  qsizetype rowsOfLine(qsizetype line) const;
+  // Lays out one line: its row count; the starts of its continuation rows go to `breaks`
+  // when it wraps at blanks.
+  qsizetype layoutLine(qsizetype start, qsizetype end, std::vector<qsizetype>* breaks) const;
+  // The index range in m_breaks of a line's continuation rows (empty: arithmetic rows).
+  std::pair<std::size_t, std::size_t> breaksOf(qsizetype line) const;
+  qsizetype rowStartIn(qsizetype line, qsizetype rowInLine) const;
+  qsizetype rowInLine(qsizetype line, qsizetype offset) const;
+  RowSpan rowSpan(qsizetype row) const;
+  qsizetype longestLine() const;
+  void detachMappedText();
+  void textReplaced();
   RowColumn caretRowColumn() const;
   Hit hitTest(const QPoint& viewportPos) const;
   int visibleRows() const;
@@ -181,8 +223,15 @@ class SequenceEdit : public QAbstractScrollArea {
   void selectWordAt(qsizetype offset);
 
   std::string m_text;
-  std::vector<qsizetype> m_lineStarts{0};    // offset of the first byte of every line
-  std::vector<qsizetype> m_rowStarts{0, 1};  // first row of every line, then the row count
+  std::shared_ptr<const MappedText> m_mapped;  // shown instead of m_text when set
+  std::vector<qsizetype> m_lineStarts{0};      // offset of the first byte of every line
+  // First row of every line, then the row count; empty without wrapping (a row is a line).
+  std::vector<qsizetype> m_rowStarts{0, 1};
+  // Starts of the continuation rows of the lines broken at blanks, in text order.
+  std::vector<qsizetype> m_breaks;
+  qsizetype m_blankCount = 0;   // blanks in the text, kept while wrapping at blanks
+  qsizetype m_longestLine = 0;  // kept while not wrapping
+  WrapMode m_wrapMode = WrapMode::AtBlanks;
 
   qsizetype m_anchor = 0;
   qsizetype m_caret = 0;

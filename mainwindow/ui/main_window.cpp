@@ -52,6 +52,7 @@
 #include "widgets/message_box.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/text_limits.h"
 
 namespace strandly::mainwindow {
 
@@ -62,7 +63,7 @@ using widgets::SequenceEdit;
 namespace {
 
 // The boxes hold at most this many characters, as the program has always allowed.
-constexpr qint64 kMaxBoxText = 1000000000;
+constexpr auto kMaxBoxText = static_cast<qint64>(widgets::kMaxBoxText);
 
 struct PageInfo {
   const char* tabName;

@@ -64,6 +64,8 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
   BtnCheck->setObjectName("BtnCheck");
   BtnCheck->setDefault(true);
   REPrimerCheckResult = makeResultPane("REPrimerCheckResult");
+  // The duplex drawings keep their '|' marks under their bases only without wrapping.
+  REPrimerCheckResult->setWrapMode(SequenceEdit::WrapMode::None);
 
   auto* methodLabel = new QLabel("Tm Calc. Method:");
   methodLabel->setBuddy(ComboBox1);

@@ -13,22 +13,25 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "widgets/accessible_names.h"
 #include "widgets/tool_context.h"
 #include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
-#include "widgets/busy_cursor.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
 #include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -38,9 +41,6 @@ using widgets::ToolContext;
 using widgets::RadioGroup;
 
 namespace {
-
-// The most a result pane holds, as every box of the program.
-constexpr std::size_t kMaxReportBytes = 1000000000;
 
 // A spin edit; `typed` false means its value changes only through the arrows.
 QSpinBox* spin(const char* name, IntRange range, int value, bool typed = false) {
@@ -68,7 +68,10 @@ QWidget* row(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent)
-    : ToolWindow(context, parent), m_context(context), m_tm(tmDialog) {
+    : ToolWindow(context, parent),
+      m_context(context),
+      m_tm(tmDialog),
+      m_paneMemoryLimit(widgets::kMaxPaneMemory) {
   setObjectName("FmPrimer");
   setWindowTitle("Primer Search");
 
@@ -149,6 +152,8 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   PrimBtnFind->setDefault(true);
 
   REPrimer = makeResultPane("REPrimer");
+  // One candidate per line, its fields in columns: lines scroll sideways instead of wrapping.
+  REPrimer->setWrapMode(widgets::SequenceEdit::WrapMode::None);
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
   PBSearch = new QProgressBar(m_statusBar);
@@ -207,9 +212,19 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   findKey->setShortcut(QKeySequence(Qt::Key_F4));
   addAction(findKey);
   connect(findKey, &QAction::triggered, this, [this] {
-    if (PrimBtnFind->isEnabled())
+    if (PrimBtnFind->isEnabled() && !searching())
       PrimBtnFindClick();
   });
+  m_jobs = new widgets::JobRunner(this);
+  connect(m_jobs, &widgets::JobRunner::progress, PBSearch, &QProgressBar::setValue);
+  connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
+  connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
+  connect(m_jobs, &widgets::JobRunner::failed, this, [this](const QString& message) {
+    searchEnded();
+    widgets::MessageBox::warning(this, message);
+  });
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
   connect(PrimBtnFind, &QPushButton::clicked, this, [this] { PrimBtnFindClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] {
     // The dialog shows the fields of the method chosen here.
@@ -263,6 +278,12 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
 
   applyStoredPlace();
   widgets::NameControls(*this);
+}
+
+TFmPrimer::~TFmPrimer() {
+  // The boxes go with the QWidget part, after this one: a focused length box that reports
+  // editingFinished as it goes must not reach the handlers of this window.
+  SEPrimLenMain->disconnect(this);
 }
 
 void TFmPrimer::applyStoredPlace() {
@@ -330,6 +351,8 @@ void TFmPrimer::setFindEnabledOnDnaPage(bool onDnaPage) {
 }
 
 void TFmPrimer::clearResults() {
+  // What the search reads changed: a running search no longer fits either.
+  cancelSearch();
   if (REPrimer->length() != 0)
     REPrimer->clear();
 }
@@ -367,42 +390,75 @@ PrimerSearchSettings TFmPrimer::currentSettings() const {
   return s;
 }
 
+struct TFmPrimer::SearchOutcome {
+  explicit SearchOutcome(std::size_t limit) : Report(limit) {}
+  widgets::ReportCollector Report;
+  std::optional<Refusal> Refused;
+};
+
+bool TFmPrimer::searching() const {
+  return m_jobs->running();
+}
+
+void TFmPrimer::cancelSearch() {
+  m_jobs->cancel();
+  // A search that ended just before and whose end is still on its way is dropped too.
+  m_outcome.reset();
+}
+
 void TFmPrimer::PrimBtnFindClick() {
-  PBSearch->setValue(0);
-  clearResults();
-  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
-  dna->setSelection(dna->selectionStart(), 0);
-  widgets::BusyCursor busy;
-  const PrimerSearchSettings settings = currentSettings();
-  // The report is collected piece by piece and given up once it outgrows what a box holds
-  // (rules at "Don't Care" on a genome list tens of millions of lines).
-  struct TooLarge {};
-  std::string report;
-  Result<std::int64_t> result = std::int64_t{0};
-  try {
-    result = WritePrimerReport(
-        m_context.dnaText(), settings,
-        [&report](std::string_view piece) {
-          if (report.size() + piece.size() > kMaxReportBytes)
-            throw TooLarge{};
-          report.append(piece);
-        },
-        widgets::BarSink(PBSearch));
-  } catch (const TooLarge&) {
-    PBSearch->setValue(0);
-    report = std::string();
-    widgets::MessageBox::warning(this,
-                                 "The primer list would be larger than the result pane holds "
-                                 "(1,000,000,000 characters). Narrow the rules and search again.");
+  if (searching()) {
+    cancelSearch();
     return;
   }
+  auto outcome = std::make_shared<SearchOutcome>(m_paneMemoryLimit);
+  // The worker searches a copy: the DNA page may change meanwhile (a change cancels).
+  // Rules at "Don't Care" on a genome list tens of millions of lines; the collector moves
+  // such a report to a file.
+  const bool started = m_jobs->start(
+      [outcome, settings = currentSettings(), text = m_context.dnaText()](
+          const ProgressSink& sink, const std::atomic<bool>& cancel) {
+        const Result<std::int64_t> result =
+            WritePrimerReport(text, settings, outcome->Report.writer(), sink, &cancel);
+        if (!result)
+          outcome->Refused = result.refusal();
+      });
+  if (!started)
+    return;
+  m_outcome = std::move(outcome);
   PBSearch->setValue(0);
-  if (!result) {
-    widgets::ShowRefusal(this, result.refusal());
+  PrimBtnFind->setText("Cancel");
+  PrimBtnFind->setToolTip("Stop the search (Esc)");
+}
+
+void TFmPrimer::searchEnded() {
+  m_outcome.reset();
+  PrimBtnFind->setText("Find (F4)");
+  PrimBtnFind->setToolTip(QString());
+  PBSearch->setValue(0);
+}
+
+void TFmPrimer::searchFinished() {
+  const std::shared_ptr<SearchOutcome> outcome = m_outcome;
+  searchEnded();
+  if (!outcome)
+    return;
+  // A finished search replaces what the pane showed, a refused one included.
+  widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
+  dna->setSelection(dna->selectionStart(), 0);
+  if (REPrimer->length() != 0)
+    REPrimer->clear();
+  if (outcome->Refused) {
+    widgets::ShowRefusal(this, *outcome->Refused);
+    return;
+  }
+  if (outcome->Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
     return;
   }
   REPrimer->setFont(m_context.displayFont());
-  REPrimer->setText(std::move(report));
+  if (!outcome->Report.showIn(*REPrimer))
+    widgets::MessageBox::warning(this, outcome->Report.error());
 }
 
 }  // namespace strandly::primer

@@ -2,6 +2,9 @@
 
 #include "widgets/tool_window.h"
 
+#include <cstddef>
+#include <memory>
+
 #include "settings/settings.h"
 #include "primer/primer_search.h"
 
@@ -14,6 +17,7 @@ class QSpinBox;
 class QStatusBar;
 
 namespace strandly::widgets {
+class JobRunner;
 class RadioGroup;
 class SequenceEdit;
 }  // namespace strandly::widgets
@@ -32,6 +36,7 @@ class TFmPrimer : public widgets::ToolWindow {
 
  public:
   TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* parent = nullptr);
+  ~TFmPrimer() override;
 
   // The main menu's "Primer Search" (F4): brought to the front, or shown with "AUTO".
   void showFromMenu();
@@ -44,7 +49,13 @@ class TFmPrimer : public widgets::ToolWindow {
 
   // The window's controls as a settings record.
   PrimerSearchSettings currentSettings() const;
+  // Starts the search as a job; while one runs, cancels it (the button reads "Cancel").
   void PrimBtnFindClick();
+  bool searching() const;
+  void cancelSearch();
+  // The most of a report the result pane holds in memory; a longer one is shown from a
+  // temporary file. Tests lower it.
+  void setPaneMemoryLimit(std::size_t bytes) { m_paneMemoryLimit = bytes; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -56,6 +67,9 @@ class TFmPrimer : public widgets::ToolWindow {
   void placeProgressBar();
   void applyStoredPlace();
   int firstHeight();
+  struct SearchOutcome;
+  void searchEnded();
+  void searchFinished();
 
   widgets::ToolContext& m_context;
   TFmTm& m_tm;
@@ -86,6 +100,9 @@ class TFmPrimer : public widgets::ToolWindow {
   QStatusBar* m_statusBar = nullptr;
   QProgressBar* PBSearch = nullptr;
   bool m_onDnaPage = true;
+  widgets::JobRunner* m_jobs = nullptr;
+  std::shared_ptr<SearchOutcome> m_outcome;
+  std::size_t m_paneMemoryLimit;
 };
 
 }  // namespace strandly::primer

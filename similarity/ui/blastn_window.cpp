@@ -36,6 +36,7 @@
 #include "widgets/busy_cursor.h"
 #include "widgets/job_runner.h"
 #include "widgets/message_box.h"
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
 #include "widgets/window_helpers.h"
@@ -48,8 +49,6 @@ namespace {
 
 constexpr int kClientWidth = 400;
 constexpr int kClientHeight = 380;
-// The most a result box holds, as every box of the program.
-constexpr std::size_t kMaxReportBytes = 1000000000;
 
 // A spin edit that changes only through its arrows.
 QSpinBox* spin(const char* name, ParamRange range) {
@@ -85,6 +84,8 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   BtnExe->setObjectName("BtnExe");
   BtnExe->setDefault(true);
   REBlastnResult = makeResultPane("REBlastnResult");
+  // Query, match and Sbjct rows stay under each other only without wrapping.
+  REBlastnResult->setWrapMode(SequenceEdit::WrapMode::None);
   SBBlastn = new QStatusBar;
   SBBlastn->setObjectName("SBBlastn");
   SBBlastn->setSizeGripEnabled(false);
@@ -229,7 +230,9 @@ void TFmBlastn::resetForNewDna() {
 }
 
 struct TFmBlastn::SearchOutcome {
-  std::string Report;
+  // A repeat-rich subject can give millions of alignments: past what the pane holds in
+  // memory the report goes to a file.
+  widgets::ReportCollector Report;
   // The word sizes the fallback lowered to, shown once the search has finished so that a
   // cancelled search leaves the word-size field as it was.
   std::vector<std::int32_t> WordSizes;
@@ -270,27 +273,14 @@ void TFmBlastn::BtnExeClick() {
       [outcome, params, query = REBlastn->text(), subject = dna,
        dnaPerLine = m_context.settings().dnaPerLine](const ProgressSink& sink,
                                                   const std::atomic<bool>& cancel) {
-        // The report is collected piece by piece and given up once it outgrows what a box
-        // holds: a repeat-rich subject can give millions of alignments.
-        struct TooLarge {};
         try {
           const Result<SimilaritySearchRun> run = SearchSimilarity(
               query, subject, params,
               {sink, [&outcome](std::int32_t w) { outcome->WordSizes.push_back(w); }, &cancel});
           if (!run)
             throw std::runtime_error(run.refusal().message);
-          WriteSimilarityReport(
-              *run, subject, dnaPerLine,
-              [&outcome](std::string_view piece) {
-                if (outcome->Report.size() + piece.size() > kMaxReportBytes)
-                  throw TooLarge{};
-                outcome->Report.append(piece);
-              },
-              sink, &cancel);
-        } catch (const TooLarge&) {
-          throw std::runtime_error(
-              "The report would be larger than the result box holds (1,000,000,000 "
-              "characters). Use a shorter query or stricter parameters.");
+          WriteSimilarityReport(*run, subject, dnaPerLine, outcome->Report.writer(), sink,
+                                &cancel);
         } catch (const std::exception& e) {
           // A subject too long for 32-bit positions, or a score that leaves 32 bits.
           throw std::runtime_error(std::string("The search stopped: ") + e.what());
@@ -320,8 +310,15 @@ void TFmBlastn::searchFinished() {
   // result).
   for (const std::int32_t w : outcome->WordSizes)
     SEWordSize->setValue(w);
+  if (outcome->Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
+    return;
+  }
   REBlastnResult->setFont(m_context.displayFont());
-  REBlastnResult->setText(std::move(outcome->Report));
+  if (!outcome->Report.showIn(*REBlastnResult)) {
+    widgets::MessageBox::warning(this, outcome->Report.error());
+    return;
+  }
   PBBlastn->setValue(100);
   PBBlastn->repaint();
   QThread::msleep(100);

@@ -70,6 +70,7 @@ class FontCommandWindowTest : public QObject, protected WindowFixture {
     for (const char* group : {"RGLastBase", "RGMaxPolyX", "RGMaxComp"})
       primer.findChild<RadioGroup*>(group)->setItemIndex(1);
     primer.PrimBtnFindClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!primer.searching(), 60000);
 
     auto& check = m_tools->primerCheckWindow();
     check.show();

@@ -3,6 +3,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
@@ -13,9 +14,11 @@
 #include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "app/tool_set.h"
+#include "primer/primer_search.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
 #include "widgets/radio_group.h"
 #include "widgets/sequence_edit.h"
@@ -119,6 +122,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
       find<RadioGroup>(search(), group)->setItemIndex(1);
     }
     window.PrimBtnFindClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
     const std::string report = find<SequenceEdit>(search(), "REPrimer")->text();
     QVERIFY(report.rfind("Tm calculation method is 'AUTO'. Salt Conc.= 0.05 [mol/L]. "
                          "Formamide Conc.= 0 [mol/L].\n3 candidates were found.\n\n",
@@ -133,6 +137,89 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     QVERIFY(!find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
     m_main->requestPage(TFmStrandly::DNA);
     QVERIFY(find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
+  }
+
+  // Every rule at "Don't Care" on a few kilobases: a report far over the lowered limit of
+  // the pane, shown from its file, equal to the report the core writes, unwrapped.
+  void primerSearchOverThePaneLimitIsShownFromAFile() {
+    std::string dna;
+    std::uint32_t x = 7;
+    for (int i = 0; i < 3000; ++i) {
+      x = x * 1103515245u + 12345u;
+      dna += "ACGT"[(x >> 16) & 3];
+    }
+    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
+    m_main->SBBASEClick();
+    auto& window = m_tools->primerWindow();
+    window.show();
+    find<QSpinBox>(search(), "SETmSub")->setValue(100);
+    for (const char* group : {"RGLastBase", "RGMaxPolyX", "RGMaxComp"})
+      find<RadioGroup>(search(), group)->setItemIndex(1);
+    window.setPaneMemoryLimit(10000);
+    window.PrimBtnFindClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList());
+    auto* pane = find<SequenceEdit>(search(), "REPrimer");
+    QVERIFY(pane->isFileBacked());
+    QCOMPARE(pane->wrapMode(), SequenceEdit::WrapMode::None);
+    std::string expected;
+    QVERIFY(strandly::primer::WritePrimerReport(
+                m_main->dnaText(), window.currentSettings(),
+                [&expected](std::string_view piece) { expected.append(piece); })
+                .ok());
+    std::erase(expected, '\r');
+    QVERIFY(expected.size() > 100000);
+    QVERIFY(std::string(pane->view()) == expected);
+  }
+
+  // Cancel (Esc, then the button midway) leaves the pane, the DNA page's selection, the progress
+  // bar and the button as they were; the window can search again at once.
+  void primerSearchCancelledLeavesTheStateUnchanged() {
+    std::string dna;
+    std::uint32_t x = 11;
+    for (int i = 0; i < 3'000'000; ++i) {
+      x = x * 1103515245u + 12345u;
+      dna += "ACGT"[(x >> 16) & 3];
+    }
+    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
+    m_main->SBBASEClick();
+    auto& window = m_tools->primerWindow();
+    window.show();
+    auto* pane = find<SequenceEdit>(search(), "REPrimer");
+    auto* button = find<QPushButton>(search(), "PrimBtnFind");
+    auto* bar = find<QProgressBar>(search(), "PBSearch");
+    auto* jobs = window.findChild<strandly::widgets::JobRunner*>();
+    window.PrimBtnFindClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
+    const std::string before(pane->view());
+    QVERIFY(before.rfind("Tm calculation method", 0) == 0);
+    SequenceEdit* page = m_main->pageBox(TFmStrandly::DNA);
+    page->setSelection(100, 20);
+
+    for (int round = 0; round < 2; ++round) {
+      QSignalSpy cancelled(jobs, &strandly::widgets::JobRunner::cancelled);
+      QSignalSpy finished(jobs, &strandly::widgets::JobRunner::finished);
+      QSignalSpy progress(jobs, &strandly::widgets::JobRunner::progress);
+      window.PrimBtnFindClick();
+      QVERIFY(window.searching());
+      QCOMPARE(button->text(), QString("Cancel"));
+      if (round == 0) {
+        // The job's end comes through the event loop: a cancel given at once always wins.
+        QTest::keyClick(&window, Qt::Key_Escape);
+      } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
+        QVERIFY2(window.searching(), "the search ended before it could be cancelled midway");
+        button->click();
+      }
+      QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
+      QCOMPARE(cancelled.count(), 1);
+      QCOMPARE(finished.count(), 0);
+      QVERIFY(std::string(pane->view()) == before);
+      QCOMPARE(page->selectionStart(), 100);
+      QCOMPARE(page->selectionLength(), 20);
+      QCOMPARE(bar->value(), 0);
+      QCOMPARE(button->text(), QString("Find (F4)"));
+    }
   }
 
   void gcBoundsKeepTheirOrder() {

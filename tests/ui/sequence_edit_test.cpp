@@ -17,10 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/mapped_text.h"
+#include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::widgets::SequenceEdit;
 using RowColumn = SequenceEdit::RowColumn;
+using WrapMode = SequenceEdit::WrapMode;
 
 namespace {
 
@@ -34,15 +37,62 @@ void press(SequenceEdit& edit, const std::vector<Key>& keys) {
     QTest::keyClick(&edit, k.key, k.mods);
 }
 
-// Where each offset of `text` is shown with `columns` letters per row, found by walking the
-// text letter by letter: a letter that does not fit starts a new row, the end of a full
-// line stays after its last letter.
-std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns, qsizetype* rows) {
+bool blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// Offsets at which a row starts inside a line, found letter by letter. Anywhere: a letter
+// that does not fit starts a new row. At blanks: when a letter does not fit, the row ends
+// after its last blank (counting the letter's own place) and the blanks after that hang on
+// it; a row without a blank ends where it is full. Not wrapping: none.
+std::vector<bool> literalBreaks(const std::string& text, qsizetype columns, WrapMode mode) {
+  std::vector<bool> breaks(text.size() + 1, false);
+  if (mode == WrapMode::None)
+    return breaks;
+  std::size_t rowStart = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == '\n') {
+      rowStart = ++i;
+      continue;
+    }
+    if (static_cast<qsizetype>(i - rowStart) < columns) {
+      ++i;
+      continue;
+    }
+    // text[i] does not fit on the row that starts at rowStart.
+    std::size_t next = i;
+    if (mode == WrapMode::AtBlanks) {
+      std::size_t lastBlank = std::string::npos;
+      for (std::size_t k = rowStart; k <= i; ++k) {
+        if (blank(text[k]))
+          lastBlank = k;
+      }
+      if (lastBlank != std::string::npos) {
+        next = lastBlank + 1;
+        while (next < text.size() && blank(text[next]))
+          ++next;
+      }
+    }
+    if (next < text.size() && text[next] != '\n') {
+      breaks[next] = true;
+      rowStart = next;
+    }
+    i = next;  // blanks up to the end of the line hang on the row
+  }
+  return breaks;
+}
+
+// Where each offset of `text` is shown, from the literal breaks; the end of a full line
+// stays after its last letter.
+std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns, WrapMode mode,
+                                     qsizetype* rows) {
+  const std::vector<bool> breaks = literalBreaks(text, columns, mode);
   std::vector<RowColumn> out(text.size() + 1);
   qsizetype row = 0;
   qsizetype column = 0;
   for (std::size_t i = 0;; ++i) {
-    if (column == columns && i < text.size() && text[i] != '\n') {
+    if (breaks[i]) {
       ++row;
       column = 0;
     }
@@ -63,7 +113,8 @@ std::vector<RowColumn> literalLayout(const std::string& text, qsizetype columns,
 // Compares the box's arithmetic layout with the literal one at every offset, both ways.
 bool layoutMatches(const SequenceEdit& edit, QString* why) {
   qsizetype rows = 0;
-  const std::vector<RowColumn> expected = literalLayout(edit.text(), edit.columns(), &rows);
+  const std::vector<RowColumn> expected =
+      literalLayout(edit.text(), edit.columns(), edit.wrapMode(), &rows);
   if (edit.rowCount() != rows) {
     *why = QString("rows %1, expected %2").arg(edit.rowCount()).arg(rows);
     return false;
@@ -114,6 +165,9 @@ class SequenceEditTest : public QObject {
   void scrolling();
   void largeText();
   void print();
+  void wrapAtBlanksKeepsNumbers();
+  void noWrapKeepsColumnsUnderEachOther();
+  void reportFromFile();
 };
 
 void SequenceEditTest::setTextNormalisesLineBreaks_data() {
@@ -417,10 +471,14 @@ void SequenceEditTest::randomEditsKeepLayout() {
   const std::string initial = "ACGT\nAC\n\nACGTACGTACG";
   edit.setText(initial);
   std::string model = initial;
-  const char pieces[] = "ACGT\n";
+  // Blanks among the pieces: rows broken at blanks are kept per line and must follow edits.
+  const char pieces[] = "ACGT\n  ";
+  const WrapMode modes[] = {WrapMode::AtBlanks, WrapMode::Anywhere, WrapMode::None};
   for (int step = 0; step < 900; ++step) {
-    if (step % 100 == 0)
+    if (step % 100 == 0) {
+      edit.setWrapMode(modes[(step / 100) % 3]);
       edit.setWrapColumn(1 + static_cast<int>(rng.bounded(8)));
+    }
     const auto n = static_cast<qsizetype>(model.size());
     const qsizetype a = rng.bounded(static_cast<int>(n) + 1);
     const qsizetype b = rng.bounded(static_cast<int>(n) + 1);
@@ -431,7 +489,7 @@ void SequenceEditTest::randomEditsKeepLayout() {
       case 0: {
         std::string piece;
         for (quint32 k = rng.bounded(6); k > 0; --k)
-          piece += pieces[rng.bounded(5)];
+          piece += pieces[rng.bounded(7)];
         edit.replaceSelection(piece);
         model.replace(s, len, piece);
         break;
@@ -662,3 +720,114 @@ int main(int argc, char** argv) {
 }
 
 #include "sequence_edit_test.moc"
+
+// A report row breaks only at blanks: no width splits a number, and a run longer than the
+// row (a sequence) still breaks where it must.
+void SequenceEditTest::wrapAtBlanksKeepsNumbers() {
+  const std::string report =
+      "MroI         4002, 8851, 23456, 45678\n"
+      "AanI  1891, 2207, 40007, 1234567, 22, 3\n"
+      "   leading blanks and  two  blanks\n" +
+      randomBases(50, 3) + "\n";
+  SequenceEdit edit;
+  edit.setText(report);
+  QCOMPARE(edit.wrapMode(), WrapMode::AtBlanks);  // the default of every page box
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (int columns = 7; columns <= 45; ++columns) {
+    edit.setWrapColumn(columns);
+    QString why;
+    QVERIFY2(layoutMatches(edit, &why), qPrintable(QString("columns %1: ").arg(columns) + why));
+    for (qsizetype row = 0; row < edit.rowCount(); ++row) {
+      const qsizetype start = edit.offsetAt(row, 0);
+      if (start == 0 || report[start - 1] == '\n')
+        continue;
+      QVERIFY2(!(digit(report[start - 1]) && digit(report[start])),
+               qPrintable(QString("columns %1: a number split at %2").arg(columns).arg(start)));
+    }
+  }
+  // The 50-letter run at 8 columns: 7 rows, 8 letters each but the last.
+  edit.setWrapColumn(8);
+  const qsizetype runStart = static_cast<qsizetype>(report.size()) - 51;
+  const RowColumn first = edit.rowColumnOf(runStart);
+  QCOMPARE(first.column, qsizetype{0});
+  QCOMPARE(edit.rowColumnOf(runStart + 49), (RowColumn{first.row + 6, 1}));
+}
+
+// Without wrapping, the rows of an alignment keep their letters under each other at any
+// width, scrolled or not, and the long line scrolls sideways.
+void SequenceEditTest::noWrapKeepsColumnsUnderEachOther() {
+  const std::string query = randomBases(300, 5);
+  const std::string match(300, '|');
+  const std::string row1 = "Query  1    " + query + "  300";
+  const std::string row2 = "            " + match;
+  const std::string row3 = "Sbjct  1    " + query + "  300";
+  SequenceEdit edit;
+  edit.setWrapMode(WrapMode::None);
+  edit.setText(row1 + "\n" + row2 + "\n" + row3 + "\n");
+  edit.resize(200, 150);
+  edit.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&edit));
+  QCOMPARE(edit.rowCount(), qsizetype{4});
+  QScrollBar* hbar = edit.horizontalScrollBar();
+  QVERIFY(hbar->maximum() > 0);
+  const qsizetype starts[] = {0, static_cast<qsizetype>(row1.size() + 1),
+                              static_cast<qsizetype>(row1.size() + row2.size() + 2)};
+  for (const int scroll : {0, hbar->maximum() / 2, hbar->maximum()}) {
+    hbar->setValue(scroll);
+    for (const qsizetype column : {0, 12, 13, 150, 311}) {
+      const QPoint p0 = edit.pointOf(starts[0] + column);
+      for (int r = 1; r < 3; ++r) {
+        const QPoint p = edit.pointOf(starts[r] + column);
+        QCOMPARE(p.x(), p0.x());
+        QCOMPARE(p.y(), p0.y() + r * edit.cellSize().height());
+      }
+    }
+  }
+  // End of the text is reachable: Ctrl+End scrolls the last line's end into view.
+  edit.setFocus();
+  hbar->setValue(0);
+  edit.setSelection(starts[0] + static_cast<qsizetype>(row1.size()), 0);
+  QVERIFY(hbar->value() > 0);
+  const int x = edit.pointOf(edit.cursorPosition()).x();
+  QVERIFY(x >= 0 && x <= edit.viewport()->width());
+}
+
+// A report over the collector's limit goes to a file and the box shows it from there; the
+// text is the same as in memory (CR LF made '\n', even split between pieces), copying works,
+// and an edit takes a copy. Without a file the collector says "stop" instead.
+void SequenceEditTest::reportFromFile() {
+  using strandly::widgets::ReportCollector;
+  const std::vector<std::string> pieces = {"Query  1  ACGT\r", "\nSbjct  1  AC-T\r\n",
+                                           std::string(100, 'A'), "\r\nend"};
+  std::string expected;
+  for (const std::string& p : pieces)
+    expected += p;
+  expected = std::string(QByteArray::fromStdString(expected).replace("\r\n", "\n").toStdString());
+
+  for (const std::size_t limit : {std::size_t{1000}, std::size_t{40}}) {
+    ReportCollector collector(limit);
+    for (const std::string& p : pieces)
+      QVERIFY(collector.write(p));
+    QCOMPARE(collector.inFile(), limit < expected.size());
+    SequenceEdit edit;
+    QVERIFY(collector.showIn(edit));
+    QCOMPARE(edit.isFileBacked(), limit < expected.size());
+    QCOMPARE(std::string(edit.view()), expected);
+    QCOMPARE(edit.lineCount(), qsizetype{4});
+    edit.selectAll();
+    edit.copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromStdString(expected));
+    edit.setSelection(0, 5);
+    edit.replaceSelection("Q");
+    QVERIFY(!edit.isFileBacked());
+    QCOMPARE(edit.text(), "Q" + expected.substr(5));
+  }
+
+  ReportCollector capped(40, ReportCollector::Overflow::Stop);
+  QVERIFY(capped.write(pieces[0]));
+  QVERIFY(capped.write(pieces[1]));
+  QVERIFY(!capped.write(pieces[2]));
+  QVERIFY(!capped.write(pieces[3]));  // and every piece after the stop
+  QVERIFY(capped.stopped());
+  QVERIFY(!capped.error().isEmpty());
+}

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -147,6 +148,36 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     std::erase(expected, '\r');
     QVERIFY(result()->text() == expected);
     QCOMPARE(execute()->text(), QString("Execute"));
+  }
+
+  // The result pane does not wrap: in a narrow window the letters of one alignment column
+  // stand at one x in the Query, match and Sbjct rows, which follow each other.
+  void alignmentRowsStayUnderEachOther() {
+    loadRepetitiveInput(3);
+    window().resize(420, 500);
+    search();
+    SequenceEdit* pane = result();
+    QCOMPARE(pane->wrapMode(), SequenceEdit::WrapMode::None);
+    const std::string_view text = pane->view();
+    const auto query = static_cast<qsizetype>(text.find("\nQuery") + 1);
+    QVERIFY(query > 0);
+    const auto match = static_cast<qsizetype>(text.find('\n', query) + 1);
+    const auto sbjct = static_cast<qsizetype>(text.find('\n', match) + 1);
+    QVERIFY(text.substr(sbjct, 5) == "Sbjct");
+    const qsizetype queryWidth = match - query - 1;
+    QVERIFY(queryWidth * pane->cellSize().width() >
+            pane->viewport()->width());                               // wider than the pane
+    const qsizetype width = std::min(queryWidth, sbjct - match - 1);  // in all three rows
+    QScrollBar* hbar = pane->horizontalScrollBar();
+    for (const int scroll : {0, hbar->maximum()}) {
+      hbar->setValue(scroll);
+      for (const qsizetype column : {qsizetype{0}, qsizetype{14}, width / 2, width - 1}) {
+        const QPoint q = pane->pointOf(query + column);
+        QCOMPARE(pane->pointOf(match + column).x(), q.x());
+        QCOMPARE(pane->pointOf(sbjct + column).x(), q.x());
+        QCOMPARE(pane->pointOf(sbjct + column).y(), q.y() + 2 * pane->cellSize().height());
+      }
+    }
   }
 
   void cancelLeavesEverythingAsBefore() {
