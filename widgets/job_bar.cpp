@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QProgressBar>
 
+#include <chrono>
+#include <thread>
 #include <utility>
 
 #include "widgets/busy_cursor.h"
@@ -87,6 +89,15 @@ bool JobBar::run(bool inBackground, Work work, Apply apply,
   m_failed = std::move(failed);
   if (m_bar)
     m_bar->setValue(0);
+  if (m_startDelay > 0) {
+    work = [delay = m_startDelay, inner = std::move(work)](const ProgressSink& progress,
+                                                           const CancelFlag& cancel) {
+      for (int waited = 0; waited < delay && !CancelRequested(&cancel); waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      ThrowIfCancelled(&cancel);
+      inner(progress, cancel);
+    };
+  }
   if (!m_runner.start(std::move(work))) {
     m_apply = nullptr;
     m_failed = nullptr;

@@ -36,6 +36,9 @@ class JobBar : public QObject {
   // Every command runs on the worker from this many bytes on (0: each command's default).
   // For tests, which cancel jobs on small inputs.
   void setBackgroundFrom(std::size_t bytes) { m_backgroundFrom = bytes; }
+  // For tests: the worker waits this long (or until cancelled) before the work, so that a
+  // test can cancel a job that would otherwise end before the test gets to it.
+  void setStartDelay(int milliseconds) { m_startDelay = milliseconds; }
 
   // Runs `work` (on the worker when `inBackground`), then `apply` unless it was cancelled.
   // `failed` gets the message of work that threw (a message box when empty). False, with
@@ -63,6 +66,7 @@ class JobBar : public QObject {
   Apply m_apply;
   std::function<void(const QString&)> m_failed;
   std::size_t m_backgroundFrom = 0;
+  int m_startDelay = 0;
 };
 
 }  // namespace strandly::widgets

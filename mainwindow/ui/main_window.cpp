@@ -1238,7 +1238,8 @@ void TFmStrandly::Print1Click() {
   }
   if (m_jobs->running() || !startPrinter(*m_printer, "Strandly"))
     return;
-  if (m_printer->outputFormat() == QPrinter::PdfFormat) {
+  if (m_printer->outputFormat() == QPrinter::PdfFormat &&
+      m_jobs->background(static_cast<std::size_t>(activeBox()->length()), kPrintBackgroundFrom)) {
     printInBackground(activeBox());
     return;
   }

@@ -90,6 +90,8 @@ class TFmStrandly : public QMainWindow {
   // From this many bytes of DNA text on, extraction, complement and reverse run as jobs;
   // translation (three texts to make) from half as many.
   static constexpr std::size_t kBackgroundFrom = 8u << 20;
+  // Printing to a PDF file runs as a job from this many characters of the page on.
+  static constexpr std::size_t kPrintBackgroundFrom = 256u << 10;
 
   // --- Commands, as the menus and buttons run them (public for tests and tool windows).
   void SBBASEClick();
