@@ -87,9 +87,9 @@ class TFmStrandly : public QMainWindow {
   // The progress bar, its Cancel button (and Esc) and the runner of the long commands.
   widgets::JobBar& jobs() const { return *m_jobs; }
 
-  // From this many bytes of DNA text on, extraction, complement and reverse run as jobs;
-  // translation (three texts to make) from half as many.
-  static constexpr std::size_t kBackgroundFrom = 8u << 20;
+  // From this many bytes of DNA text on (about 0.2 s of work), extraction, complement and
+  // reverse run as jobs; translation (three texts to make) from half as many.
+  static constexpr std::size_t kBackgroundFrom = 32u << 20;
   // Printing to a PDF file runs as a job from this many characters of the page on.
   static constexpr std::size_t kPrintBackgroundFrom = 256u << 10;
 

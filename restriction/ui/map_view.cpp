@@ -307,7 +307,9 @@ void RestrictionMapView::mouseMoved(int x) {
     line->setGeometry(x, 0, 1, m_image.height());
     line->show();
   }
-  const std::string status = MapMouseStatus(x, m_textLength, pictureWidth(), m_columns);
+  // The position under the mouse on the picture as drawn.
+  const int width = m_image.isNull() ? pictureWidth() : m_image.width();
+  const std::string status = MapMouseStatus(x, m_textLength, width, m_columns);
   m_context.status(QString::fromStdString(status));
 }
 
