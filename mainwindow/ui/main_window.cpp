@@ -141,7 +141,12 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
   emptyDocumentState();
 }
 
-TFmStrandly::~TFmStrandly() = default;
+TFmStrandly::~TFmStrandly() {
+  // A running job is stopped and its thread joined before the print job it may be using and
+  // the boxes it would fill go.
+  delete m_jobs;
+  m_jobs = nullptr;
+}
 
 void TFmStrandly::setToolHooks(ToolWindowHooks* hooks) {
   m_hooks = hooks ? hooks : &m_noHooks;
@@ -512,7 +517,7 @@ void TFmStrandly::updateCommandStates() {
       {Selecter1, s.selector},
   };
   // One long command at a time: the others wait until it ends or is cancelled.
-  const bool busy = m_jobs->running();
+  const bool busy = m_jobs != nullptr && m_jobs->running();
   for (const auto& [action, enabled] : states)
     action->setEnabled(enabled && !(busy && isJobCommand(action)));
   Print1->setEnabled(!busy);
@@ -576,7 +581,8 @@ void TFmStrandly::emptyDocumentState() {
 
 void TFmStrandly::REDNAChange() {
   // A job made from the text as it was would not fit the new one.
-  m_jobs->cancel();
+  if (m_jobs != nullptr)
+    m_jobs->cancel();
   const std::string& text = dnaText();
   if (!text.empty()) {
     const bool extracted = m_document.basesExtracted();
