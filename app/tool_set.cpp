@@ -1,6 +1,7 @@
 #include "app/tool_set.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -9,6 +10,7 @@
 
 #include "frames/ui/six_frames_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "settings/ui/settings_store.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
@@ -20,6 +22,7 @@
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
 #include "widgets/accessible_names.h"
+#include "widgets/data_folder.h"
 
 namespace strandly::app {
 
@@ -27,7 +30,24 @@ using mainwindow::TFmStrandly;
 
 ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
     : m_main(main), m_context(std::make_unique<MainWindowContext>(main)) {
-  m_map = std::make_unique<restriction::RestrictionMapView>(main);
+  // The restriction map page: the main window hosts it and owns it from here on.
+  restriction::MapPageContext page;
+  page.report = main.pageBox(TFmStrandly::RestrictionMap);
+  page.jobs = &main.jobs();
+  page.text = [&main] { return std::string_view(main.dnaText()); };
+  page.font = [&main] { return main.displayFont(); };
+  page.textColour = [&main] {
+    const auto& font = main.settings().font;
+    return font ? mainwindow::ToQColor(font->color) : QColor(Qt::black);
+  };
+  page.startFolder = [&main] { return QString::fromStdString(main.settings().initDir); };
+  page.dataFolder = [] { return widgets::DataFolder().toStdString(); };
+  page.begin = [&main] { main.beginRestrictionMap(); };
+  page.status = [&main](const QString& text) { main.statusPanel(0)->setText(text); };
+  m_map = new restriction::RestrictionMapView(std::move(page));
+  main.hostPage(TFmStrandly::RestrictionMap, m_map);
+  QObject::connect(main.command("SBReMap"), &QAction::triggered, m_map,
+                   &restriction::RestrictionMapView::SBReMapClick);
   if (sound == nullptr) {
     m_ownSound = std::make_unique<readout::QtSoundOutput>(readout::TFmRead::soundFolder());
     sound = m_ownSound.get();

@@ -82,7 +82,7 @@ class ToolSet : public mainwindow::ToolWindowHooks {
 
   mainwindow::TFmStrandly& m_main;
   std::unique_ptr<MainWindowContext> m_context;
-  std::unique_ptr<restriction::RestrictionMapView> m_map;
+  restriction::RestrictionMapView* m_map = nullptr;  // owned by the main window's page
   std::unique_ptr<readout::SoundOutput> m_ownSound;
   std::unique_ptr<readout::TFmRead> m_read;
   std::unique_ptr<search::TFm_Search> m_search;

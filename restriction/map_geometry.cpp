@@ -46,7 +46,8 @@ std::int64_t MapRowY(std::size_t row) {
 }
 
 MapRowGeometry LayoutMapRow(std::size_t row, std::span<const std::int32_t> positions,
-                            std::int64_t textLength, int pictureWidth, const MapColumns& columns) {
+                            std::int64_t textLength, int pictureWidth, const MapColumns& columns,
+                            std::int64_t columnLimit) {
   MapRowGeometry g;
   g.Y = MapRowY(row);
   const std::int64_t x0 = columns.NameWidth;
@@ -62,12 +63,16 @@ MapRowGeometry LayoutMapRow(std::size_t row, std::span<const std::int32_t> posit
   char* end = std::to_chars(label + 1, label + sizeof label - 1, positions.size()).ptr;
   *end++ = ']';
   g.Label.assign(label, end);
-  g.TickColumns.reserve(positions.size());
+  g.TickColumns.reserve(
+      std::min(positions.size(), static_cast<std::size_t>(std::clamp<std::int64_t>(
+                                     columnLimit - x0, 0, std::int64_t{1} << 20))));
   for (const std::int32_t p : positions) {
     std::int64_t column = x0 + roundHalfEven(static_cast<long double>(p) * scale);
     // Sites closer than a pixel stay visible as adjacent ticks.
     if (!g.TickColumns.empty() && column <= g.TickColumns.back())
       column = g.TickColumns.back() + 1;
+    if (column >= columnLimit)
+      break;
     g.TickColumns.push_back(column);
   }
   return g;

@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -49,7 +50,9 @@
 #include "records/record.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/elided_label.h"
+#include "widgets/job_bar.h"
 #include "widgets/message_box.h"
+#include "widgets/pdf_print_job.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/text_limits.h"
@@ -139,7 +142,12 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
   emptyDocumentState();
 }
 
-TFmStrandly::~TFmStrandly() = default;
+TFmStrandly::~TFmStrandly() {
+  // A running job is stopped and its thread joined before the print job it may be using and
+  // the boxes it would fill go.
+  delete m_jobs;
+  m_jobs = nullptr;
+}
 
 void TFmStrandly::setToolHooks(ToolWindowHooks* hooks) {
   m_hooks = hooks ? hooks : &m_noHooks;
@@ -175,24 +183,7 @@ void TFmStrandly::createPages() {
     box->setFont(QFont(i == DNA ? QStringLiteral("Courier New") : QStringLiteral("Monospace")));
     box->setContextMenuProvider([this] { return makePopupMenu(); });
     m_boxes[static_cast<std::size_t>(i)] = box;
-    if (i == RestrictionMap) {
-      auto* split = new QSplitter(Qt::Vertical, page);
-      m_mapScroll = new QScrollArea;
-      m_mapScroll->setObjectName("ScrBx_REMap");
-      m_mapScroll->setBackgroundRole(QPalette::Base);
-      m_mapPicture = new QLabel;
-      m_mapPicture->setObjectName("Img_REMap");
-      m_mapPicture->setFixedSize(25, 25);
-      m_mapPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-      m_mapScroll->setWidget(m_mapPicture);
-      split->addWidget(m_mapScroll);
-      split->addWidget(box);
-      split->setStretchFactor(0, 3);
-      split->setStretchFactor(1, 1);
-      layout->addWidget(split);
-    } else {
-      layout->addWidget(box);
-    }
+    layout->addWidget(box);
     m_pages->addTab(page, QString::fromLatin1(kPages[i].caption));
     const Page p = static_cast<Page>(i);
     connect(box, &SequenceEdit::selectionChanged, this, [this, p] { boxSelectionChanged(p); });
@@ -382,6 +373,30 @@ void TFmStrandly::createStatusBar() {
   m_progress->setRange(0, 100);
   m_progress->setValue(0);
   m_progress->setTextVisible(false);
+  auto* cancel = new QToolButton(area);
+  cancel->setObjectName("JobCancel");
+  cancel->setText("Cancel");
+  cancel->setToolTip("Stop the running command (Esc); nothing it made is kept");
+  cancel->setAccessibleName("Cancel");
+  m_cancelJob = cancel;
+  m_jobs = new widgets::JobBar(m_progress, cancel, this);
+  // Esc ends a running command from anywhere in the window.
+  m_cancelJobAction = new QAction("Cancel the running command", this);
+  m_cancelJobAction->setObjectName("CancelJob");
+  m_cancelJobAction->setShortcut(QKeySequence(Qt::Key_Escape));
+  m_cancelJobAction->setEnabled(false);
+  addAction(m_cancelJobAction);
+  connect(m_cancelJobAction, &QAction::triggered, m_jobs, &widgets::JobBar::cancel);
+  connect(m_jobs, &widgets::JobBar::started, this, [this] {
+    m_cancelJobAction->setEnabled(true);
+    updateCommandStates();
+  });
+  connect(m_jobs, &widgets::JobBar::ended, this, [this] {
+    m_cancelJobAction->setEnabled(false);
+    updateCommandStates();
+  });
+  connect(m_jobs, &widgets::JobBar::cancelled, this,
+          [this] { statusBar()->showMessage("Cancelled: nothing was changed.", 4000); });
   bar->addWidget(area, 1);
   setStatusBar(bar);
   area->installEventFilter(this);
@@ -407,8 +422,11 @@ void TFmStrandly::placeStatusPanels() {
     m_panels[i]->setGeometry(x, 0, w[i], h);
     x += w[i];
   }
-  // The progress bar lies over panel 2.
-  m_progress->setGeometry(w[0] + w[1] + 2, 2, std::max(0, w[2] - 2), std::max(0, h - 2));
+  // The progress bar lies over panel 2, its Cancel button at its right end while a job runs.
+  const int cancelWidth = std::min(m_cancelJob->sizeHint().width(), std::max(0, w[2] / 2));
+  m_progress->setGeometry(w[0] + w[1] + 2, 2, std::max(0, w[2] - 2 - cancelWidth),
+                          std::max(0, h - 2));
+  m_cancelJob->setGeometry(w[0] + w[1] + w[2] - cancelWidth, 1, cancelWidth, std::max(0, h - 1));
 }
 
 void TFmStrandly::applyInitialBounds() {
@@ -440,6 +458,12 @@ void TFmStrandly::applyInitialBounds() {
 
 const std::string& TFmStrandly::dnaText() const {
   return m_boxes[DNA]->text();
+}
+
+void TFmStrandly::hostPage(Page page, QWidget* content) {
+  QWidget* tab = m_pages->widget(page);
+  content->setParent(tab);
+  tab->layout()->addWidget(content);
 }
 
 QAction* TFmStrandly::command(const char* objectName) const {
@@ -493,8 +517,16 @@ void TFmStrandly::updateCommandStates() {
       {SelectAll1, s.selectAll},
       {Selecter1, s.selector},
   };
+  // One long command at a time: the others wait until it ends or is cancelled.
+  const bool busy = m_jobs != nullptr && m_jobs->running();
   for (const auto& [action, enabled] : states)
-    action->setEnabled(enabled);
+    action->setEnabled(enabled && !(busy && isJobCommand(action)));
+  Print1->setEnabled(!busy);
+}
+
+bool TFmStrandly::isJobCommand(const QAction* action) const {
+  return action == SBBASE || action == SBbaseL || action == SBComp || action == SBReverse ||
+         action == SBTranslation || action == SBReMap;
 }
 
 void TFmStrandly::updateCaption() {
@@ -522,8 +554,6 @@ void TFmStrandly::resetDerivedState() {
       m_boxes[static_cast<std::size_t>(i)]->clear();
     }
   }
-  m_mapPicture->clear();
-  m_mapPicture->setFixedSize(25, 25);
   m_hooks->clearRestrictionMap();
   SequenceEdit* dna = m_boxes[DNA];
   if (dna->selectionLength() != 0)
@@ -540,8 +570,6 @@ void TFmStrandly::emptyDocumentState() {
   }
   // The derived pages, the file and its records are gone with the text.
   m_document.clear();
-  m_mapPicture->clear();
-  m_mapPicture->setFixedSize(25, 25);
   m_hooks->clearRestrictionMap();
   setStatus(0, {});
   setStatus(1, {});
@@ -553,6 +581,9 @@ void TFmStrandly::emptyDocumentState() {
 }
 
 void TFmStrandly::REDNAChange() {
+  // A job made from the text as it was would not fit the new one.
+  if (m_jobs != nullptr)
+    m_jobs->cancel();
   const std::string& text = dnaText();
   if (!text.empty()) {
     const bool extracted = m_document.basesExtracted();
@@ -664,34 +695,51 @@ void TFmStrandly::fillPage(Page page, std::string&& text) {
 // ---------------------------------------------------------------- tool buttons
 
 void TFmStrandly::extract(bool upper) {
-  BusyCursor busy;
-  // A record file's header, feature and footer lines are not sequence: only its sequence
-  // lines are extracted. Plain text is extracted as it stands.
-  std::string_view text = dnaText();
-  std::string sequenceLines;
-  std::size_t recordCount = 0;
-  if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
-    sequenceLines = records::SequenceLines(text, &recordCount);
-    text = sequenceLines;
-  }
-  core::ExtractionResult result = core::ExtractWithComposition(text, progressSink());
-  sequenceLines = std::string();
-  m_progress->setValue(0);
-  if (result.Bases.empty()) {
-    // Nothing was kept: the document returns to its empty state.
-    m_boxes[DNA]->clear();
-    return;
-  }
-  if (upper) {
-    core::ToUpperAscii(result.Bases);
-  } else {
-    core::ToLowerAscii(result.Bases);
-  }
-  m_boxes[DNA]->setText(std::move(result.Bases));
-  m_document.extracted(std::move(result.Composition), recordCount);
-  setStatus(0, compositionText());
-  fillPage(DNAN, core::NumberedLayout(dnaText(), m_settings.dnaPerLine));
-  updateCommandStates();
+  // The job works on a copy: the box may change (and cancel it) while it runs.
+  auto source = std::make_shared<const std::string>(dnaText());
+  struct Extracted {
+    core::ExtractionResult result;
+    std::size_t recordCount = 0;
+    std::string numbered;
+  };
+  auto out = std::make_shared<Extracted>();
+  const int perLine = m_settings.dnaPerLine;
+  auto work = [source, out, upper, perLine](const ProgressSink& progress,
+                                            const CancelFlag& cancel) {
+    // A record file's header, feature and footer lines are not sequence: only its sequence
+    // lines are extracted. Plain text is extracted as it stands.
+    std::string_view text = *source;
+    std::string sequenceLines;
+    if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
+      sequenceLines = records::SequenceLines(text, &out->recordCount);
+      text = sequenceLines;
+    }
+    out->result = core::ExtractWithComposition(text, progress);
+    sequenceLines = std::string();
+    ThrowIfCancelled(&cancel);
+    if (upper) {
+      core::ToUpperAscii(out->result.Bases);
+    } else {
+      core::ToLowerAscii(out->result.Bases);
+    }
+    ThrowIfCancelled(&cancel);
+    if (!out->result.Bases.empty())
+      out->numbered = core::NumberedLayout(out->result.Bases, perLine);
+  };
+  auto apply = [this, out] {
+    if (out->result.Bases.empty()) {
+      // Nothing was kept: the document returns to its empty state.
+      m_boxes[DNA]->clear();
+      return;
+    }
+    m_boxes[DNA]->setText(std::move(out->result.Bases));
+    m_document.extracted(std::move(out->result.Composition), out->recordCount);
+    setStatus(0, compositionText());
+    fillPage(DNAN, std::move(out->numbered));
+    updateCommandStates();
+  };
+  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
+              std::move(apply));
 }
 
 void TFmStrandly::SBBASEClick() {
@@ -701,18 +749,25 @@ void TFmStrandly::SBbaseLClick() {
   extract(false);
 }
 
-// Complement and Reverse: the page is shown first, then filled from the DNA text.
+// Complement and Reverse: once the strand is made, its page is shown and filled.
 void TFmStrandly::fillStrandPage(Page page,
                                  std::string (*make)(std::string_view, const ProgressSink&)) {
-  BusyCursor busy;
-  m_pages->setCurrentIndex(page);
-  setStatus(0, {});
-  setStatus(1, {});
-  fillPage(page, make(dnaText(), progressSink()));
-  m_progress->setValue(0);
-  m_document.setPageFilled(static_cast<DocumentPage>(page));
-  updateCommandStates();
-  showPosition(page);
+  auto source = std::make_shared<const std::string>(dnaText());
+  auto out = std::make_shared<std::string>();
+  auto work = [source, out, make](const ProgressSink& progress, const CancelFlag&) {
+    *out = make(*source, progress);
+  };
+  auto apply = [this, out, page] {
+    m_pages->setCurrentIndex(page);
+    setStatus(0, {});
+    setStatus(1, {});
+    fillPage(page, std::move(*out));
+    m_document.setPageFilled(static_cast<DocumentPage>(page));
+    updateCommandStates();
+    showPosition(page);
+  };
+  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
+              std::move(apply));
 }
 
 void TFmStrandly::SBCompClick() {
@@ -728,24 +783,42 @@ void TFmStrandly::SBReverseClick() {
 }
 
 void TFmStrandly::SBTranslationClick() {
-  BusyCursor busy;
-  m_progress->setValue(0);
-  m_document.setPageFilled(kDnaAminoAcidPage);
-  m_pages->setCurrentIndex(DNAA);
-  setStatus(0, {});
-  setStatus(1, {});
-  m_hooks->setSearchAmbiguousEnabled(false);
-  updateCommandStates();
-
-  const ProgressSink sink = progressSink();
-  std::string protein = core::Translate(dnaText(), sink);
-  fillPage(AAN, core::NumberedLayout(protein, m_settings.aaPerLine, core::kNumberGroup, sink,
-                                     m_progress->value()));
-  fillPage(DNAA, core::CodonLayout(dnaText(), protein, m_settings.codonsPerLine, sink,
-                                   m_progress->value()));
-  fillPage(AminoAcid, std::move(protein));
-  m_progress->setValue(0);
-  showPosition(DNAA);
+  auto source = std::make_shared<const std::string>(dnaText());
+  struct Translated {
+    std::string protein, numbered, codons;
+  };
+  auto out = std::make_shared<Translated>();
+  const int aaPerLine = m_settings.aaPerLine;
+  const int codonsPerLine = m_settings.codonsPerLine;
+  auto work = [source, out, aaPerLine, codonsPerLine](const ProgressSink& progress,
+                                                      const CancelFlag& cancel) {
+    // Each layout's progress continues from where the bar stands.
+    int at = 0;
+    const ProgressSink sink = [&at, &progress](int value) {
+      at = value;
+      if (progress)
+        progress(value);
+    };
+    out->protein = core::Translate(*source, sink);
+    ThrowIfCancelled(&cancel);
+    out->numbered = core::NumberedLayout(out->protein, aaPerLine, core::kNumberGroup, sink, at);
+    ThrowIfCancelled(&cancel);
+    out->codons = core::CodonLayout(*source, out->protein, codonsPerLine, sink, at);
+  };
+  auto apply = [this, out] {
+    m_document.setPageFilled(kDnaAminoAcidPage);
+    m_pages->setCurrentIndex(DNAA);
+    setStatus(0, {});
+    setStatus(1, {});
+    m_hooks->setSearchAmbiguousEnabled(false);
+    updateCommandStates();
+    fillPage(AAN, std::move(out->numbered));
+    fillPage(DNAA, std::move(out->codons));
+    fillPage(AminoAcid, std::move(out->protein));
+    showPosition(DNAA);
+  };
+  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom / 2), std::move(work),
+              std::move(apply));
 }
 
 void TFmStrandly::beginRestrictionMap() {
@@ -1170,10 +1243,45 @@ void TFmStrandly::Print1Click() {
     finishPdf(painter.end());
     return;
   }
-  if (!startPrinter(*m_printer, "Strandly"))
+  if (m_jobs->running() || !startPrinter(*m_printer, "Strandly"))
     return;
+  if (m_printer->outputFormat() == QPrinter::PdfFormat &&
+      m_jobs->background(static_cast<std::size_t>(activeBox()->length()), kPrintBackgroundFrom)) {
+    printInBackground(activeBox());
+    return;
+  }
+  // A printer of the system's is driven on this thread, as the toolkit requires.
   BusyCursor busy;
   finishPdf(printBox(activeBox(), *m_printer));
+}
+
+void TFmStrandly::printInBackground(SequenceEdit* box) {
+  // The pages are drawn into a PDF file on the worker, from a copy of the box's text; a
+  // cancelled print leaves no file behind (an existing one keeps its contents).
+  m_printJob = std::make_unique<widgets::PdfPrintJob>(
+      *box, m_printer->outputFileName(), m_printer->pageLayout(), m_printer->resolution(),
+      m_printer->docName());
+  widgets::PdfPrintJob* job = m_printJob.get();
+  auto pages = std::make_shared<int>(0);
+  auto work = [job, pages](const ProgressSink& progress, const CancelFlag& cancel) {
+    *pages = job->print(progress, cancel);
+  };
+  auto apply = [this, pages] {
+    if (*pages == 0)
+      MessageBox::warning(this, "Printing could not start.");
+    finishPdf(*pages > 0);
+  };
+  // The private copy goes on this thread, once the job has ended in any way.
+  QObject* guard = new QObject(this);
+  connect(m_jobs, &widgets::JobBar::ended, guard, [this, guard] {
+    if (m_pdfFile.active())
+      finishPdf(false);
+    m_printJob.reset();
+    guard->deleteLater();
+  });
+  m_jobs->run(true, std::move(work), std::move(apply), [this](const QString& message) {
+    MessageBox::warning(this, QStringLiteral("Printing failed:\n%1").arg(message));
+  });
 }
 
 // ---------------------------------------------------------------- fonts and options
@@ -1184,7 +1292,6 @@ void TFmStrandly::applyFont(const QFont& font) {
   m_displayFont = font;
   for (SequenceEdit* box : m_boxes)
     box->setFont(font);
-  m_mapScroll->setFont(font);
   m_hooks->applyDisplayFont();
   m_fontChanging = false;
 }

@@ -27,8 +27,10 @@ class QToolBar;
 class QPrinter;
 
 namespace strandly::widgets {
+class JobBar;
+class PdfPrintJob;
 class SequenceEdit;
-}
+}  // namespace strandly::widgets
 
 namespace strandly::mainwindow {
 
@@ -79,9 +81,17 @@ class TFmStrandly : public QMainWindow {
   bool fontChanging() const { return m_fontChanging; }
   QString compositionText() const { return QString::fromStdString(m_document.compositionText()); }
 
-  // The restriction page's parts, for the restriction map.
-  QScrollArea* mapScrollBox() const { return m_mapScroll; }
-  QLabel* mapPicture() const { return m_mapPicture; }
+  // Puts `content` in place of the page's box: the restriction map page, which lays the box
+  // out under its picture.
+  void hostPage(Page page, QWidget* content);
+  // The progress bar, its Cancel button (and Esc) and the runner of the long commands.
+  widgets::JobBar& jobs() const { return *m_jobs; }
+
+  // From this many bytes of DNA text on (about 0.2 s of work), extraction, complement and
+  // reverse run as jobs; translation (three texts to make) from half as many.
+  static constexpr std::size_t kBackgroundFrom = 32u << 20;
+  // Printing to a PDF file runs as a job from this many characters of the page on.
+  static constexpr std::size_t kPrintBackgroundFrom = 256u << 10;
 
   // --- Commands, as the menus and buttons run them (public for tests and tool windows).
   void SBBASEClick();
@@ -167,6 +177,8 @@ class TFmStrandly : public QMainWindow {
   void extract(bool upper);
   void fillPage(Page page, std::string&& text);
   void fillStrandPage(Page page, std::string (*make)(std::string_view, const ProgressSink&));
+  void printInBackground(widgets::SequenceEdit* box);
+  bool isJobCommand(const QAction* action) const;
   void closeToolWindowsOnChange();
   void updateCaption();
   bool writeDocument(const QString& path, records::RecordFormat format);
@@ -186,10 +198,12 @@ class TFmStrandly : public QMainWindow {
 
   QTabWidget* m_pages = nullptr;
   std::array<widgets::SequenceEdit*, PageCount> m_boxes{};
-  QScrollArea* m_mapScroll = nullptr;
-  QLabel* m_mapPicture = nullptr;
   std::array<QLabel*, 4> m_panels{};
   QProgressBar* m_progress = nullptr;
+  QWidget* m_cancelJob = nullptr;
+  widgets::JobBar* m_jobs = nullptr;
+  QAction* m_cancelJobAction = nullptr;
+  std::unique_ptr<widgets::PdfPrintJob> m_printJob;
   QToolBar* m_toolBar = nullptr;
 
   // Actions named as the program's commands.

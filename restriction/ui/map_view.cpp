@@ -3,30 +3,31 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLine>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "widgets/data_folder.h"
-#include "mainwindow/ui/main_window.h"
-#include "settings/ui/settings_store.h"
+#include <algorithm>
+#include <utility>
+
 #include "restriction/enzyme_file.h"
 #include "restriction/map_svg.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
@@ -34,7 +35,6 @@
 
 namespace strandly::restriction {
 
-using mainwindow::TFmStrandly;
 using widgets::MessageBox;
 
 namespace {
@@ -42,19 +42,40 @@ namespace {
 // How many skipped lines of the enzyme file are named in the message.
 constexpr std::size_t kSkippedShown = 12;
 
-QColor fontColour(TFmStrandly& main) {
-  const auto& font = main.settings().font;
-  return font ? mainwindow::ToQColor(font->color) : QColor(Qt::black);
-}
-
 }  // namespace
 
-RestrictionMapView::RestrictionMapView(TFmStrandly& main, QObject* parent)
-    : QObject(parent),
-      m_main(main),
-      m_scroll(main.mapScrollBox()),
-      m_picture(main.mapPicture()),
-      m_mouseLine(new QLabel(main.mapPicture())) {
+// What the map command makes off the user-interface thread, from copies.
+struct RestrictionMapView::Made {
+  bool refused = false;
+  QString refusal;
+  std::string report;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::int32_t>> positions;
+  std::int64_t textLength = 0;
+};
+
+RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
+    : QWidget(parent),
+      m_context(std::move(context)),
+      m_split(new QSplitter(Qt::Vertical, this)),
+      m_scroll(new QScrollArea),
+      m_picture(new QLabel),
+      m_mouseLine(new QLabel(m_picture)) {
+  setObjectName("RestrictionMapPage");
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_split);
+  m_scroll->setObjectName("ScrBx_REMap");
+  m_scroll->setBackgroundRole(QPalette::Base);
+  m_picture->setObjectName("Img_REMap");
+  m_picture->setFixedSize(25, 25);
+  m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_scroll->setWidget(m_picture);
+  m_split->addWidget(m_scroll);
+  m_split->addWidget(m_context.report);
+  m_split->setStretchFactor(0, 3);
+  m_split->setStretchFactor(1, 1);
+
   m_mouseLine->setObjectName("MapMouseLine");
   m_mouseLine->hide();
   m_picture->setMouseTracking(true);
@@ -74,102 +95,151 @@ RestrictionMapView::RestrictionMapView(TFmStrandly& main, QObject* parent)
     if (chosen == exportItem) {
       QString filter;
       const QString path = widgets::WithFilterExtension(
-          QFileDialog::getSaveFileName(m_picture, "Export Map",
-                                       QString::fromStdString(m_main.settings().initDir),
+          QFileDialog::getSaveFileName(m_picture, "Export Map", m_context.startFolder(),
                                        "PNG picture (*.png);;SVG picture (*.svg)", &filter),
           filter);
       if (!path.isEmpty())
         exportMap(path);
     }
   });
-  // The page (the splitter's parent) tells of resizes.
-  if (QWidget* split = m_scroll->parentWidget(); split && split->parentWidget()) {
-    split->parentWidget()->installEventFilter(this);
-  }
-  connect(m_main.pageBox(TFmStrandly::RestrictionMap), &widgets::SequenceEdit::selectionChanged,
-          this, [this] { REResMapSelectionChange(); });
-  connect(main.command("SBReMap"), &QAction::triggered, this, [this] { SBReMapClick(); });
+  connect(m_context.report, &widgets::SequenceEdit::selectionChanged, this,
+          [this] { REResMapSelectionChange(); });
 }
+
+RestrictionMapView::~RestrictionMapView() = default;
 
 int RestrictionMapView::pictureWidth() const {
   return m_scroll->viewport()->width();
 }
 
+int RestrictionMapView::widthToDraw(int height) const {
+  // The width the viewport will have once the picture is in it: less the vertical scroll
+  // bar when the picture is taller than the box. Drawing at the present width first would
+  // draw the whole picture a second time when the bar appears.
+  const QSize room = m_scroll->maximumViewportSize();
+  if (m_scroll->verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded || height <= room.height())
+    return room.width();
+  return room.width() - m_scroll->verticalScrollBar()->sizeHint().width();
+}
+
 void RestrictionMapView::clear() {
   m_names.clear();
-  m_positionTexts.clear();
   m_positions.clear();
   m_image = QImage();
   m_selected = false;
   removeMouseLine();
   m_picture->clear();
   m_picture->setFixedSize(25, 25);
-  widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
-  if (report->length() != 0)
-    report->clear();
+  if (m_context.report->length() != 0)
+    m_context.report->clear();
 }
 
 void RestrictionMapView::SBReMapClick() {
-  widgets::BusyCursor busy;
-  m_main.beginRestrictionMap();
-  clear();
-  const std::string path = EnzymeDataPath(widgets::DataFolder().toStdString());
-  const Result<EnzymeList> file = LoadEnzymeFile(path);
+  if (m_context.jobs->running())
+    return;
+  const std::string path = EnzymeDataPath(m_context.dataFolder());
+  Result<EnzymeList> file = LoadEnzymeFile(path);
+  auto refuse = [this](const QString& message) {
+    m_context.begin();
+    clear();
+    MessageBox::warning(window(), message);
+  };
   if (!file) {
-    m_main.progressBar()->setValue(0);
-    MessageBox::warning(&m_main, QStringLiteral("Cannot read the enzyme list %1:\n%2")
-                                     .arg(QString::fromStdString(path),
-                                          QString::fromStdString(file.refusal().message)));
+    refuse(QStringLiteral("Cannot read the enzyme list %1:\n%2")
+               .arg(QString::fromStdString(path),
+                    QString::fromStdString(file.refusal().message)));
     return;
   }
-  const std::vector<EnzymeEntry>& entries = file->Entries;
-  if (entries.empty()) {
-    m_main.progressBar()->setValue(0);
-    MessageBox::warning(&m_main, QString::fromStdString(NoEntriesMessage(path)));
+  if (file->Entries.empty()) {
+    refuse(QString::fromStdString(NoEntriesMessage(path)));
     return;
   }
-  const std::string& text = m_main.dnaText();
-  Result<ScanResult> scan = ScanAllShaped(text, entries, m_shape, m_main.progressSink());
-  if (!scan) {
-    m_main.progressBar()->setValue(0);
-    widgets::ShowRefusal(&m_main, scan.refusal(),
-                         scan.refusal().field == kTextTooLongField
-                             ? QStringLiteral("The map was not made: the sequence is too long.")
-                             : QStringLiteral("The map was not made: %1."));
-    return;
-  }
-  RestrictionMap map = BuildRestrictionMap(entries, scan->Positions);
-  widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
-  report->setFont(m_main.displayFont());
-  report->setText(std::move(map.Report));
+  const std::string_view shown = m_context.text();
+  // The job reads a copy: the text may change (and cancel the job) while it runs.
+  auto text = std::make_shared<const std::string>(shown);
+  auto list = std::make_shared<const EnzymeList>(std::move(*file));
+  auto made = std::make_shared<Made>();
+  const Shape shape = m_shape;
+  auto work = [text, list, made, shape](const ProgressSink& progress, const CancelFlag& cancel) {
+    // The scan takes the first 80 per cent of the bar, the report the rest.
+    const ProgressSink scanSink = [&progress](int value) {
+      if (progress)
+        progress(value * 4 / 5);
+    };
+    Result<ScanResult> scan = ScanAllShaped(*text, list->Entries, shape, scanSink);
+    if (!scan) {
+      made->refused = true;
+      made->refusal = scan.refusal().field == kTextTooLongField
+                          ? QStringLiteral("The map was not made: the sequence is too long.")
+                          : QStringLiteral("The map was not made: %1.")
+                                .arg(QString::fromStdString(scan.refusal().message));
+      return;
+    }
+    std::size_t bytes = 0;
+    for (std::size_t e = 0; e < scan->Positions.size(); ++e) {
+      bytes += list->Entries[e].Name.size() + list->Entries[e].Site.size() + 16 +
+               scan->Positions[e].size() * 9;
+    }
+    made->report.reserve(bytes);
+    const std::size_t count = list->Entries.size();
+    std::size_t written = 0;
+    WriteRestrictionReport(list->Entries, scan->Positions, [&](std::string_view piece) {
+      ThrowIfCancelled(&cancel);
+      made->report += piece;
+      ++written;
+      if (progress)
+        progress(80 + static_cast<int>(written * 20 / count));
+    });
+    made->names.reserve(count);
+    for (const EnzymeEntry& entry : list->Entries)
+      made->names.push_back(entry.Name);
+    made->positions = std::move(scan->Positions);
+    made->textLength = static_cast<std::int64_t>(text->size());
+  };
+  auto apply = [this, made, list, path] {
+    if (made->refused) {
+      m_context.begin();
+      clear();
+      MessageBox::warning(window(), made->refusal);
+      return;
+    }
+    showMade(*made, path);
+    if (!list->Skipped.empty()) {
+      QString lines;
+      for (std::size_t i = 0; i < list->Skipped.size() && i < kSkippedShown; ++i) {
+        const SkippedLine& s = list->Skipped[i];
+        lines += QStringLiteral("\nline %1: %2")
+                     .arg(s.Line)
+                     .arg(QString::fromStdString(std::string(DescribeSkipReason(s.Reason))));
+      }
+      if (list->Skipped.size() > kSkippedShown)
+        lines += QStringLiteral("\n... and %1 more").arg(list->Skipped.size() - kSkippedShown);
+      MessageBox::information(
+          window(), QStringLiteral("Lines of %1 that are not enzyme entries were skipped:%2")
+                        .arg(QString::fromStdString(path), lines));
+    }
+  };
+  m_context.jobs->run(m_context.jobs->background(shown.size(), kBackgroundFrom), std::move(work),
+                      std::move(apply));
+}
+
+void RestrictionMapView::showMade(Made& made, const std::string& /*enzymePath*/) {
+  m_context.begin();
+  clear();
+  widgets::SequenceEdit* report = m_context.report;
+  report->setFont(m_context.font());
+  report->setText(std::move(made.report));
   report->setSelection(0, 0);
-  m_names = std::move(map.MapNames);
-  m_positionTexts = std::move(map.MapPositions);
-  m_positions = std::move(scan->Positions);
-  m_textLength = static_cast<std::int64_t>(text.size());
+  m_names = std::move(made.names);
+  m_positions = std::move(made.positions);
+  m_textLength = made.textLength;
   measureColumns();
   DrawMap();
-  m_main.progressBar()->setValue(0);
-
-  if (!file->Skipped.empty()) {
-    QString lines;
-    for (std::size_t i = 0; i < file->Skipped.size() && i < kSkippedShown; ++i) {
-      const SkippedLine& s = file->Skipped[i];
-      lines += QStringLiteral("\nline %1: %2")
-                   .arg(s.Line)
-                   .arg(QString::fromStdString(std::string(DescribeSkipReason(s.Reason))));
-    }
-    if (file->Skipped.size() > kSkippedShown) {
-      lines += QStringLiteral("\n... and %1 more").arg(file->Skipped.size() - kSkippedShown);
-    }
-    MessageBox::information(&m_main, QStringLiteral("Lines of %1 that are not enzyme entries "
-                                                    "were skipped:%2")
-                                         .arg(QString::fromStdString(path), lines));
-  }
+  emit mapShown();
 }
 
 void RestrictionMapView::measureColumns() {
-  const QFontMetrics metrics(m_main.displayFont());
+  const QFontMetrics metrics(m_context.font());
   std::vector<std::size_t> counts;
   counts.reserve(m_positions.size());
   for (const auto& p : m_positions)
@@ -180,20 +250,25 @@ void RestrictionMapView::measureColumns() {
 }
 
 void RestrictionMapView::DrawMap() {
-  if (m_positionTexts.empty())
+  if (m_names.empty())
     return;
   widgets::BusyCursor busy;
   removeMouseLine();
-  const int width = std::max(1, pictureWidth());
   const auto height = static_cast<int>(MapPictureHeight(m_names.size()));
+  const int width = std::max(1, widthToDraw(height));
   m_image = QImage(width, height, QImage::Format_RGB32);
   m_image.fill(Qt::white);
   QPainter painter(&m_image);
-  painter.setFont(m_main.displayFont());
-  painter.setPen(QPen(fontColour(m_main), 1));
-  const QFontMetrics metrics(m_main.displayFont());
+  const QFont font = m_context.font();
+  painter.setFont(font);
+  painter.setPen(QPen(m_context.textColour(), 1));
+  const QFontMetrics metrics(font);
+  std::vector<QLine> ticks;
   for (std::size_t k = 0; k < m_names.size(); ++k) {
-    const MapRowGeometry row = LayoutMapRow(k, m_positions[k], m_textLength, width, m_columns);
+    // Ticks beyond the right edge would be clipped away: they are not laid out at all, which
+    // keeps a row of tens of thousands of sites as quick as a short one.
+    const MapRowGeometry row =
+        LayoutMapRow(k, m_positions[k], m_textLength, width, m_columns, width);
     const int top = static_cast<int>(row.Y) - kMapTickHalf;
     painter.drawText(QPoint(kMapNameX, top + metrics.ascent()),
                      QString::fromLatin1(m_names[k].data(), qsizetype(m_names[k].size())));
@@ -201,10 +276,12 @@ void RestrictionMapView::DrawMap() {
                      QPoint(int(row.LineEndX), int(row.Y)));
     painter.drawText(QPoint(int(row.LabelX), top + metrics.ascent()),
                      QString::fromStdString(row.Label));
+    ticks.clear();
     for (const std::int64_t column : row.TickColumns) {
-      painter.drawLine(QPoint(int(column), int(row.Y) - kMapTickHalf),
-                       QPoint(int(column), int(row.Y) + kMapTickHalf));
+      ticks.emplace_back(QPoint(int(column), int(row.Y) - kMapTickHalf),
+                         QPoint(int(column), int(row.Y) + kMapTickHalf));
     }
+    painter.drawLines(ticks.data(), static_cast<int>(ticks.size()));
   }
   painter.end();
   m_selected = false;
@@ -216,7 +293,7 @@ void RestrictionMapView::showImage() {
   if (m_selected)
     shown.invertPixels();
   m_picture->setFixedSize(shown.size());
-  m_picture->setPixmap(QPixmap::fromImage(shown));
+  m_picture->setPixmap(QPixmap::fromImage(std::move(shown)));
 }
 
 void RestrictionMapView::removeMouseLine() {
@@ -236,12 +313,14 @@ void RestrictionMapView::mouseMoved(int x) {
     line->setGeometry(x, 0, 1, m_image.height());
     line->show();
   }
-  const std::string status = MapMouseStatus(x, m_textLength, pictureWidth(), m_columns);
-  m_main.statusPanel(0)->setText(QString::fromStdString(status));
+  // The position under the mouse on the picture as drawn.
+  const int width = m_image.isNull() ? pictureWidth() : m_image.width();
+  const std::string status = MapMouseStatus(x, m_textLength, width, m_columns);
+  m_context.status(QString::fromStdString(status));
 }
 
 void RestrictionMapView::Img_REMapClick() {
-  widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
+  widgets::SequenceEdit* report = m_context.report;
   report->setSelection(report->selectionStart(), 0);
   if (m_image.isNull())
     return;
@@ -251,8 +330,7 @@ void RestrictionMapView::Img_REMapClick() {
 }
 
 void RestrictionMapView::REResMapSelectionChange() {
-  widgets::SequenceEdit* report = m_main.pageBox(TFmStrandly::RestrictionMap);
-  if (report->selectionLength() != 0 && m_selected) {
+  if (m_context.report->selectionLength() != 0 && m_selected) {
     m_selected = false;
     showImage();
   }
@@ -265,19 +343,24 @@ void RestrictionMapView::copyMap() {
 }
 
 void RestrictionMapView::fontChanged() {
-  if (m_positionTexts.empty())
+  m_scroll->setFont(m_context.font());
+  if (m_names.empty())
     return;
   measureColumns();
   DrawMap();
 }
 
+void RestrictionMapView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!m_names.empty())
+    resizePage();
+}
+
 void RestrictionMapView::resizePage() {
-  // The map takes the upper half of the page; the report fills the rest.
-  if (auto* split = qobject_cast<QSplitter*>(m_scroll->parentWidget())) {
-    const int h = split->height();
-    split->setSizes({h / 2, h - h / 2});
-  }
-  DrawMap();
+  // The map takes the upper half of the page; the report fills the rest. The picture is
+  // drawn again once its box has a new width (the viewport's resize).
+  const int h = m_split->height();
+  m_split->setSizes({h / 2, h - h / 2});
 }
 
 bool RestrictionMapView::exportMap(const QString& path) {
@@ -289,7 +372,7 @@ bool RestrictionMapView::exportMap(const QString& path) {
   if (ok && svg) {
     // The text as the screen sets it: the font's own pixel size (not its line height) and
     // each text at the width the screen gives it.
-    const QFont& font = m_main.displayFont();
+    const QFont font = m_context.font();
     const QFontMetrics metrics(font);
     MapSvgStyle style;
     style.FontFamily = font.family().toStdString();
@@ -305,7 +388,7 @@ bool RestrictionMapView::exportMap(const QString& path) {
     ok = m_image.save(&file, "PNG");
   }
   if (!ok || !file.commit()) {
-    MessageBox::warning(&m_main,
+    MessageBox::warning(window(),
                         QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
     return false;
   }
@@ -322,18 +405,21 @@ bool RestrictionMapView::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Leave) {
       removeMouseLine();
     }
-  } else if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-    // The wheel scrolls the map 30 pixels per notch while its scroll bar is shown.
-    QScrollBar* bar = m_scroll->verticalScrollBar();
-    if (bar->isVisible()) {
-      const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
-      bar->setValue(bar->value() - notches * 30);
-      return true;
+  } else if (watched == m_scroll->viewport()) {
+    if (event->type() == QEvent::Wheel) {
+      // The wheel scrolls the map 30 pixels per notch while its scroll bar is shown.
+      QScrollBar* bar = m_scroll->verticalScrollBar();
+      if (bar->isVisible()) {
+        const int notches = static_cast<QWheelEvent*>(event)->angleDelta().y() / 120;
+        bar->setValue(bar->value() - notches * 30);
+        return true;
+      }
+    } else if (event->type() == QEvent::Resize && !m_names.empty() &&
+               m_image.width() != pictureWidth()) {
+      DrawMap();
     }
-  } else if (event->type() == QEvent::Resize && !m_positionTexts.empty()) {
-    resizePage();
   }
-  return QObject::eventFilter(watched, event);
+  return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace strandly::restriction

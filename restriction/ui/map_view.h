@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QImage>
-#include <QObject>
+#include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "restriction/circular_scan.h"
@@ -12,22 +16,50 @@
 
 class QLabel;
 class QScrollArea;
-class QWidget;
+class QSplitter;
 
-namespace strandly::mainwindow {
-class TFmStrandly;
-}
+namespace strandly::widgets {
+class JobBar;
+class SequenceEdit;
+}  // namespace strandly::widgets
 
 namespace strandly::restriction {
 
+// What the restriction map page needs from the window that hosts it.
+struct MapPageContext {
+  // The page's report box: the host's box for this page, which the page lays out under the
+  // picture (the host keeps using it as it uses its other page boxes).
+  widgets::SequenceEdit* report = nullptr;
+  // The host's progress bar, Cancel button and job runner.
+  widgets::JobBar* jobs = nullptr;
+  // The sequence the map is made of; read when the command starts.
+  std::function<std::string_view()> text;
+  std::function<QFont()> font;
+  std::function<QColor()> textColour;
+  // The folder the export dialog opens in.
+  std::function<QString()> startFolder;
+  // The folder holding the enzyme list.
+  std::function<std::string()> dataFolder;
+  // Once a map is ready: the page shown, the commands that do not apply there disabled and
+  // the page marked as built. Also before a refusal, as the command has always done.
+  std::function<void()> begin;
+  // The base under the mouse ("approx. 1234", or empty).
+  std::function<void(const QString&)> status;
+};
+
 // The RestrictionMap page: the map command, the drawn map above the report, the mouse line,
 // selection by click, copy, printing, export, and redrawing on resize and font changes.
-class RestrictionMapView : public QObject {
+// The scan and the report are made on the host's job runner from a copy of the text; a
+// cancelled map leaves the page and the document as they were.
+class RestrictionMapView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RestrictionMapView(mainwindow::TFmStrandly& main, QObject* parent = nullptr);
+  explicit RestrictionMapView(MapPageContext context, QWidget* parent = nullptr);
+  ~RestrictionMapView() override;
 
+  // The map command. From this many bases on, it runs on the host's job runner.
+  static constexpr std::size_t kBackgroundFrom = 300000;
   void SBReMapClick();
   void DrawMap();
   void clear();
@@ -44,24 +76,32 @@ class RestrictionMapView : public QObject {
   void setShape(Shape shape) { m_shape = shape; }
   Shape shape() const { return m_shape; }
 
+ signals:
+  // A map was made and drawn (after a job: once its result is on the page).
+  void mapShown();
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
+  struct Made;
+  void showMade(Made& made, const std::string& enzymePath);
   void measureColumns();
   void showImage();
   void removeMouseLine();
   void REResMapSelectionChange();
   void resizePage();
   int pictureWidth() const;
+  int widthToDraw(int height) const;
 
-  mainwindow::TFmStrandly& m_main;
+  MapPageContext m_context;
+  QSplitter* m_split;
   QScrollArea* m_scroll;
   QLabel* m_picture;
   QWidget* m_mouseLine;  // a one-pixel column drawn inverted over the picture
 
   std::vector<std::string> m_names;
-  std::vector<std::string> m_positionTexts;
   std::vector<std::vector<std::int32_t>> m_positions;
   std::int64_t m_textLength = 0;
   MapColumns m_columns;

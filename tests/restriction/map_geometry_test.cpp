@@ -90,6 +90,26 @@ TEST(MapGeometry, TickColumns) {
   }
 }
 
+TEST(MapGeometry, ColumnLimitKeepsThePrefixBeforeIt) {
+  // 2,000 sites bunched near the end push their ticks far beyond an 800-pixel picture; the
+  // limited layout is the unlimited one cut at the limit, and the line is unchanged.
+  std::vector<std::int32_t> positions;
+  for (std::int32_t p = 0; p < 2000; ++p)
+    positions.push_back(p < 5 ? p * 1000 : 6000 + p);
+  const MapRowGeometry all = LayoutMapRow(3, positions, 8000, kWidth, kColumns);
+  for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{101}, std::int64_t{kWidth}}) {
+    const MapRowGeometry cut = LayoutMapRow(3, positions, 8000, kWidth, kColumns, limit);
+    Columns expected;
+    for (const std::int64_t c : all.TickColumns) {
+      if (c < limit)
+        expected.push_back(c);
+    }
+    EXPECT_EQ(cut.TickColumns, expected) << limit;
+    EXPECT_EQ(cut.LineEndX, all.LineEndX);
+    EXPECT_EQ(cut.Label, "[2000]");
+  }
+}
+
 TEST(MapGeometry, LineEndRoundsTheScaledLength) {
   // L * ((W - x0 - c) / L) in floating point is not always exactly W - x0 - c; it rounds
   // back to it for every length.

@@ -123,7 +123,7 @@ class FontCommandWindowTest : public QObject, protected WindowFixture {
     // The map is drawn again in the new font; the derived state stays.
     QVERIFY(m_tools->restrictionMap().mapImage() != map);
     QCOMPARE(m_tools->restrictionMap().mapImage().width(),
-             m_main->mapScrollBox()->viewport()->width());
+             m_tools->restrictionMap().findChild<QScrollArea*>("ScrBx_REMap")->viewport()->width());
     QVERIFY(m_main->basesExtracted());
     QVERIFY(m_main->translated());
     QVERIFY(m_main->complemented());

@@ -148,7 +148,7 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
   void resizingThePageDrawsTheMapAgain() {
     const int before = map().mapImage().width();
     const DrawnLine old = findLine(map().mapImage(), rowY("EcoRI"));
-    QScrollArea* scroll = m_main->mapScrollBox();
+    QScrollArea* scroll = m_tools->restrictionMap().findChild<QScrollArea*>("ScrBx_REMap");
     m_main->resize(900, 500);
     QTRY_VERIFY(scroll->viewport()->width() > before + 100);
     QTRY_COMPARE(map().mapImage().width(), scroll->viewport()->width());
@@ -157,7 +157,7 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(line.start, old.start);
     QCOMPARE(line.end - old.end, image.width() - before);  // the count column keeps its width
     verifyTick(image, line, 3);
-    QCOMPARE(m_main->mapPicture()->size(), image.size());
+    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->size(), image.size());
     map().mouseMoved(line.end);
     QCOMPARE(status(), QStringLiteral("approx. %1").arg(kLength));
   }

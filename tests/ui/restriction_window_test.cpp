@@ -56,7 +56,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     QVERIFY(text.find("NotI [GC!GGCCGC]\nNOT FOUND\n\n") != std::string::npos);
     // 754 rows: (754 + 1) * 30 + 10 pixels.
     QCOMPARE(map().mapImage().height(), 22660);
-    QCOMPARE(m_main->mapPicture()->height(), 22660);
+    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->height(), 22660);
   }
 
   void clickInvertsAndReportSelectionRestores() {
@@ -64,7 +64,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     const QImage normal = map().mapImage();
     map().Img_REMapClick();
     QVERIFY(map().mapSelected());
-    QImage shown = m_main->mapPicture()->pixmap().toImage().convertToFormat(normal.format());
+    QImage shown = m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->pixmap().toImage().convertToFormat(normal.format());
     QImage inverted = normal;
     inverted.invertPixels();
     QCOMPARE(shown, inverted);
@@ -108,7 +108,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     m_main->requestPage(TFmStrandly::DNA);
     m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
     QVERIFY(map().mapImage().isNull());
-    QCOMPARE(m_main->mapPicture()->size(), QSize(25, 25));
+    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->size(), QSize(25, 25));
     QCOMPARE(report()->length(), 0);
   }
 };
