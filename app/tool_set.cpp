@@ -90,11 +90,10 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
   });
   applyDisplayFont();
   // The tool commands are in the menus now: every control of the main window is named.
-  // The page boxes take their tabs' names; the two that share the restriction page and
-  // the tabs themselves are named here.
+  // The page boxes take their tabs' names; the tabs themselves are named here (the map
+  // page names its picture).
   if (QWidget* pages = m_main.findChild<QTabWidget*>(QStringLiteral("PCStrandly")))
     pages->setAccessibleName(QStringLiteral("Pages"));
-  m_main.mapScrollBox()->setAccessibleName(QStringLiteral("Restriction map picture"));
   widgets::NameControls(m_main);
 }
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "app/tool_set.h"
 #include "bench/bench_data.h"
 #include "core/alphabet.h"
-#include "mainwindow/settings.h"
+#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
 #include "restriction/map_svg.h"
@@ -44,17 +44,17 @@ double median(std::vector<double> v) {
 double coreSeconds(const std::string& bases, const std::vector<restriction::EnzymeEntry>& entries) {
   QElapsedTimer timer;
   timer.start();
-  restriction::ScanResult scan =
+  const Result<restriction::ScanResult> scan =
       restriction::ScanAllShaped(bases, entries, restriction::Shape::Linear);
-  restriction::RestrictionMap map = restriction::BuildRestrictionMap(entries, scan.Positions);
+  restriction::RestrictionMap map = restriction::BuildRestrictionMap(entries, scan->Positions);
   std::vector<std::size_t> counts;
-  for (const auto& p : scan.Positions)
+  for (const auto& p : scan->Positions)
     counts.push_back(p.size());
   const restriction::MapColumns columns = restriction::MeasureMapColumns(
       map.MapNames, counts, [](std::string_view t) { return static_cast<int>(t.size()) * 8; });
   restriction::MapSvgStyle style;
   std::size_t svgBytes = 0;
-  restriction::WriteMapSvg(map.MapNames, scan.Positions, static_cast<std::int64_t>(bases.size()),
+  restriction::WriteMapSvg(map.MapNames, scan->Positions, static_cast<std::int64_t>(bases.size()),
                            800, columns, style,
                            [&svgBytes](std::string_view piece) { svgBytes += piece.size(); });
   const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   widgets::MessageBox::setNonInteractive(true);
   mainwindow::AppSettings settings;
   mainwindow::TFmStrandly main(settings, nullptr);
-  mainwindow::ToolSet tools(main);
+  app::ToolSet tools(main);
   main.resize(1000, 800);
   main.show();
   main.pageBox(mainwindow::TFmStrandly::DNA)->setText(fasta);
@@ -98,17 +98,17 @@ int main(int argc, char** argv) {
   const std::string bases = main.dnaText();
   const std::string enzymePath = restriction::EnzymeDataPath(
       QCoreApplication::applicationDirPath().toStdString() + "/");
-  const restriction::EnzymeFileResult file = restriction::LoadEnzymeFile(enzymePath);
-  if (!file.Error.empty() || file.List.Entries.empty()) {
+  const Result<restriction::EnzymeList> file = restriction::LoadEnzymeFile(enzymePath);
+  if (!file || file->Entries.empty()) {
     std::fprintf(stderr, "map_page_bench: no enzyme list at %s\n", enzymePath.c_str());
     return 1;
   }
   std::fprintf(stderr, "E. coli: %zu bases, %zu enzymes\n", bases.size(),
-               file.List.Entries.size());
+               file->Entries.size());
 
   std::vector<double> core, window;
   for (int r = 0; r < rounds; ++r) {
-    core.push_back(coreSeconds(bases, file.List.Entries));
+    core.push_back(coreSeconds(bases, file->Entries));
 
     QElapsedTimer timer;
     timer.start();

@@ -66,6 +66,7 @@ RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_split);
   m_scroll->setObjectName("ScrBx_REMap");
+  m_scroll->setAccessibleName(QStringLiteral("Restriction map picture"));
   m_scroll->setBackgroundRole(QPalette::Base);
   m_picture->setObjectName("Img_REMap");
   m_picture->setFixedSize(25, 25);

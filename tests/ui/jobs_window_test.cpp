@@ -16,7 +16,7 @@
 #include "tests/ui/window_fixture.h"
 
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_set.h"
+#include "app/tool_set.h"
 #include "restriction/ui/map_view.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"

@@ -207,9 +207,18 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
         // The job's end comes through the event loop: a cancel given at once always wins.
         QTest::keyClick(&window, Qt::Key_Escape);
       } else {
-        QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty(), 60000);
-        QVERIFY2(window.searching(), "the search ended before it could be cancelled midway");
-        button->click();
+        // Clicked from the first progress report: the job is running or its end is still on
+        // its way, and a cancel given before the end is delivered wins.
+        bool clicked = false;
+        const QMetaObject::Connection click =
+            connect(jobs, &strandly::widgets::JobRunner::progress, button, [&] {
+              if (!clicked && window.searching()) {
+                clicked = true;
+                button->click();
+              }
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(clicked, 60000);
+        disconnect(click);
       }
       QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
       QCOMPARE(cancelled.count(), 1);
