@@ -6,19 +6,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/alphabet.h"
+
 namespace strandly::primer {
 
 namespace {
 
 // A, C, G, T are 0..3, so a base's complement is 3 - code; anything else is -1.
-int Code(char c) {
-  switch (c) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': return 3;
-    default: return -1;
-  }
+constexpr int Code(char c) {
+  return core::BaseCode(c);
 }
 
 struct Step {
@@ -42,26 +38,10 @@ constexpr Step kInitAT{2.3, 4.1};
 constexpr Step kSymmetry{0.0, -1.4};
 constexpr double kGasConstantOwczarzy = 1.9872;  // cal / (K mol)
 
-// The plain bases an ambiguity code stands for, as a bit set over A, C, G, T.
+// The plain bases an ambiguity code stands for, as a bit set over A, C, G, T (an RNA U
+// reads as T).
 int BaseSet(char c) {
-  switch (c) {
-    case 'A': case 'a': return 1;
-    case 'C': case 'c': return 2;
-    case 'G': case 'g': return 4;
-    case 'T': case 't': case 'U': case 'u': return 8;
-    case 'R': case 'r': return 1 | 4;
-    case 'Y': case 'y': return 2 | 8;
-    case 'S': case 's': return 2 | 4;
-    case 'W': case 'w': return 1 | 8;
-    case 'K': case 'k': return 4 | 8;
-    case 'M': case 'm': return 1 | 2;
-    case 'B': case 'b': return 2 | 4 | 8;
-    case 'D': case 'd': return 1 | 4 | 8;
-    case 'H': case 'h': return 1 | 2 | 8;
-    case 'V': case 'v': return 1 | 2 | 4;
-    case 'N': case 'n': return 15;
-    default: return 0;
-  }
+  return c == 'U' || c == 'u' ? 8 : static_cast<int>(core::BaseSet(static_cast<unsigned char>(c)));
 }
 
 std::string Number(double value) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/alphabet.h"
+
 namespace strandly::primer {
 
 namespace {
@@ -12,14 +14,9 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kT37 = 310.15;
 
-int Code(char c) {
-  switch (c) {
-    case 'A': case 'a': return 0;
-    case 'C': case 'c': return 1;
-    case 'G': case 'g': return 2;
-    case 'T': case 't': return 3;
-    default: return -1;
-  }
+// A, C, G, T are 0..3 (a pair is Watson-Crick when the codes sum to 3); anything else is -1.
+constexpr int Code(char c) {
+  return core::BaseCode(c);
 }
 int CodeOrDot(char c) {
   return c == '.' ? 4 : Code(c);
