@@ -215,7 +215,7 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
     if (PrimBtnFind->isEnabled() && !searching())
       PrimBtnFindClick();
   });
-  m_jobs = new widgets::JobRunner(this);
+  m_jobs = &jobs();
   connect(m_jobs, &widgets::JobRunner::progress, PBSearch, &QProgressBar::setValue);
   connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
   connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
