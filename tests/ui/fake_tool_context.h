@@ -1,15 +1,20 @@
 #pragma once
 
-// A stand-in for the program around a tool window: its own page boxes, font and settings,
-// so a tool window's test builds the window and this, not the main window.
+// A stand-in for the program around a tool window: its own page boxes, document state,
+// font and settings, so a tool window's test builds the window and this, not the main
+// window. What the main window does on a page switch or a selection change reaches a tool
+// window through the program's tool set; a test that needs it wires the same calls itself
+// (`onPageShown`, the boxes' signals).
 
 #include <QAction>
 #include <QFont>
 #include <QFontDatabase>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "settings/settings.h"
@@ -19,54 +24,115 @@
 class FakeToolContext : public strandly::widgets::ToolContext {
  public:
   FakeToolContext() : m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
-    for (auto& box : m_boxes)
-      box = std::make_unique<strandly::widgets::SequenceEdit>();
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+      m_boxes[i] = std::make_unique<strandly::widgets::SequenceEdit>();
+      m_boxes[i]->setReadOnly(i != DNA);
+    }
     m_readOut.setObjectName("SBRead");
+    // A change typed into the DNA page leaves letters that were not extracted.
+    QObject::connect(m_boxes[DNA].get(), &strandly::widgets::SequenceEdit::textChanged, this,
+                     [this] {
+                       if (m_settingDna)
+                         return;
+                       m_extracted = false;
+                       emit dnaTextChanged();
+                     });
   }
 
-  // The DNA page's text, as the main window's box would hold it.
-  void setDna(const std::string& text) {
-    m_boxes[DNA]->setText(std::string_view(text));
-    m_dna = text;
+  // The DNA page's text as the main window leaves it: with `extracted`, as base extraction
+  // leaves it (the derived pages can be made); otherwise as typed.
+  void setDna(std::string_view text, bool extracted = true) {
+    m_settingDna = true;
+    m_boxes[DNA]->setText(text);
+    m_settingDna = false;
+    m_extracted = extracted;
     emit dnaTextChanged();
   }
-  void setActivePage(Page page) { m_active = page; }
-  std::vector<QAction*> toolCommands() const { return m_commands; }
-  int statusRepaints() const { return m_statusRepaints; }
+  // Fills a derived page as the main window's commands do (translation, complement...).
+  void fillPage(Page page, std::string_view text) {
+    pageBox(page)->setText(text);
+    pageBox(page)->setSelection(0, 0);
+  }
+  // Shows a page: the selection left behind collapses, and `onPageShown` hears of it.
+  void showPage(Page page) {
+    if (page == m_active)
+      return;
+    strandly::widgets::SequenceEdit* leaving = activeBox();
+    leaving->setSelection(leaving->selectionStart(), 0);
+    m_active = page;
+    if (onPageShown)
+      onPageShown(page);
+  }
 
-  const std::string& dnaText() const override { return m_dna; }
+  std::vector<QAction*> toolCommands() const { return m_commands; }
+  std::vector<QAction*> toolBarCommands() const { return m_toolBar; }
+  // The caret of the active page each time the status line was repainted.
+  std::vector<qsizetype> statusCarets() const { return m_statusCarets; }
+  // Every value the progress sink was given.
+  std::vector<int> progressValues() const { return *m_progress; }
+  void setBasesExtracted(bool extracted) { m_extracted = extracted; }
+
+  // Called after each page switch, as the main window's tool couplings are.
+  std::function<void(Page)> onPageShown;
+
+  const std::string& dnaText() const override { return m_boxes[DNA]->text(); }
   bool basesExtracted() const override { return m_extracted; }
-  QString documentTitle() const override { return QStringLiteral("Untitled"); }
+  QString documentTitle() const override { return m_title; }
+  void setDocumentTitle(const QString& title) { m_title = title; }
   strandly::widgets::SequenceEdit* pageBox(Page page) const override {
     return m_boxes[static_cast<std::size_t>(page)].get();
   }
   strandly::widgets::SequenceEdit* activeBox() const override { return pageBox(m_active); }
   Page activePage() const override { return m_active; }
+  // As the main window: no page but the DNA page before the letters were extracted.
   bool requestPage(Page page) override {
-    m_active = page;
+    if (page != m_active && (dnaText().empty() || !m_extracted))
+      return false;
+    showPage(page);
     return true;
   }
-  void raiseDocument() override {}
+  void raiseDocument() override { ++m_raised; }
+  int documentRaises() const { return m_raised; }
   const QFont& displayFont() const override { return m_font; }
-  bool fontChanging() const override { return false; }
-  strandly::mainwindow::AppSettings& settings() override { return m_settings; }
-  strandly::mainwindow::SettingsStore* settingsStore() const override { return nullptr; }
-  strandly::ProgressSink progressSink() const override {
-    return [](int) {};
+  void setDisplayFont(const QFont& font) {
+    m_fontChanging = true;
+    m_font = font;
+    for (auto& box : m_boxes)
+      box->setFont(font);
+    m_fontChanging = false;
+    emit displayFontChanged();
   }
-  void repaintStatus() override { ++m_statusRepaints; }
+  bool fontChanging() const override { return m_fontChanging; }
+  strandly::mainwindow::AppSettings& settings() override { return m_settings; }
+  strandly::mainwindow::SettingsStore* settingsStore() const override { return m_store; }
+  void setSettingsStore(strandly::mainwindow::SettingsStore* store) { m_store = store; }
+  strandly::ProgressSink progressSink() const override {
+    return [progress = m_progress](int value) { progress->push_back(value); };
+  }
+  void repaintStatus() override {
+    m_statusCarets.push_back(activeBox()->selectionStart() + activeBox()->selectionLength());
+  }
   QAction* readOutCommand() const override { return &m_readOut; }
-  void addToolCommand(QAction* action, bool) override { m_commands.push_back(action); }
-
-  bool m_extracted = true;
+  void addToolCommand(QAction* action, bool toolBar) override {
+    m_commands.push_back(action);
+    if (toolBar)
+      m_toolBar.push_back(action);
+  }
 
  private:
   std::array<std::unique_ptr<strandly::widgets::SequenceEdit>, 8> m_boxes;
-  std::string m_dna;
+  bool m_extracted = false;
+  bool m_settingDna = false;
+  bool m_fontChanging = false;
   Page m_active = DNA;
+  QString m_title = QStringLiteral("Untitled");
   QFont m_font;
   strandly::mainwindow::AppSettings m_settings;
+  strandly::mainwindow::SettingsStore* m_store = nullptr;
   mutable QAction m_readOut{nullptr};
   std::vector<QAction*> m_commands;
-  int m_statusRepaints = 0;
+  std::vector<QAction*> m_toolBar;
+  std::vector<qsizetype> m_statusCarets;
+  std::shared_ptr<std::vector<int>> m_progress = std::make_shared<std::vector<int>>();
+  int m_raised = 0;
 };

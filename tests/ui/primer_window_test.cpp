@@ -1,4 +1,4 @@
-// The Tm option dialog and both primer windows against a real main window, offscreen.
+// The Tm option dialog and both primer windows on a stand-in context, offscreen.
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -9,11 +9,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "primer/primer_search.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
@@ -23,31 +22,55 @@
 #include "widgets/radio_group.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::TFmStrandly;
-using strandly::app::ToolSet;
+using strandly::primer::TFmPrimer;
+using strandly::primer::TFmPrimerCheck;
+using strandly::primer::TFmTm;
 using strandly::widgets::MessageBox;
 using strandly::widgets::RadioGroup;
 using strandly::widgets::SequenceEdit;
 
-class PrimerWindowTest : public QObject, protected WindowFixture {
+class PrimerWindowTest : public QObject {
   Q_OBJECT
 
  private:
+  // Made in the program's order: the Tm options first, both primer windows share them.
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<TFmTm> m_tm;
+  std::unique_ptr<TFmPrimer> m_search;
+  std::unique_ptr<TFmPrimerCheck> m_check;
+
   template <typename T>
   T* find(QWidget& w, const char* name) {
     return w.findChild<T*>(name);
   }
-  QWidget& search() { return m_tools->primerWindow(); }
-  QWidget& check() { return m_tools->primerCheckWindow(); }
-  QWidget& tm() { return m_tools->tmDialog(); }
+  TFmPrimer& search() { return *m_search; }
+  TFmPrimerCheck& check() { return *m_check; }
+  TFmTm& tm() { return *m_tm; }
+  SequenceEdit* dnaPage() { return m_context->pageBox(FakeToolContext::DNA); }
 
  private slots:
-  void init() { startWindows(); }
-  void cleanup() { stopWindows(); }
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+  void init() {
+    m_context = std::make_unique<FakeToolContext>();
+    m_tm = std::make_unique<TFmTm>();
+    m_search = std::make_unique<TFmPrimer>(*m_context, *m_tm);
+    m_check = std::make_unique<TFmPrimerCheck>(*m_context, *m_tm);
+    // The main window's page switches, as the program couples them to the search window.
+    m_context->onPageShown = [this](FakeToolContext::Page page) {
+      m_search->setFindEnabledOnDnaPage(page == FakeToolContext::DNA);
+    };
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
+  }
+  void cleanup() {
+    m_check.reset();
+    m_search.reset();
+    m_tm.reset();
+    m_context.reset();
+  }
 
   void tmDialogDefaultCancelAndSaltCheck() {
-    auto& dialog = m_tools->tmDialog();
+    auto& dialog = tm();
     auto* salt = find<QLineEdit>(tm(), "Edit_SaltConc");
     auto* formamide = find<QLineEdit>(tm(), "Edit_FConc");
     dialog.show();
@@ -71,7 +94,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
   }
 
   void tmDialogShowsTheNearestNeighbourSolutionForThatMethod() {
-    auto& dialog = m_tools->tmDialog();
+    auto& dialog = tm();
     auto* na = find<QDoubleSpinBox>(tm(), "Edit_Na");
     auto* salt = find<QLineEdit>(tm(), "Edit_SaltConc");
     // The primer check window's Option button opens the fields of its method.
@@ -111,9 +134,8 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
   }
 
   void primerSearchWorkedExample() {
-    m_main->pageBox(TFmStrandly::DNA)->setText("ACGTACGTACGTACGTACGTAC");
-    m_main->SBBASEClick();
-    auto& window = m_tools->primerWindow();
+    m_context->setDna("ACGTACGTACGTACGTACGTAC");
+    auto& window = search();
     window.show();
     find<QSpinBox>(search(), "SEPrimLenSub")->setValue(0);
     find<QSpinBox>(search(), "SETmMain")->setValue(50);
@@ -133,9 +155,9 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     // Any change of the settings empties the results; leaving the DNA page disables Find.
     find<QSpinBox>(search(), "SETmSub")->setValue(99);
     QCOMPARE(find<SequenceEdit>(search(), "REPrimer")->length(), 0);
-    m_main->requestPage(TFmStrandly::DNAN);
+    QVERIFY(m_context->requestPage(FakeToolContext::DNAN));
     QVERIFY(!find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
-    m_main->requestPage(TFmStrandly::DNA);
+    QVERIFY(m_context->requestPage(FakeToolContext::DNA));
     QVERIFY(find<QPushButton>(search(), "PrimBtnFind")->isEnabled());
   }
 
@@ -148,9 +170,8 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
       x = x * 1103515245u + 12345u;
       dna += "ACGT"[(x >> 16) & 3];
     }
-    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
-    m_main->SBBASEClick();
-    auto& window = m_tools->primerWindow();
+    m_context->setDna(dna);
+    auto& window = search();
     window.show();
     find<QSpinBox>(search(), "SETmSub")->setValue(100);
     for (const char* group : {"RGLastBase", "RGMaxPolyX", "RGMaxComp"})
@@ -164,7 +185,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(pane->wrapMode(), SequenceEdit::WrapMode::None);
     std::string expected;
     QVERIFY(strandly::primer::WritePrimerReport(
-                m_main->dnaText(), window.currentSettings(),
+                m_context->dnaText(), window.currentSettings(),
                 [&expected](std::string_view piece) { expected.append(piece); })
                 .ok());
     std::erase(expected, '\r');
@@ -181,9 +202,8 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
       x = x * 1103515245u + 12345u;
       dna += "ACGT"[(x >> 16) & 3];
     }
-    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
-    m_main->SBBASEClick();
-    auto& window = m_tools->primerWindow();
+    m_context->setDna(dna);
+    auto& window = search();
     window.show();
     auto* pane = find<SequenceEdit>(search(), "REPrimer");
     auto* button = find<QPushButton>(search(), "PrimBtnFind");
@@ -193,7 +213,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
     QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
     const std::string before(pane->view());
     QVERIFY(before.rfind("Tm calculation method", 0) == 0);
-    SequenceEdit* page = m_main->pageBox(TFmStrandly::DNA);
+    SequenceEdit* page = dnaPage();
     page->setSelection(100, 20);
 
     for (int round = 0; round < 2; ++round) {
@@ -241,7 +261,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
   }
 
   void checkWindowEnablingRules() {
-    auto& window = m_tools->primerCheckWindow();
+    auto& window = check();
     window.show();
     auto* p1 = find<SequenceEdit>(check(), "REP1");
     auto* p2 = find<SequenceEdit>(check(), "REP2");
@@ -271,7 +291,7 @@ class PrimerWindowTest : public QObject, protected WindowFixture {
   }
 
   void checkReportWallaceExample() {
-    auto& window = m_tools->primerCheckWindow();
+    auto& window = check();
     window.show();
     find<SequenceEdit>(check(), "REP1")->setText("ACGTACGTACGTACGTACGT");
     window.SBBASEP1Click(true);

@@ -1,5 +1,5 @@
-// The read-out window driven against a real main window, offscreen, with the sounds
-// recorded instead of played.
+// The read-out window driven on a stand-in context, offscreen, with the sounds recorded
+// instead of played.
 #include <QAction>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,61 +13,38 @@
 #include <QtTest>
 
 #include <memory>
+#include <vector>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/tool_hooks.h"
-#include "app/main_window_context.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "readout/ui/read_window.h"
 #include "readout/ui/sound_output.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::TFmStrandly;
-using strandly::mainwindow::ToolWindowHooks;
+using Page = FakeToolContext::Page;
 using strandly::readout::QtSoundOutput;
 using strandly::readout::RecordingSoundOutput;
 using strandly::readout::TFmRead;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-namespace {
-
-// The main window's couplings with the read-out, as the program's tool set makes them.
-class ReadOutHooks : public ToolWindowHooks {
- public:
-  explicit ReadOutHooks(TFmRead& read) : m_read(read) {}
-  bool readOutRunning() const override { return m_read.isRunning(); }
-  void stopReadOut() override { m_read.stopReading(); }
-  void readOutSelectionChanged(bool onDnaPage) override { m_read.selectionChanged(onDnaPage); }
-  void echoKey(QKeyEvent* event) override { m_read.echoKey(event); }
-
- private:
-  TFmRead& m_read;
-};
-
-}  // namespace
-
 class ReadOutWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  AppSettings m_settings;
-  std::unique_ptr<TFmStrandly> m_main;
-  std::unique_ptr<strandly::app::MainWindowContext> m_context;
+  std::unique_ptr<FakeToolContext> m_context;
   RecordingSoundOutput m_sounds;
   std::unique_ptr<TFmRead> m_read;
-  std::unique_ptr<ReadOutHooks> m_hooks;
 
   TFmRead& read() { return *m_read; }
-  SequenceEdit* box(const char* name) { return m_main->findChild<SequenceEdit*>(name); }
-  SequenceEdit* dna() { return box("REDNA"); }
+  SequenceEdit* box(Page page) { return m_context->pageBox(page); }
+  SequenceEdit* dna() { return box(Page::DNA); }
   QLabel* letter() { return read().findChild<QLabel*>("Label1"); }
   QSlider* trackBar() { return read().findChild<QSlider*>("TrackBar1"); }
   QTimer* timer1() { return read().findChild<QTimer*>("Timer1"); }
   QTimer* timer2() { return read().findChild<QTimer*>("Timer2"); }
-  QAction* sbRead() { return m_main->command("SBRead"); }
+  QAction* sbRead() { return m_context->readOutCommand(); }
   void click(const char* button) {
     QTest::mouseClick(read().findChild<QToolButton*>(button), Qt::LeftButton);
   }
@@ -96,13 +73,24 @@ class ReadOutWindowTest : public QObject {
  private slots:
   void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
-    m_settings = AppSettings{};
-    m_main = std::make_unique<TFmStrandly>(m_settings, nullptr);
-    m_context = std::make_unique<strandly::app::MainWindowContext>(*m_main);
+    m_context = std::make_unique<FakeToolContext>();
     m_read = std::make_unique<TFmRead>(*m_context, m_sounds);
-    m_hooks = std::make_unique<ReadOutHooks>(*m_read);
-    m_main->setToolHooks(m_hooks.get());
-    m_main->show();
+    // The main window's couplings with the read-out, as the program's tool set makes them:
+    // a page switch stops it, a selection change in the shown page may clear its letter, and
+    // the keys typed into the DNA page are sounded.
+    m_context->onPageShown = [this](Page) { m_read->stopReading(); };
+    for (int i = Page::DNA; i <= Page::AAN; ++i) {
+      const auto page = static_cast<Page>(i);
+      connect(box(page), &SequenceEdit::selectionChanged, m_read.get(), [this, page] {
+        if (page == m_context->activePage())
+          m_read->selectionChanged(page == Page::DNA);
+      });
+    }
+    dna()->setKeyPressHook([this](QKeyEvent* event) {
+      m_read->echoKey(event);
+      return false;
+    });
+    dna()->show();
     sbRead()->trigger();
     trackBar()->setValue(300);  // the end-of-reading waits stay short
     m_sounds.clear();
@@ -110,12 +98,8 @@ class ReadOutWindowTest : public QObject {
     MessageBox::takeShownTexts();
   }
   void cleanup() {
-    m_main->setToolHooks(nullptr);
-    m_hooks.reset();
     m_read.reset();
     m_context.reset();
-    MessageBox::presetAnswers({MessageBox::Answer::Yes});
-    m_main.reset();
   }
 
   void windowAsItOpens() {
@@ -161,11 +145,12 @@ class ReadOutWindowTest : public QObject {
     }
 
     // The last tick holds everything up for one interval: the letter stays and the status
-    // bar already shows the caret after T.
-    QString letterDuringWait, positionDuringWait;
+    // bar was repainted with the caret after T.
+    QString letterDuringWait;
+    std::vector<qsizetype> statusDuringWait;
     QTimer::singleShot(100, this, [&] {
       letterDuringWait = letter()->text();
-      positionDuringWait = m_main->statusPanel(1)->text();
+      statusDuringWait = m_context->statusCarets();
     });
     // The wait ends with its own one-interval timer; a watch set for twenty intervals, started
     // before it, can fire only after it (timers fire in the order they fall due), unless the
@@ -180,7 +165,7 @@ class ReadOutWindowTest : public QObject {
     QVERIFY(!waitOverran);
     watch.reset();
     QCOMPARE(letterDuringWait, QString("T"));
-    QCOMPARE(positionDuringWait, QString("4"));
+    QVERIFY(statusDuringWait == std::vector<qsizetype>{4});
     QCOMPARE(played(), QString("c.wav g.wav t.wav"));
     QCOMPARE(sel(dna()), QString("4+0"));
     QVERIFY(!read().isRunning());
@@ -403,18 +388,17 @@ class ReadOutWindowTest : public QObject {
   }
 
   void readsTheActivePageAndStopsWhenItChanges() {
-    dna()->setText("AACG");
-    m_main->SBBASEClick();
-    m_main->SBCompClick();  // the Complement page shows CGTT
-    QCOMPARE(m_main->activePage(), TFmStrandly::Complement);
+    m_context->setDna("AACG");
+    m_context->fillPage(Page::Complement, "CGTT");
+    QVERIFY(m_context->requestPage(Page::Complement));
     m_sounds.clear();
     click("SpeedButton3");
     read().Timer1Timer();
     QCOMPARE(played(), QString("c.wav g.wav"));
-    QCOMPARE(sel(box("RECOMP")), QString("1+1"));
+    QCOMPARE(sel(box(Page::Complement)), QString("1+1"));
     QCOMPARE(sel(dna()), QString("0+0"));
     QCOMPARE(letter()->text(), QString("G"));
-    QVERIFY(m_main->requestPage(TFmStrandly::DNA));
+    QVERIFY(m_context->requestPage(Page::DNA));
     QVERIFY(!read().isRunning());
     QVERIFY(letter()->text().isEmpty());
 

@@ -1,4 +1,4 @@
-// The search window and the selector driven against a real main window, offscreen.
+// The search window and the selector driven on a stand-in context, offscreen.
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -6,38 +6,36 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::TFmStrandly;
-using strandly::app::ToolSet;
+using Page = FakeToolContext::Page;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class SearchWindowTest : public QObject, protected WindowFixture {
+class SearchWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  strandly::search::TFm_Search& search() { return m_tools->searchWindow(); }
-  strandly::search::TFm_Selector& selector() { return m_tools->selectorWindow(); }
-  SequenceEdit* box(const char* name) { return m_main->findChild<SequenceEdit*>(name); }
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<strandly::search::TFm_Search> m_search;
+  std::unique_ptr<strandly::search::TFm_Selector> m_selector;
+
+  strandly::search::TFm_Search& search() { return *m_search; }
+  strandly::search::TFm_Selector& selector() { return *m_selector; }
+  SequenceEdit* box(Page page) { return m_context->pageBox(page); }
   SequenceEdit* searchBox() { return search().findChild<SequenceEdit*>("re_search"); }
   QCheckBox* check(const char* name) { return search().findChild<QCheckBox*>(name); }
   QPushButton* button(const char* name) { return search().findChild<QPushButton*>(name); }
   QLineEdit* edit(const char* name) { return selector().findChild<QLineEdit*>(name); }
 
-  void loadExtracted(const char* dna) {
-    box("REDNA")->setText(dna);
-    m_main->SBBASEClick();
-  }
+  void loadExtracted(const char* dna) { m_context->setDna(dna); }
   void setPattern(const char* pattern) { searchBox()->setText(pattern); }
   // The selection of a box as "start+length".
   static QString sel(const SequenceEdit* b) {
@@ -45,15 +43,43 @@ class SearchWindowTest : public QObject, protected WindowFixture {
   }
 
  private slots:
-  void init() { startWindows(); }
-  void cleanup() { stopWindows(); }
+  void initTestCase() { MessageBox::setNonInteractive(true); }
+  void init() {
+    m_context = std::make_unique<FakeToolContext>();
+    m_search = std::make_unique<strandly::search::TFm_Search>(*m_context);
+    m_selector = std::make_unique<strandly::search::TFm_Selector>(*m_context);
+    // What the main window tells these windows through the program's tool set: the page
+    // shown, a selection that leaves the top, an emptied document.
+    m_context->onPageShown = [this](Page page) {
+      m_search->setAmbiguousEnabled(page == Page::DNA || page == Page::Complement ||
+                                    page == Page::Reverse);
+    };
+    for (int i = Page::DNA; i <= Page::AAN; ++i) {
+      const auto page = static_cast<Page>(i);
+      connect(box(page), &SequenceEdit::selectionChanged, m_search.get(), [this, page] {
+        if (page == m_context->activePage() && box(page)->selectionStart() > 0)
+          m_search->selectionMovedFromTop();
+      });
+    }
+    connect(m_context.get(), &FakeToolContext::dnaTextChanged, m_selector.get(), [this] {
+      if (m_context->dnaText().empty())
+        m_selector->resetEdits();
+    });
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
+  }
+  void cleanup() {
+    m_selector.reset();
+    m_search.reset();
+    m_context.reset();
+  }
 
   void typingChecksSearchFromTheTop() {
     loadExtracted("ACGTACGT");
-    box("REDNA")->setSelection(5, 0);
+    box(Page::DNA)->setSelection(5, 0);
     QTest::keyClicks(searchBox(), "gt");
     QVERIFY(check("CB_Top")->isChecked());
-    QCOMPARE(sel(box("REDNA")), QString("0+0"));
+    QCOMPARE(sel(box(Page::DNA)), QString("0+0"));
     QVERIFY(!button("Btn_FindPrev")->isEnabled());
     QVERIFY(button("Btn_FindNext")->isEnabled());
     QVERIFY(search().findChild<QToolButton*>("SBBASE")->isEnabled());
@@ -65,19 +91,19 @@ class SearchWindowTest : public QObject, protected WindowFixture {
     setPattern("R");
     check("CB_Ambi")->setChecked(true);
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REDNA")), QString("4+1"));  // the first A or G
+    QCOMPARE(sel(box(Page::DNA)), QString("4+1"));  // the first A or G
     QVERIFY(button("Btn_FindPrev")->isEnabled());
     QVERIFY(!check("CB_Top")->isChecked());
 
     setPattern("ttcc");  // case ignored unless asked for
     check("CB_Ambi")->setChecked(false);
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REDNA")), QString("0+4"));
+    QCOMPARE(sel(box(Page::DNA)), QString("0+4"));
     setPattern("ttcc");
     check("CB_Case")->setChecked(true);
     MessageBox::presetAnswers({MessageBox::Answer::No});
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REDNA")), QString("0+0"));
+    QCOMPARE(sel(box(Page::DNA)), QString("0+0"));
     QCOMPARE(
         MessageBox::takeShownTexts(),
         QStringList{"There are no more search text.\nDo you want to search from the top again ?"});
@@ -85,36 +111,36 @@ class SearchWindowTest : public QObject, protected WindowFixture {
 
   void aminoAcidPageNeverUsesAmbiguity() {
     loadExtracted("ATGCGTGCCAGA");  // M R A R
-    m_main->SBTranslationClick();
-    m_main->requestPage(TFmStrandly::AminoAcid);
+    m_context->fillPage(Page::AminoAcid, "MRAR");
+    QVERIFY(m_context->requestPage(Page::AminoAcid));
     setPattern("R");
     check("CB_Ambi")->setChecked(true);
     search().Btn_FindNextClick();
     QVERIFY(!check("CB_Ambi")->isChecked());
-    QCOMPARE(sel(box("REAA")), QString("1+1"));
+    QCOMPARE(sel(box(Page::AminoAcid)), QString("1+1"));
   }
 
   void findNextWalksOverlappingMatches() {
     loadExtracted("AAAAAAAA");
     setPattern("AAA");
-    box("REDNA")->setSelection(5, 0);
+    box(Page::DNA)->setSelection(5, 0);
     check("CB_Top")->setChecked(false);
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REDNA")), QString("5+3"));
+    QCOMPARE(sel(box(Page::DNA)), QString("5+3"));
     MessageBox::presetAnswers({MessageBox::Answer::Yes, MessageBox::Answer::No});
     search().Btn_FindNextClick();  // none after 5: Yes starts at the top again
-    QCOMPARE(sel(box("REDNA")), QString("0+3"));
+    QCOMPARE(sel(box(Page::DNA)), QString("0+3"));
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REDNA")), QString("1+3"));
+    QCOMPARE(sel(box(Page::DNA)), QString("1+3"));
     search().Btn_FindPrevClick();
-    QCOMPARE(sel(box("REDNA")), QString("0+3"));
+    QCOMPARE(sel(box(Page::DNA)), QString("0+3"));
   }
 
   void findPrevNearTheStartReportsAtOnce() {
     loadExtracted("ACGTACGT");
     setPattern("A");
     for (int caret : {0, 1}) {
-      box("REDNA")->setSelection(caret, 0);
+      box(Page::DNA)->setSelection(caret, 0);
       search().Btn_FindPrevClick();
       QCOMPARE(MessageBox::takeShownTexts(), QStringList{"There are no more search text."});
     }
@@ -122,10 +148,11 @@ class SearchWindowTest : public QObject, protected WindowFixture {
 
   void reversePageIsSearchedLikeComplement() {
     loadExtracted("AACCGGTT");
-    m_main->SBReverseClick();
+    m_context->fillPage(Page::Reverse, "TTGGCCAA");
+    QVERIFY(m_context->requestPage(Page::Reverse));
     setPattern("GGC");
     search().Btn_FindNextClick();
-    QCOMPARE(sel(box("REReverse")), QString("2+3"));  // TTGGCCAA
+    QCOMPARE(sel(box(Page::Reverse)), QString("2+3"));  // TTGGCCAA
   }
 
   void toolButtonsConvertTheSearchText() {
@@ -150,7 +177,7 @@ class SearchWindowTest : public QObject, protected WindowFixture {
     QTest::keyClicks(edit("Edit_SelEnd"), "7");
     QVERIFY(select->isEnabled());
     selector().Btn_SelectorClick();
-    QCOMPARE(sel(box("REDNA")), QString("2+5"));
+    QCOMPARE(sel(box(Page::DNA)), QString("2+5"));
 
     edit("Edit_SelEnd")->setText("3");  // start 3, end 3: one character is not a stretch
     QVERIFY(!select->isEnabled());
@@ -158,7 +185,7 @@ class SearchWindowTest : public QObject, protected WindowFixture {
     edit("Edit_SelStart")->setText("20");
     edit("Edit_SelEnd")->setText("30");
     selector().Btn_SelectorClick();
-    QCOMPARE(sel(box("REDNA")), QString("9+0"));
+    QCOMPARE(sel(box(Page::DNA)), QString("9+0"));
     QCOMPARE(edit("Edit_SelStart")->text(), QString("10"));
     QCOMPARE(edit("Edit_SelEnd")->text(), QString("10"));
     QVERIFY(!select->isEnabled());
@@ -167,7 +194,7 @@ class SearchWindowTest : public QObject, protected WindowFixture {
     edit("Edit_SelStart")->setText("4");
     edit("Edit_SelEnd")->setText("99");
     selector().Btn_SelectorClick();
-    QCOMPARE(sel(box("REDNA")), QString("3+7"));
+    QCOMPARE(sel(box(Page::DNA)), QString("3+7"));
   }
 
   void selectorDigitEntry() {
@@ -183,8 +210,8 @@ class SearchWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(start->text(), QString("2147483647"));
 
     // Emptying the DNA text sets both boxes back to "0".
-    box("REDNA")->setText("A");
-    box("REDNA")->clear();
+    box(Page::DNA)->setText("A");
+    box(Page::DNA)->clear();
     QCOMPARE(start->text(), QString("0"));
   }
 };

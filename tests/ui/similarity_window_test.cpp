@@ -1,4 +1,4 @@
-// The similarity search window against a real main window, offscreen.
+// The similarity search window on a stand-in context, offscreen.
 #include <QCheckBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -7,11 +7,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "similarity/ui/blastn_window.h"
@@ -19,17 +18,18 @@
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::TFmStrandly;
-using strandly::app::ToolSet;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class SimilarityWindowTest : public QObject, protected WindowFixture {
+class SimilarityWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  strandly::similarity::TFmBlastn& window() { return m_tools->similarityWindow(); }
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<strandly::similarity::TFmBlastn> m_window;
+
+  strandly::similarity::TFmBlastn& window() { return *m_window; }
+  SequenceEdit* dnaPage() { return m_context->pageBox(FakeToolContext::DNA); }
   SequenceEdit* query() { return window().findChild<SequenceEdit*>("REBlastn"); }
   SequenceEdit* result() { return window().findChild<SequenceEdit*>("REBlastnResult"); }
   QSpinBox* wordSize() { return window().findChild<QSpinBox*>("SEWordSize"); }
@@ -54,23 +54,30 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     std::string dna;
     for (int i = 0; i < copies; ++i)
       dna += block;
-    m_main->pageBox(TFmStrandly::DNA)->setText(dna);
-    m_main->SBBASEClick();
+    m_context->setDna(dna);
     query()->setText(block.substr(50, 300).c_str());
     window().SBBASEClick(true);
   }
 
  private slots:
+  void initTestCase() { MessageBox::setNonInteractive(true); }
   void init() {
-    startWindows();
-    m_main->pageBox(TFmStrandly::DNA)
-        ->setText(
-            "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTG"
-            "G");
-    m_main->SBBASEClick();
+    m_context = std::make_unique<FakeToolContext>();
+    m_window = std::make_unique<strandly::similarity::TFmBlastn>(*m_context);
+    // A new DNA text resets the window, as the main window asks through the tool set.
+    connect(m_context.get(), &FakeToolContext::dnaTextChanged, m_window.get(),
+            [this] { m_window->resetForNewDna(); });
+    m_context->setDna(
+        "TTGACAGCTAGCTCAGTCCTAGGTATAATGCTAGCATGCAAGGAGGTTTACATATGGCTAGCAAAGGAGAAGAACTTTTCACTG"
+        "G");
     window().showOrRaise();
+    MessageBox::clearPresetAnswers();
+    MessageBox::takeShownTexts();
   }
-  void cleanup() { stopWindows(); }
+  void cleanup() {
+    m_window.reset();
+    m_context.reset();
+  }
 
   void executeNeedsAnExtractedQuery() {
     query()->setText("gctagcaaagg agaagaac");
@@ -107,8 +114,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
   }
 
   void dustMasksALowComplexityQuery() {
-    m_main->pageBox(TFmStrandly::DNA)->setText(std::string(300, 'A'));
-    m_main->SBBASEClick();
+    m_context->setDna(std::string(300, 'A'));
     query()->setText(std::string(80, 'A').c_str());
     window().SBBASEClick(true);
     auto* dust = window().findChild<QCheckBox*>("CBDust");
@@ -137,12 +143,12 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     search();
     QCOMPARE(finished.count(), 1);
     QVERIFY(!progress.isEmpty());
-    const std::string subject = m_main->dnaText();
+    const std::string subject = m_context->dnaText();
     const auto run = strandly::similarity::SearchSimilarity(query()->text(), subject, {});
     QVERIFY(run.ok());
     std::string expected;
     strandly::similarity::WriteSimilarityReport(
-        *run, subject, m_main->settings().dnaPerLine,
+        *run, subject, m_context->settings().dnaPerLine,
         [&expected](std::string_view piece) { expected.append(piece); });
     // The box keeps its lines with a bare line feed.
     std::erase(expected, '\r');
@@ -212,8 +218,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     // Poly-A against poly-A: every query position seeds at every subject position, so the
     // search makes millions of seeds between two progress reports and, left alone, ends in
     // the alignment limit. Cancel must stop it from inside that stretch.
-    m_main->pageBox(TFmStrandly::DNA)->setText(std::string(300000, 'A'));
-    m_main->SBBASEClick();
+    m_context->setDna(std::string(300000, 'A'));
     query()->setText(std::string(3000, 'A').c_str());
     window().SBBASEClick(true);
     const std::string before = result()->text();
@@ -238,7 +243,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
     QSignalSpy cancelled(jobs(), &strandly::widgets::JobRunner::cancelled);
     window().BtnExeClick();
     QVERIFY(window().searching());
-    m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
+    dnaPage()->setText("ACGT");
     QTRY_VERIFY_WITH_TIMEOUT(!window().searching(), 60000);
     QCOMPARE(cancelled.count(), 1);
     QCOMPARE(result()->length(), 0);
@@ -246,7 +251,7 @@ class SimilarityWindowTest : public QObject, protected WindowFixture {
 
   void newDnaTextRestoresDefaults() {
     wordSize()->setValue(7);
-    m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
+    dnaPage()->setText("ACGT");
     QCOMPARE(wordSize()->value(), 11);
   }
 };

@@ -1,46 +1,48 @@
-// The six-frame window against a real main window, offscreen.
-#include <QAction>
+// The six-frame window on a stand-in context, offscreen.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
+
+#include "tests/ui/fake_tool_context.h"
 
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
 #include "frames/ui/six_frames_window.h"
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::frames::OrfMap;
 using strandly::frames::SixFrameLayout;
 using strandly::frames::SixFrameView;
 using strandly::frames::TFmSixFrames;
-using strandly::mainwindow::TFmStrandly;
+using Page = FakeToolContext::Page;
 using strandly::widgets::SequenceEdit;
 
 namespace {
 // ATG at 5 in frame +2, its stop TGA at 14..16 (W in the mitochondrial code); an ORF on the
 // reverse strand; and an ATG near the end whose stop lies past the origin.
 constexpr const char* kDna = "ccttATGGCCAAGTGAcccTTACATcccgggaaaaATGCC";
+// The same letters as base extraction leaves them.
+constexpr const char* kExtracted = "CCTTATGGCCAAGTGACCCTTACATCCCGGGAAAAATGCC";
 }  // namespace
 
-class SixFramesWindowTest : public QObject, protected WindowFixture {
+class SixFramesWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  TFmSixFrames& window() { return m_tools->sixFramesWindow(); }
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<TFmSixFrames> m_window;
+
+  TFmSixFrames& window() { return *m_window; }
   SixFrameView* view() { return window().findChild<SixFrameView*>("SixFrameView"); }
-  SequenceEdit* dna() { return m_main->pageBox(TFmStrandly::DNA); }
+  SequenceEdit* dna() { return m_context->pageBox(Page::DNA); }
   template <typename T>
   T* control(const char* name) {
     return window().findChild<T*>(name);
@@ -55,19 +57,16 @@ class SixFramesWindowTest : public QObject, protected WindowFixture {
 
  private slots:
   void init() {
-    startWindows();
+    m_context = std::make_unique<FakeToolContext>();
+    m_window = std::make_unique<TFmSixFrames>(*m_context);
     dna()->setText(kDna);
-    m_main->SBBASEClick();
-    m_main->command("SixFrames1")->trigger();
+    m_context->setDna(kExtracted);
+    window().showOrRaise();
     QVERIFY(window().isVisible());
   }
-  void cleanup() { stopWindows(); }
-
-  void commandSitsInTheToolsMenuAndToolBar() {
-    auto* tools = m_main->findChild<QMenu*>("ToolsMenu");
-    QVERIFY(tools);
-    QVERIFY(tools->actions().contains(m_main->command("SixFrames1")));
-    QVERIFY(m_main->findChild<QWidget*>("SixFrames1Button"));
+  void cleanup() {
+    m_window.reset();
+    m_context.reset();
   }
 
   void clickOnAResidueSelectsItsCodonInTheDnaPage() {
@@ -75,11 +74,11 @@ class SixFramesWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(residueShown(4, 2), 'M');
     QCOMPARE(residueShown(13, 2), '*');
     // Away from the DNA page first: the click brings it back.
-    QVERIFY(m_main->requestPage(TFmStrandly::Complement));
+    QVERIFY(m_context->requestPage(Page::Complement));
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, {}, view()->pointOfResidue(4, 2));
     QCOMPARE(view()->selectedCodon(), std::int64_t(4));
     QCOMPARE(view()->selectedFrame(), 2);
-    QCOMPARE(m_main->activePage(), TFmStrandly::DNA);
+    QCOMPARE(m_context->activePage(), Page::DNA);
     QCOMPARE(dna()->selectionStart(), 4);
     QCOMPARE(dna()->selectionLength(), 3);
     // A reverse frame: CAT at 23..25 is ATG read on the other strand, in frame -1.
@@ -148,7 +147,7 @@ class SixFramesWindowTest : public QObject, protected WindowFixture {
     dna()->setText("atg gcc 123");
     QTRY_VERIFY(control<QLabel>("LblNote")->isVisible());
     QVERIFY(!view()->layoutInUse());
-    m_main->SBBASEClick();
+    m_context->setDna("ATGGCC");
     QTRY_VERIFY(view()->layoutInUse());
     QVERIFY(!control<QLabel>("LblNote")->isVisible());
     QCOMPARE(residueShown(0, 1), 'M');

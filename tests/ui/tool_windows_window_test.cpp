@@ -1,7 +1,7 @@
 // The shared window parts (SequenceInput, the tool-window base) and the tool windows built
 // on a stand-in context: button states, the Tm dialog's focus and formula, Find Prev., the
 // read-out without a sound device, the primer search window's first size, the export
-// name's extension, and an accessible name on every control of every window.
+// name's extension, and an accessible name on every control of every tool window.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -34,7 +34,7 @@
 #include "widgets/message_box.h"
 #include "widgets/sequence_input.h"
 #include "widgets/window_helpers.h"
-#include "window_fixture.h"
+#include "unnamed_controls.h"
 
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
@@ -50,36 +50,9 @@ T* child(QWidget& window, const char* name) {
   return found;
 }
 
-// The controls a keyboard or screen-reader user reaches whose accessible name is empty.
-QStringList UnnamedControls(QWidget& window) {
-  QStringList unnamed;
-  for (QWidget* w : window.findChildren<QWidget*>()) {
-    // The toolkit's own parts: scroll bars of boxes, the tab bar's arrows, a spin box's
-    // inner line, the tool bar's extension button.
-    if (qobject_cast<QScrollBar*>(w) != nullptr || w->objectName().startsWith("qt_"))
-      continue;
-    if (QWidget* parent = w->parentWidget();
-        parent != nullptr && (qobject_cast<QTabBar*>(parent) != nullptr ||
-                              qobject_cast<QAbstractItemView*>(parent) != nullptr ||
-                              qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
-                              qobject_cast<QComboBox*>(parent) != nullptr))
-      continue;
-    const bool reached =
-        (w->focusPolicy() & Qt::TabFocus) != 0 || qobject_cast<QAbstractButton*>(w) != nullptr;
-    if (!reached)
-      continue;
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-    if (accessible == nullptr || accessible->text(QAccessible::Name).trimmed().isEmpty()) {
-      unnamed << QStringLiteral("%1 (%2)").arg(w->objectName(),
-                                               QString::fromLatin1(w->metaObject()->className()));
-    }
-  }
-  return unnamed;
-}
-
 }  // namespace
 
-class ToolWindowsTest : public QObject, public WindowFixture {
+class ToolWindowsTest : public QObject {
   Q_OBJECT
 
  private slots:
@@ -254,9 +227,7 @@ class ToolWindowsTest : public QObject, public WindowFixture {
     strandly::similarity::TFmBlastn similarity(context);
     strandly::readout::TFmRead read(context, sound);
     strandly::frames::TFmSixFrames frames(context);
-    startWindows();
-    QWidget* windows[] = {&tm,         &search, &selector, &primer,     &check,
-                          &similarity, &read,   &frames,   m_main.get()};
+    QWidget* windows[] = {&tm, &search, &selector, &primer, &check, &similarity, &read, &frames};
     QStringList unnamed;
     for (QWidget* window : windows) {
       for (const QString& control : UnnamedControls(*window))
@@ -265,7 +236,6 @@ class ToolWindowsTest : public QObject, public WindowFixture {
     for (const QString& control : unnamed)
       qWarning("unnamed: %s", qPrintable(control));
     QVERIFY2(unnamed.isEmpty(), "some controls have no accessible name (listed above)");
-    stopWindows();
   }
 };
 

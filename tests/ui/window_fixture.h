@@ -34,7 +34,7 @@ class WindowFixture {
     m_store = std::make_unique<strandly::mainwindow::SettingsStore>(settingsFile());
     m_settings = m_store->load(QCoreApplication::applicationDirPath() + "/");
     m_main = std::make_unique<strandly::mainwindow::TFmStrandly>(m_settings, m_store.get());
-    m_tools = std::make_unique<strandly::app::ToolSet>(*m_main);
+    m_tools = std::make_unique<strandly::app::ToolSet>(*m_main, m_sound);
     m_main->show();
     strandly::widgets::MessageBox::clearPresetAnswers();
     strandly::widgets::MessageBox::takeShownTexts();
@@ -54,4 +54,6 @@ class WindowFixture {
   strandly::mainwindow::AppSettings m_settings;
   std::unique_ptr<strandly::mainwindow::TFmStrandly> m_main;
   std::unique_ptr<strandly::app::ToolSet> m_tools;
+  // Where the read-out plays its letters; null: the system's sound output.
+  strandly::readout::SoundOutput* m_sound = nullptr;
 };

@@ -1,0 +1,160 @@
+// The main window with the program's tool set, offscreen: what the main window tells the
+// tool windows when its document, page or selection changes, the tool commands in its
+// menus, and an accessible name on every control of the main window. The tool windows
+// themselves are tested on a stand-in context in their own tests.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include "tests/ui/unnamed_controls.h"
+#include "tests/ui/window_fixture.h"
+
+#include "app/tool_set.h"
+#include "frames/ui/six_frames_window.h"
+#include "mainwindow/ui/main_window.h"
+#include "primer/ui/primer_window.h"
+#include "readout/ui/read_window.h"
+#include "readout/ui/sound_output.h"
+#include "search/ui/search_window.h"
+#include "search/ui/selector_window.h"
+#include "similarity/ui/blastn_window.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_edit.h"
+
+using strandly::mainwindow::TFmStrandly;
+using strandly::widgets::SequenceEdit;
+
+class ToolCouplingsTest : public QObject, protected WindowFixture {
+  Q_OBJECT
+
+ private:
+  strandly::readout::RecordingSoundOutput m_sounds;
+
+  SequenceEdit* dna() { return m_main->pageBox(TFmStrandly::DNA); }
+  void loadExtracted(const char* text) {
+    dna()->setText(text);
+    m_main->SBBASEClick();
+  }
+
+ private slots:
+  void init() {
+    m_sound = &m_sounds;
+    startWindows();
+    m_sounds.clear();
+  }
+  void cleanup() { stopWindows(); }
+
+  void sixFramesCommandSitsInTheToolsMenuAndToolBar() {
+    QAction* command = m_main->command("SixFrames1");
+    auto* tools = m_main->findChild<QMenu*>("ToolsMenu");
+    QVERIFY(tools);
+    QVERIFY(tools->actions().contains(command));
+    QVERIFY(m_main->findChild<QWidget*>("SixFrames1Button"));
+    command->trigger();
+    QVERIFY(m_tools->sixFramesWindow().isVisible());
+  }
+
+  // Leaving the DNA page disables the primer search's Find; coming back enables it. The
+  // search window's ambiguity box is offered on the DNA, Complement and Reverse pages only.
+  void pageSwitchesReachTheToolWindows() {
+    loadExtracted("ACGTACGTACGTACGTACGTAC");
+    m_main->SBTranslationClick();
+    auto* find = m_tools->primerWindow().findChild<QPushButton*>("PrimBtnFind");
+    auto* ambiguity = m_tools->searchWindow().findChild<QCheckBox*>("CB_Ambi");
+    QVERIFY(m_main->requestPage(TFmStrandly::DNAN));
+    QVERIFY(!find->isEnabled());
+    QVERIFY(!ambiguity->isEnabled());
+    QVERIFY(m_main->requestPage(TFmStrandly::DNA));
+    QVERIFY(find->isEnabled());
+    QVERIFY(ambiguity->isEnabled());
+  }
+
+  // A selection that leaves the top of the page offers the search window's Find Prev.
+  void selectionAwayFromTheTopOffersFindPrev() {
+    loadExtracted("ACGTACGT");
+    m_tools->searchWindow().findChild<SequenceEdit*>("re_search")->setText("A");
+    auto* prev = m_tools->searchWindow().findChild<QPushButton*>("Btn_FindPrev");
+    dna()->setSelection(0, 0);
+    QVERIFY(!prev->isEnabled());
+    dna()->setSelection(5, 0);
+    QVERIFY(prev->isEnabled());
+  }
+
+  // A new DNA text sets the similarity search back to its defaults; an emptied document
+  // sets the selector's boxes back to "0".
+  void documentChangesResetTheToolWindows() {
+    loadExtracted("ACGTACGT");
+    auto* wordSize = m_tools->similarityWindow().findChild<QSpinBox*>("SEWordSize");
+    wordSize->setValue(7);
+    dna()->setText("ACGT");
+    QCOMPARE(wordSize->value(), 11);
+
+    auto* start = m_tools->selectorWindow().findChild<QLineEdit*>("Edit_SelStart");
+    start->setText("12");
+    dna()->clear();
+    QCOMPARE(start->text(), QString("0"));
+  }
+
+  // The read-out's command is disabled while its window is shown; the keys typed into the
+  // DNA page are sounded; a page switch stops the reading; and the status line shows the
+  // caret after the last letter while that letter is still on show.
+  void readOutFollowsTheDocument() {
+    auto& read = m_tools->readWindow();
+    QAction* command = m_main->command("SBRead");
+    command->trigger();
+    QVERIFY(read.isVisible());
+    QVERIFY(!command->isEnabled());
+    read.findChild<QSlider*>("TrackBar1")->setValue(300);
+
+    dna()->setFocus();
+    QTest::keyClicks(dna(), "g");
+    QCOMPARE(m_sounds.takeFileNames(), QStringList{"g.wav"});
+
+    loadExtracted("AACG");
+    m_main->SBCompClick();  // the Complement page
+    QCOMPARE(m_main->activePage(), TFmStrandly::Complement);
+    m_sounds.clear();
+    QTest::mouseClick(read.findChild<QToolButton*>("SpeedButton3"), Qt::LeftButton);
+    QVERIFY(read.isRunning());
+    QCOMPARE(m_sounds.takeFileNames(), QStringList{"c.wav"});
+    QVERIFY(m_main->requestPage(TFmStrandly::DNA));
+    QVERIFY(!read.isRunning());
+    QVERIFY(read.findChild<QLabel*>("Label1")->text().isEmpty());
+
+    // Forward from the last letter: the caret goes after it at once, the letter stays.
+    dna()->setSelection(3, 0);
+    QString positionDuringWait;
+    QTimer::singleShot(100, this, [&] { positionDuringWait = m_main->statusPanel(1)->text(); });
+    QTest::mouseClick(read.findChild<QToolButton*>("SpeedButton3"), Qt::LeftButton);
+    QTRY_VERIFY(!read.isRunning());
+    QCOMPARE(positionDuringWait, QString("4"));
+
+    // A move of the caret while nothing runs clears the letter.
+    QTest::mouseClick(read.findChild<QToolButton*>("SpeedButton3"), Qt::LeftButton);
+    QTest::mouseClick(read.findChild<QToolButton*>("SpeedButton2"), Qt::LeftButton);
+    dna()->setSelection(0, 0);
+    QVERIFY(read.findChild<QLabel*>("Label1")->text().isEmpty());
+
+    QVERIFY(read.close());
+    QVERIFY(command->isEnabled());
+  }
+
+  // Every control of the main window a keyboard reaches has a name a screen reader can say.
+  void everyControlOfTheMainWindowIsNamed() {
+    const QStringList unnamed = UnnamedControls(*m_main);
+    for (const QString& control : unnamed)
+      qWarning("unnamed: %s", qPrintable(control));
+    QVERIFY2(unnamed.isEmpty(), "some controls have no accessible name (listed above)");
+  }
+};
+
+QTEST_MAIN(ToolCouplingsTest)
+#include "tool_couplings_window_test.moc"
