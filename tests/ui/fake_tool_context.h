@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QFont>
 #include <QFontDatabase>
+#include <QPointer>
 
 #include <array>
 #include <functional>
@@ -25,18 +26,23 @@ class FakeToolContext : public strandly::widgets::ToolContext {
  public:
   FakeToolContext() : m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-      m_boxes[i] = std::make_unique<strandly::widgets::SequenceEdit>();
+      m_boxes[i] = new strandly::widgets::SequenceEdit;
       m_boxes[i]->setReadOnly(i != DNA);
     }
     m_readOut.setObjectName("SBRead");
     // A change typed into the DNA page leaves letters that were not extracted.
-    QObject::connect(m_boxes[DNA].get(), &strandly::widgets::SequenceEdit::textChanged, this,
+    QObject::connect(m_boxes[DNA], &strandly::widgets::SequenceEdit::textChanged, this,
                      [this] {
                        if (m_settingDna)
                          return;
                        m_extracted = false;
                        emit dnaTextChanged();
                      });
+  }
+  // A page that hosts a box (the restriction map page hosts its report) may have taken it.
+  ~FakeToolContext() override {
+    for (QPointer<strandly::widgets::SequenceEdit>& box : m_boxes)
+      delete box.data();
   }
 
   // The DNA page's text as the main window leaves it: with `extracted`, as base extraction
@@ -80,7 +86,7 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   QString documentTitle() const override { return m_title; }
   void setDocumentTitle(const QString& title) { m_title = title; }
   strandly::widgets::SequenceEdit* pageBox(Page page) const override {
-    return m_boxes[static_cast<std::size_t>(page)].get();
+    return m_boxes[static_cast<std::size_t>(page)];
   }
   strandly::widgets::SequenceEdit* activeBox() const override { return pageBox(m_active); }
   Page activePage() const override { return m_active; }
@@ -97,7 +103,7 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   void setDisplayFont(const QFont& font) {
     m_fontChanging = true;
     m_font = font;
-    for (auto& box : m_boxes)
+    for (QPointer<strandly::widgets::SequenceEdit>& box : m_boxes)
       box->setFont(font);
     m_fontChanging = false;
     emit displayFontChanged();
@@ -120,7 +126,7 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   }
 
  private:
-  std::array<std::unique_ptr<strandly::widgets::SequenceEdit>, 8> m_boxes;
+  std::array<QPointer<strandly::widgets::SequenceEdit>, 8> m_boxes;
   bool m_extracted = false;
   bool m_settingDna = false;
   bool m_fontChanging = false;

@@ -1,21 +1,23 @@
 // What the restriction map page draws, read off the picture's pixels: each enzyme's line,
 // a tick at each cut, the mouse position at the line's ends, and the picture drawn again
-// when the page is resized or the display font changes.
+// when the page is resized or the display font changes. The page is hosted on a stand-in
+// context.
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
 
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
+#include "tests/ui/fake_map_page.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "restriction/ui/map_view.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::TFmStrandly;
+using Page = FakeToolContext::Page;
 using strandly::widgets::MessageBox;
 
 namespace {
@@ -54,17 +56,20 @@ DrawnLine findLine(const QImage& image, int y) {
 
 }  // namespace
 
-class MapPageWindowTest : public QObject, protected WindowFixture {
+class MapPageWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  strandly::restriction::RestrictionMapView& map() { return m_tools->restrictionMap(); }
-  QString status() { return m_main->statusPanel(0)->text(); }
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<FakeMapPage> m_page;
+
+  strandly::restriction::RestrictionMapView& map() { return m_page->view(); }
+  QString status() { return m_page->status(); }
 
   // The row of an enzyme: its place in the report, whose entries are separated by blank
   // lines; rows lie 30 pixels apart from y = 40.
   int rowY(const char* name) {
-    const std::string& report = m_main->pageBox(TFmStrandly::RestrictionMap)->text();
+    const std::string& report = m_context->pageBox(Page::RestrictionMap)->text();
     const std::size_t at = report.find("\n\n" + std::string(name) + " [");
     if (at == std::string::npos)
       return -1;
@@ -95,15 +100,20 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
     QVERIFY2(QFile::exists(enzymes), qPrintable(enzymes + " is missing"));
   }
   void init() {
-    startWindows();
-    m_main->resize(700, 500);
-    m_main->pageBox(TFmStrandly::DNA)->setText(kMcs);
-    m_main->SBBASEClick();
+    MessageBox::setNonInteractive(true);
+    m_context = std::make_unique<FakeToolContext>();
+    m_page = std::make_unique<FakeMapPage>(*m_context);
+    m_page->host().resize(700, 450);
+    m_page->host().show();
+    m_context->setDna(kMcs);
     MessageBox::takeShownTexts();
     map().SBReMapClick();
     QVERIFY(!map().mapImage().isNull());
   }
-  void cleanup() { stopWindows(); }
+  void cleanup() {
+    m_page.reset();
+    m_context.reset();
+  }
 
   void eachCutIsATickOnItsEnzymeLine() {
     const QImage image = map().mapImage();
@@ -148,8 +158,8 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
   void resizingThePageDrawsTheMapAgain() {
     const int before = map().mapImage().width();
     const DrawnLine old = findLine(map().mapImage(), rowY("EcoRI"));
-    QScrollArea* scroll = m_tools->restrictionMap().findChild<QScrollArea*>("ScrBx_REMap");
-    m_main->resize(900, 500);
+    QScrollArea* scroll = map().findChild<QScrollArea*>("ScrBx_REMap");
+    m_page->host().resize(900, 450);
     QTRY_VERIFY(scroll->viewport()->width() > before + 100);
     QTRY_COMPARE(map().mapImage().width(), scroll->viewport()->width());
     const QImage image = map().mapImage();
@@ -157,17 +167,19 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(line.start, old.start);
     QCOMPARE(line.end - old.end, image.width() - before);  // the count column keeps its width
     verifyTick(image, line, 3);
-    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->size(), image.size());
+    QCOMPARE(map().findChild<QLabel*>("Img_REMap")->size(), image.size());
     map().mouseMoved(line.end);
     QCOMPARE(status(), QStringLiteral("approx. %1").arg(kLength));
   }
 
   void aNewFontDrawsTheMapAgain() {
     const DrawnLine old = findLine(map().mapImage(), rowY("EcoRI"));
-    const std::string report = m_main->pageBox(TFmStrandly::RestrictionMap)->text();
-    QFont big = m_main->displayFont();
+    const std::string report = m_context->pageBox(Page::RestrictionMap)->text();
+    QFont big = m_context->displayFont();
     big.setPointSize(big.pointSize() * 2);
-    m_main->applyFont(big);
+    // The new font reaches the page boxes, then the page, as the tool set passes it on.
+    m_context->setDisplayFont(big);
+    map().fontChanged();
     const QImage image = map().mapImage();
     const DrawnLine line = findLine(image, rowY("EcoRI"));
     // The name column is as wide as the longest name and two letters O in the new font.
@@ -177,7 +189,7 @@ class MapPageWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(status(), QStringLiteral("approx. 0"));
     map().mouseMoved(line.end);
     QCOMPARE(status(), QStringLiteral("approx. %1").arg(kLength));
-    QCOMPARE(m_main->pageBox(TFmStrandly::RestrictionMap)->text(), report);
+    QCOMPARE(m_context->pageBox(Page::RestrictionMap)->text(), report);
   }
 };
 

@@ -1,4 +1,5 @@
-// The plasmid map and digest window driven offscreen, on pPCP1 and through the main window.
+// The plasmid map and digest window driven offscreen, on pPCP1, and its commands on a
+// stand-in context.
 #include <QAction>
 #include <QCheckBox>
 #include <QTabWidget>
@@ -9,7 +10,10 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
+
+#include "tests/ui/fake_map_page.h"
+#include "tests/ui/fake_tool_context.h"
 
 #include "core/alphabet.h"
 #include "records/record.h"
@@ -18,8 +22,8 @@
 #include "restriction/ui/plasmid_tools.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::TFmStrandly;
 using namespace strandly::restriction;
+using strandly::widgets::SequenceEdit;
 
 namespace {
 
@@ -41,7 +45,7 @@ bool HasText(const Drawing& drawing, const std::string& text) {
 
 }  // namespace
 
-class PlasmidMapWindowTest : public QObject, protected WindowFixture {
+class PlasmidMapWindowTest : public QObject {
   Q_OBJECT
 
  private:
@@ -142,23 +146,32 @@ class PlasmidMapWindowTest : public QObject, protected WindowFixture {
   }
 
   void circularCommandFindsSitesAcrossTheOrigin() {
-    startWindows();
-    auto* circular = m_main->findChild<QAction*>("MnuCircular");
+    FakeToolContext context;
+    FakeMapPage page(context);
+    PlasmidTools tools(context, page.view());
+    QAction* circular = nullptr;
+    QAction* showMap = nullptr;
+    for (QAction* command : context.toolCommands()) {
+      if (command->objectName() == "MnuCircular")
+        circular = command;
+      if (command->objectName() == "MnuPlasmidMap")
+        showMap = command;
+    }
     QVERIFY(circular && circular->isCheckable());
-    QVERIFY(m_main->findChild<QAction*>("MnuPlasmidMap"));
+    QVERIFY(showMap);
+    // The map command goes onto the tool bar, the switch into the menu only.
+    QVERIFY(context.toolBarCommands() == std::vector<QAction*>{showMap});
     // EcoRI's site GAATTC split by the origin: AATTC ... G.
-    m_main->pageBox(TFmStrandly::DNA)->setText("AATTCTTTTTTTTTG");
-    m_main->SBBASEClick();
-    m_tools->restrictionMap().SBReMapClick();
-    const std::string linear = m_main->pageBox(TFmStrandly::RestrictionMap)->text();
+    SequenceEdit* report = context.pageBox(FakeToolContext::RestrictionMap);
+    context.setDna("AATTCTTTTTTTTTG");
+    page.view().SBReMapClick();
+    const std::string linear = report->text();
     QVERIFY(linear.find("EcoRI [G!AATTC]\nNOT FOUND\n") != std::string::npos);
     circular->setChecked(true);
-    m_main->pageBox(TFmStrandly::DNA)->setText("AATTCTTTTTTTTTG");
-    m_main->SBBASEClick();
-    m_tools->restrictionMap().SBReMapClick();
-    const std::string round = m_main->pageBox(TFmStrandly::RestrictionMap)->text();
+    context.setDna("AATTCTTTTTTTTTG");
+    page.view().SBReMapClick();
+    const std::string round = report->text();
     QVERIFY(round.find("EcoRI [G!AATTC]\n15\n") != std::string::npos);
-    stopWindows();
   }
 };
 

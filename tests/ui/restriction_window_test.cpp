@@ -1,4 +1,5 @@
-// The restriction map page driven offscreen: the command, the picture, selection and copy.
+// The restriction map page on a stand-in context, offscreen: the command, the picture,
+// selection and copy.
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -6,27 +7,28 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "tests/ui/window_fixture.h"
+#include <memory>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "app/tool_set.h"
+#include "tests/ui/fake_map_page.h"
+#include "tests/ui/fake_tool_context.h"
+
 #include "restriction/ui/map_view.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::TFmStrandly;
-using strandly::app::ToolSet;
+using Page = FakeToolContext::Page;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
-class RestrictionWindowTest : public QObject, protected WindowFixture {
+class RestrictionWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  strandly::restriction::RestrictionMapView& map() { return m_tools->restrictionMap(); }
-  SequenceEdit* report() { return m_main->pageBox(TFmStrandly::RestrictionMap); }
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<FakeMapPage> m_page;
+
+  strandly::restriction::RestrictionMapView& map() { return m_page->view(); }
+  SequenceEdit* report() { return m_context->pageBox(Page::RestrictionMap); }
 
  private slots:
   // The map command reads the enzyme list beside the program; the build copies it there
@@ -36,27 +38,32 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     QVERIFY2(QFile::exists(enzymes), qPrintable(enzymes + " is missing"));
   }
   void init() {
-    startWindows();
-    m_main->resize(700, 500);
+    MessageBox::setNonInteractive(true);
+    m_context = std::make_unique<FakeToolContext>();
+    m_page = std::make_unique<FakeMapPage>(*m_context);
+    m_page->host().resize(700, 450);
+    m_page->host().show();
     // pUC18's multiple cloning site: EcoRI, SacI, KpnI, SmaI, BamHI, XbaI.
-    m_main->pageBox(TFmStrandly::DNA)->setText("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
-    m_main->SBBASEClick();
+    m_context->setDna("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
     MessageBox::takeShownTexts();
   }
-  void cleanup() { stopWindows(); }
+  void cleanup() {
+    m_page.reset();
+    m_context.reset();
+  }
 
   void commandFillsReportAndPicture() {
     map().SBReMapClick();
-    QCOMPARE(m_main->activePage(), TFmStrandly::RestrictionMap);
-    QVERIFY(m_main->restrictionMapped());
-    QVERIFY(!m_main->command("SBReMap")->isEnabled());
+    // The host was told once, and showed the page.
+    QCOMPARE(m_page->begun(), 1);
+    QCOMPARE(m_context->activePage(), Page::RestrictionMap);
     const std::string text = report()->text();
     QVERIFY(text.find("EcoRI [G!AATTC]\n3\n\n") != std::string::npos);
     QVERIFY(text.find("BamHI [G!GATCC]\n24\n\n") != std::string::npos);
     QVERIFY(text.find("NotI [GC!GGCCGC]\nNOT FOUND\n\n") != std::string::npos);
     // 754 rows: (754 + 1) * 30 + 10 pixels.
     QCOMPARE(map().mapImage().height(), 22660);
-    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->height(), 22660);
+    QCOMPARE(map().findChild<QLabel*>("Img_REMap")->height(), 22660);
   }
 
   void clickInvertsAndReportSelectionRestores() {
@@ -64,7 +71,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     const QImage normal = map().mapImage();
     map().Img_REMapClick();
     QVERIFY(map().mapSelected());
-    QImage shown = m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->pixmap().toImage().convertToFormat(normal.format());
+    QImage shown = map().findChild<QLabel*>("Img_REMap")->pixmap().toImage().convertToFormat(normal.format());
     QImage inverted = normal;
     inverted.invertPixels();
     QCOMPARE(shown, inverted);
@@ -81,7 +88,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     map().mouseMoved(300);  // a mouse line is never part of the copy
     map().Img_REMapClick();
     QApplication::clipboard()->clear();
-    m_main->Copy1Click();
+    map().copyMap();  // Copy on the map page
     QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
              map().mapImage());
   }
@@ -89,7 +96,7 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
   void mousePositionInStatusPanel() {
     map().SBReMapClick();
     map().mouseMoved(2);
-    QCOMPARE(m_main->statusPanel(0)->text(), QString());
+    QCOMPARE(m_page->status(), QString());
   }
 
   void exportWritesPngAndSvg() {
@@ -103,12 +110,14 @@ class RestrictionWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(QImage(dir.filePath("map.png")).size(), map().mapImage().size());
   }
 
-  void editingTheDnaClearsTheMap() {
+  // What the main window asks of the page when the DNA text is edited.
+  void clearEmptiesPictureAndReport() {
     map().SBReMapClick();
-    m_main->requestPage(TFmStrandly::DNA);
-    m_main->pageBox(TFmStrandly::DNA)->setText("ACGT");
+    map().Img_REMapClick();
+    map().clear();
+    QVERIFY(!map().mapSelected());
     QVERIFY(map().mapImage().isNull());
-    QCOMPARE(m_tools->restrictionMap().findChild<QLabel*>("Img_REMap")->size(), QSize(25, 25));
+    QCOMPARE(map().findChild<QLabel*>("Img_REMap")->size(), QSize(25, 25));
     QCOMPARE(report()->length(), 0);
   }
 };

@@ -3,7 +3,10 @@
 // menus, and an accessible name on every control of the main window. The tool windows
 // themselves are tested on a stand-in context in their own tests.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "primer/ui/primer_window.h"
 #include "readout/ui/read_window.h"
+#include "restriction/ui/map_view.h"
 #include "readout/ui/sound_output.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
@@ -145,6 +149,48 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
 
     QVERIFY(read.close());
     QVERIFY(command->isEnabled());
+  }
+
+  // The restriction map page lives in the main window: its command fills the page and
+  // marks it built; Copy there copies the selected map; the window's size and display font
+  // reach the picture; an edit of the DNA text clears it. The plasmid commands stand in the
+  // main window's menus.
+  void restrictionMapPageIsHostedByTheMainWindow() {
+    auto& map = m_tools->restrictionMap();
+    m_main->resize(700, 500);
+    loadExtracted("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
+    strandly::widgets::MessageBox::takeShownTexts();
+    m_main->command("SBReMap")->trigger();
+    QCOMPARE(m_main->activePage(), TFmStrandly::RestrictionMap);
+    QVERIFY(m_main->restrictionMapped());
+    QVERIFY(!m_main->command("SBReMap")->isEnabled());
+    QVERIFY(!map.mapImage().isNull());
+
+    map.Img_REMapClick();
+    QApplication::clipboard()->clear();
+    m_main->Copy1Click();
+    QCOMPARE(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+             map.mapImage());
+
+    const int width = map.mapImage().width();
+    m_main->resize(900, 500);
+    QTRY_VERIFY(map.mapImage().width() > width + 100);
+    QTRY_COMPARE(map.mapImage().width(),
+                 map.findChild<QScrollArea*>("ScrBx_REMap")->viewport()->width());
+
+    const QImage before = map.mapImage();
+    QFont big = m_main->displayFont();
+    big.setPointSize(big.pointSize() * 2);
+    m_main->applyFont(big);
+    QVERIFY(map.mapImage() != before);
+
+    QVERIFY(m_main->requestPage(TFmStrandly::DNA));
+    dna()->setText("ACGT");
+    QVERIFY(map.mapImage().isNull());
+    QCOMPARE(m_main->pageBox(TFmStrandly::RestrictionMap)->length(), 0);
+
+    QVERIFY(m_main->findChild<QAction*>("MnuCircular"));
+    QVERIFY(m_main->findChild<QAction*>("MnuPlasmidMap"));
   }
 
   // Every control of the main window a keyboard reaches has a name a screen reader can say.
