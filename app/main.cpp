@@ -11,13 +11,13 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(strandly::mainwindow::kAppTitle);
+  QApplication::setApplicationName(strandly::settings::kAppTitle);
 
-  strandly::mainwindow::SettingsStore store;
+  strandly::settings::SettingsStore store;
   QString programDir = QCoreApplication::applicationDirPath();
   if (!programDir.endsWith('/'))
     programDir += '/';
-  strandly::mainwindow::AppSettings settings = store.load(programDir);
+  strandly::settings::AppSettings settings = store.load(programDir);
 
   strandly::mainwindow::TFmStrandly window(settings, &store);
   strandly::app::ToolSet tools(window);

@@ -51,10 +51,10 @@ const QFont& MainWindowContext::displayFont() const {
 bool MainWindowContext::fontChanging() const {
   return m_main.fontChanging();
 }
-mainwindow::AppSettings& MainWindowContext::settings() {
+settings::AppSettings& MainWindowContext::settings() {
   return m_main.settings();
 }
-mainwindow::SettingsStore* MainWindowContext::settingsStore() const {
+settings::SettingsStore* MainWindowContext::settingsStore() const {
   return m_main.settingsStore();
 }
 ProgressSink MainWindowContext::progressSink() const {

@@ -25,8 +25,8 @@ class MainWindowContext : public widgets::ToolContext {
   void raiseDocument() override;
   const QFont& displayFont() const override;
   bool fontChanging() const override;
-  mainwindow::AppSettings& settings() override;
-  mainwindow::SettingsStore* settingsStore() const override;
+  settings::AppSettings& settings() override;
+  settings::SettingsStore* settingsStore() const override;
   ProgressSink progressSink() const override;
   void repaintStatus() override;
   QAction* readOutCommand() const override;

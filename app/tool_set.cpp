@@ -38,7 +38,7 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
   page.font = [&main] { return main.displayFont(); };
   page.textColour = [&main] {
     const auto& font = main.settings().font;
-    return font ? mainwindow::ToQColor(font->color) : QColor(Qt::black);
+    return font ? settings::ToQColor(font->color) : QColor(Qt::black);
   };
   page.startFolder = [&main] { return QString::fromStdString(main.settings().initDir); };
   page.dataFolder = [] { return widgets::DataFolder().toStdString(); };

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   const int rounds = std::max(1, std::atoi(bench::SettingOr("STRANDLY_BENCH_ROUNDS", "3").c_str()));
 
   widgets::MessageBox::setNonInteractive(true);
-  mainwindow::AppSettings settings;
+  settings::AppSettings settings;
   mainwindow::TFmStrandly main(settings, nullptr);
   app::ToolSet tools(main);
   main.resize(1000, 800);

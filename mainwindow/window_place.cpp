@@ -4,8 +4,8 @@
 
 namespace strandly::mainwindow {
 
-Rect ClampPlace(const Rect& place, const Rect& available) {
-  Rect r;
+settings::Rect ClampPlace(const settings::Rect& place, const settings::Rect& available) {
+  settings::Rect r;
   r.width = std::clamp(place.width, 1, std::max(1, available.width));
   r.height = std::clamp(place.height, 1, std::max(1, available.height));
   // 64-bit: a stored 2147483647 plus a width must not wrap.

@@ -6,6 +6,6 @@ namespace strandly::mainwindow {
 
 // A stored window place made to fit the available screen area: the size no larger than
 // the area (and at least 1 x 1), then the window moved so that all of it lies inside.
-Rect ClampPlace(const Rect& place, const Rect& available);
+settings::Rect ClampPlace(const settings::Rect& place, const settings::Rect& available);
 
 }  // namespace strandly::mainwindow

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 namespace {
 
 struct NamedColor {
@@ -116,4 +116,4 @@ std::array<int, 4> StatusPanelWidths(int windowWidth) {
   return w;
 }
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

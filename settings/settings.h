@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 
 // Settings groups in the store; the previous version's group is only ever read.
 inline constexpr const char* kSettingsKey = "Software/Strandly ver.2.7";
@@ -76,4 +76,4 @@ std::string PositionText(std::int64_t start, std::int64_t length, std::int64_t t
 // Status bar panels: 280, 80, 167 and 30 pixels, scaled down below a 557-pixel window.
 std::array<int, 4> StatusPanelWidths(int windowWidth);
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

@@ -10,10 +10,10 @@
 
 class QAction;
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 struct AppSettings;
 class SettingsStore;
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings
 
 namespace strandly::widgets {
 
@@ -56,8 +56,8 @@ class ToolContext : public QObject {
   virtual bool fontChanging() const = 0;
 
   // --- Settings: the values, and the store (null when the program runs without one).
-  virtual mainwindow::AppSettings& settings() = 0;
-  virtual mainwindow::SettingsStore* settingsStore() const = 0;
+  virtual settings::AppSettings& settings() = 0;
+  virtual settings::SettingsStore* settingsStore() const = 0;
 
   // --- Progress and status.
   // The program's own progress bar, for work a tool runs in the document's name.

@@ -111,10 +111,11 @@ QIcon toolIcon(const char* name) {
 
 }  // namespace
 
-TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* parent)
+TFmStrandly::TFmStrandly(settings::AppSettings& settings, settings::SettingsStore* store,
+                         QWidget* parent)
     : QMainWindow(parent), m_settings(settings), m_store(store) {
   setObjectName("FmStrandly");
-  setWindowTitle(kAppTitle);
+  setWindowTitle(settings::kAppTitle);
   setWindowIcon(toolIcon("strandly"));
   m_openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   m_documentSignals = new DocumentSignals(m_document, this);
@@ -131,7 +132,8 @@ TFmStrandly::TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* p
       updateCaption();
   });
 
-  m_displayFont = m_settings.font ? ToQFont(*m_settings.font) : DefaultDisplayFont();
+  m_displayFont =
+      m_settings.font ? settings::ToQFont(*m_settings.font) : settings::DefaultDisplayFont();
 
   m_optionDlg = new TOptionDlg(m_settings, this);
   m_ambi = new TFmAmbi(this);
@@ -404,7 +406,7 @@ void TFmStrandly::createStatusBar() {
 
 void TFmStrandly::placeStatusPanels() {
   QWidget* area = m_panels[0]->parentWidget();
-  std::array<int, 4> w = StatusPanelWidths(width());
+  std::array<int, 4> w = settings::StatusPanelWidths(width());
   const int h = area->height();
   // Panels 0 and 1 grow into the free room on the right to show a long composition or
   // range whole; only what still does not fit is elided in the middle.
@@ -433,24 +435,25 @@ void TFmStrandly::applyInitialBounds() {
   if (m_settings.mainBounds) {
     // A place stored on another screen set-up is brought into the screen area it is
     // nearest to, and a size larger than that screen is cut to it.
-    const Rect& r = *m_settings.mainBounds;
+    const settings::Rect& r = *m_settings.mainBounds;
     const QPoint centre(r.left + r.width / 2, r.top + r.height / 2);
     const QScreen* screen = QGuiApplication::screenAt(centre);
     if (screen == nullptr)
       screen = QGuiApplication::primaryScreen();
-    Rect place = r;
+    settings::Rect place = r;
     if (screen != nullptr) {
       const QRect avail = screen->availableGeometry();
-      place = ClampPlace(r, Rect{avail.left(), avail.top(), avail.width(), avail.height()});
+      place =
+          ClampPlace(r, settings::Rect{avail.left(), avail.top(), avail.width(), avail.height()});
     }
     move(place.left, place.top);
     resize(place.width, place.height);
     return;
   }
-  resize(kMainWidth, kMainHeight);
+  resize(settings::kMainWidth, settings::kMainHeight);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect avail = screen->availableGeometry();
-    move(avail.center() - QPoint(kMainWidth / 2, kMainHeight / 2));
+    move(avail.center() - QPoint(settings::kMainWidth / 2, settings::kMainHeight / 2));
   }
 }
 
@@ -533,7 +536,7 @@ void TFmStrandly::updateCaption() {
   const QString path = QString::fromStdString(m_document.filePath());
   setWindowFilePath(path);
   // The caption is the file's full path, or the program's title before the first save.
-  setWindowTitle(path.isEmpty() ? QString::fromLatin1(kAppTitle) : path);
+  setWindowTitle(path.isEmpty() ? QString::fromLatin1(settings::kAppTitle) : path);
 }
 
 void TFmStrandly::setRestrictionMapped(bool mapped) {
@@ -672,8 +675,8 @@ void TFmStrandly::pageArrived(int index) {
 
 void TFmStrandly::showPosition(Page page) {
   const SequenceEdit* box = m_boxes[page];
-  setStatus(1, QString::fromStdString(
-                   PositionText(box->selectionStart(), box->selectionLength(), box->length())));
+  setStatus(1, QString::fromStdString(settings::PositionText(
+                   box->selectionStart(), box->selectionLength(), box->length())));
 }
 
 void TFmStrandly::boxSelectionChanged(Page page) {
@@ -1387,8 +1390,9 @@ void TFmStrandly::closeEvent(QCloseEvent* event) {
   }
   BusyCursor busy;
   const QRect frame = frameGeometry();
-  m_settings.mainBounds = Rect{frame.left(), frame.top(), width(), height()};
-  m_settings.font = FromQFont(m_displayFont, m_boxes[DNA]->palette().color(QPalette::Text));
+  m_settings.mainBounds = settings::Rect{frame.left(), frame.top(), width(), height()};
+  m_settings.font =
+      settings::FromQFont(m_displayFont, m_boxes[DNA]->palette().color(QPalette::Text));
   m_hooks->storeWindowPlaces();
   if (m_store != nullptr)
     m_store->save(m_settings);

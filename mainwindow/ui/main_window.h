@@ -32,10 +32,13 @@ class PdfPrintJob;
 class SequenceEdit;
 }  // namespace strandly::widgets
 
+namespace strandly::settings {
+class SettingsStore;
+}  // namespace strandly::settings
+
 namespace strandly::mainwindow {
 
 class DocumentSignals;
-class SettingsStore;
 class TOptionDlg;
 class TFmAmbi;
 class TFmCodon;
@@ -49,7 +52,8 @@ class TFmStrandly : public QMainWindow {
   enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN, PageCount };
 
   // `store` may be null (tests): then closing saves nothing.
-  TFmStrandly(AppSettings& settings, SettingsStore* store, QWidget* parent = nullptr);
+  TFmStrandly(settings::AppSettings& settings, settings::SettingsStore* store,
+              QWidget* parent = nullptr);
   ~TFmStrandly() override;
 
   // The tool windows' side of the couplings; the main window never owns it.
@@ -64,9 +68,9 @@ class TFmStrandly : public QMainWindow {
   ProgressSink progressSink() const;
   int progressValue() const;
   QProgressBar* progressBar() const { return m_progress; }
-  AppSettings& settings() { return m_settings; }
+  settings::AppSettings& settings() { return m_settings; }
   // The settings store, or null when the window runs without one (tests).
-  SettingsStore* settingsStore() const { return m_store; }
+  settings::SettingsStore* settingsStore() const { return m_store; }
   QLabel* statusPanel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
 
   // The document shown, and its changes as a signal.
@@ -191,8 +195,8 @@ class TFmStrandly : public QMainWindow {
   void finishPdf(bool printed);
   QMenu* makePopupMenu();
 
-  AppSettings& m_settings;
-  SettingsStore* m_store;
+  settings::AppSettings& m_settings;
+  settings::SettingsStore* m_store;
   ToolWindowHooks m_noHooks;
   ToolWindowHooks* m_hooks = &m_noHooks;
 

@@ -37,16 +37,19 @@ QGroupBox* Group(const char* title, QSpinBox* box, QWidget* parent) {
 
 }  // namespace
 
-TOptionDlg::TOptionDlg(AppSettings& settings, QWidget* parent)
+TOptionDlg::TOptionDlg(settings::AppSettings& settings, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_settings(settings) {
   setObjectName("OptionDlg");
   setWindowTitle("Options");
   setModal(true);
 
-  m_codons = new ArrowSpinBox("SECodons", kMinCodonsPerLine, kMaxCodonsPerLine, 1, this);
-  m_dnaPerLine = new ArrowSpinBox("SpinEdit1", kMinResiduesPerLine, kMaxResiduesPerLine, 10, this);
-  m_aaPerLine = new ArrowSpinBox("SpinEdit2", kMinResiduesPerLine, kMaxResiduesPerLine, 10, this);
+  m_codons = new ArrowSpinBox("SECodons", settings::kMinCodonsPerLine, settings::kMaxCodonsPerLine,
+                              1, this);
+  m_dnaPerLine = new ArrowSpinBox("SpinEdit1", settings::kMinResiduesPerLine,
+                                  settings::kMaxResiduesPerLine, 10, this);
+  m_aaPerLine = new ArrowSpinBox("SpinEdit2", settings::kMinResiduesPerLine,
+                                 settings::kMaxResiduesPerLine, 10, this);
   for (QSpinBox* box : {m_codons, m_dnaPerLine, m_aaPerLine}) {
     box->setMinimumWidth(70);
   }

@@ -17,7 +17,7 @@ class TOptionDlg : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TOptionDlg(AppSettings& settings, QWidget* parent = nullptr);
+  explicit TOptionDlg(settings::AppSettings& settings, QWidget* parent = nullptr);
 
  public slots:
   // Loads the three spin boxes from the settings; values outside a box's range are brought
@@ -33,7 +33,7 @@ class TOptionDlg : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
-  AppSettings& m_settings;
+  settings::AppSettings& m_settings;
   QSpinBox* m_codons = nullptr;      // SECodons
   QSpinBox* m_dnaPerLine = nullptr;  // SpinEdit1
   QSpinBox* m_aaPerLine = nullptr;   // SpinEdit2

@@ -287,11 +287,11 @@ TFmPrimer::~TFmPrimer() {
 }
 
 void TFmPrimer::applyStoredPlace() {
-  mainwindow::Rect place = m_context.settings().primerSearch;
-  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
+  settings::Rect place = m_context.settings().primerSearch;
+  if (settings::SettingsStore* store = m_context.settingsStore()) {
     place = store->loadPrimerSearchPlace();
   }
-  if (place == mainwindow::kPrimerSearchDefault)
+  if (place == settings::kPrimerSearchDefault)
     place.height = std::max(place.height, firstHeight());
   move(place.left, place.top);
   resize(place.width, place.height);
@@ -310,16 +310,16 @@ void TFmPrimer::showEvent(QShowEvent* event) {
   placeProgressBar();
 }
 
-mainwindow::Rect TFmPrimer::currentPlace() const {
+settings::Rect TFmPrimer::currentPlace() const {
   const QRect frame = frameGeometry();
-  return mainwindow::Rect{frame.left(), frame.top(), width(), height()};
+  return settings::Rect{frame.left(), frame.top(), width(), height()};
 }
 
 void TFmPrimer::closeEvent(QCloseEvent* event) {
   invalidate();
-  const mainwindow::Rect place = currentPlace();
+  const settings::Rect place = currentPlace();
   m_context.settings().primerSearch = place;
-  if (mainwindow::SettingsStore* store = m_context.settingsStore()) {
+  if (settings::SettingsStore* store = m_context.settingsStore()) {
     store->savePrimerSearchPlace(place);
   }
   QWidget::closeEvent(event);

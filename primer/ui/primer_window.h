@@ -45,7 +45,7 @@ class TFmPrimer : public widgets::ToolWindow {
   void setFindEnabledOnDnaPage(bool onDnaPage);
   void clearResults();
   // The window's place as the settings keep it.
-  mainwindow::Rect currentPlace() const;
+  settings::Rect currentPlace() const;
 
   // The window's controls as a settings record.
   PrimerSearchSettings currentSettings() const;

@@ -189,7 +189,7 @@ int TFmTm::execFor(QWidget* opener) {
   return result;
 }
 
-void TFmTm::setStore(mainwindow::SettingsStore* store) {
+void TFmTm::setStore(settings::SettingsStore* store) {
   m_store = store;
   if (store != nullptr) {
     const TmOptions stored = store->loadNearestNeighbour();

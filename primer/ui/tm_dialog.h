@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QWidget;
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 class SettingsStore;
 }
 
@@ -35,7 +35,7 @@ class TFmTm : public QDialog {
   void setNearestNeighbour(bool nearest);
   bool showsNearestNeighbour() const { return m_nearest; }
   // The nearest-neighbour solution is kept between runs in `store` (may be null).
-  void setStore(mainwindow::SettingsStore* store);
+  void setStore(settings::SettingsStore* store);
 
   // Runs the dialog for `opener` (a primer window), which is active again when it closes.
   int execFor(QWidget* opener);
@@ -69,7 +69,7 @@ class TFmTm : public QDialog {
   QComboBox* ComboBox_Salt = nullptr;
   bool m_nearest = false;
   TmOptions m_savedNn;
-  mainwindow::SettingsStore* m_store = nullptr;
+  settings::SettingsStore* m_store = nullptr;
 };
 
 }  // namespace strandly::primer

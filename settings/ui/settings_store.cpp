@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <optional>
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 namespace {
 
 constexpr int kDefaultFontSize = 10;
@@ -364,4 +364,4 @@ QColor ToQColor(std::uint32_t rgb) {
   return QColor::fromRgb(static_cast<QRgb>(rgb & 0xFFFFFFu));
 }
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

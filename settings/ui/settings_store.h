@@ -10,7 +10,7 @@
 #include "settings/settings.h"
 #include "primer/tm.h"
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 
 // The settings kept between runs, in an INI file whose groups carry the names of the
 // original store's keys. A value that is missing or unreadable reads as its first-start
@@ -68,4 +68,4 @@ QFont ToQFont(const FontSpec& stored);
 FontSpec FromQFont(const QFont& font, const QColor& color);
 QColor ToQColor(std::uint32_t rgb);
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 namespace {
 
 TEST(FontStyleCodes, EachStyleHasItsOwnBit) {
@@ -24,4 +24,4 @@ TEST(FontStyleCodes, EachStyleHasItsOwnBit) {
 }
 
 }  // namespace
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace strandly::mainwindow {
+namespace strandly::settings {
 namespace {
 
 TEST(PositionText, CaretAndSelection) {
@@ -51,4 +51,4 @@ TEST(FontColor, NamesAndHexRoundTrip) {
 }
 
 }  // namespace
-}  // namespace strandly::mainwindow
+}  // namespace strandly::settings

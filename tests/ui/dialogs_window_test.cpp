@@ -20,6 +20,7 @@
 #include "mainwindow/ui/reference_window.h"
 
 using namespace strandly::mainwindow;
+using namespace strandly::settings;
 
 // Receives the URLs that QDesktopServices would hand to the desktop.
 class UrlCatcher : public QObject {

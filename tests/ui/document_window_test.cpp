@@ -20,9 +20,9 @@
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
-using strandly::mainwindow::Rect;
 using strandly::mainwindow::TFmStrandly;
+using strandly::settings::AppSettings;
+using strandly::settings::Rect;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 using Answer = MessageBox::Answer;

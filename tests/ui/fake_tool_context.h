@@ -109,9 +109,9 @@ class FakeToolContext : public strandly::widgets::ToolContext {
     emit displayFontChanged();
   }
   bool fontChanging() const override { return m_fontChanging; }
-  strandly::mainwindow::AppSettings& settings() override { return m_settings; }
-  strandly::mainwindow::SettingsStore* settingsStore() const override { return m_store; }
-  void setSettingsStore(strandly::mainwindow::SettingsStore* store) { m_store = store; }
+  strandly::settings::AppSettings& settings() override { return m_settings; }
+  strandly::settings::SettingsStore* settingsStore() const override { return m_store; }
+  void setSettingsStore(strandly::settings::SettingsStore* store) { m_store = store; }
   strandly::ProgressSink progressSink() const override {
     return [progress = m_progress](int value) { progress->push_back(value); };
   }
@@ -133,8 +133,8 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   Page m_active = DNA;
   QString m_title = QStringLiteral("Untitled");
   QFont m_font;
-  strandly::mainwindow::AppSettings m_settings;
-  strandly::mainwindow::SettingsStore* m_store = nullptr;
+  strandly::settings::AppSettings m_settings;
+  strandly::settings::SettingsStore* m_store = nullptr;
   mutable QAction m_readOut{nullptr};
   std::vector<QAction*> m_commands;
   std::vector<QAction*> m_toolBar;

@@ -10,7 +10,7 @@
 #include "settings/settings.h"
 #include "settings/ui/settings_store.h"
 
-using namespace strandly::mainwindow;
+using namespace strandly::settings;
 
 namespace {
 
@@ -350,7 +350,7 @@ class SettingsStoreTest : public QObject {
     // A value that cannot be read, or a solution that cannot be used, reads as the default.
     const auto put = [this](const char* key, const char* value) {
       QSettings file(m_ini, QSettings::IniFormat);
-      file.beginGroup(QLatin1String(strandly::mainwindow::kSettingsKey));
+      file.beginGroup(QLatin1String(strandly::settings::kSettingsKey));
       file.setValue(QLatin1String(key), QLatin1String(value));
     };
     put("NearestNeighbour.OligoNm", "lots");

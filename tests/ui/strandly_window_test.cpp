@@ -15,8 +15,8 @@
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
-using strandly::mainwindow::AppSettings;
 using strandly::mainwindow::TFmStrandly;
+using strandly::settings::AppSettings;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 

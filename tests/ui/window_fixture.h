@@ -31,7 +31,7 @@ class WindowFixture {
     if (!m_settingsDir)
       m_settingsDir = std::make_unique<QTemporaryDir>();
     strandly::widgets::MessageBox::setNonInteractive(true);
-    m_store = std::make_unique<strandly::mainwindow::SettingsStore>(settingsFile());
+    m_store = std::make_unique<strandly::settings::SettingsStore>(settingsFile());
     m_settings = m_store->load(QCoreApplication::applicationDirPath() + "/");
     m_main = std::make_unique<strandly::mainwindow::TFmStrandly>(m_settings, m_store.get());
     m_tools = std::make_unique<strandly::app::ToolSet>(*m_main, m_sound);
@@ -50,8 +50,8 @@ class WindowFixture {
   QString settingsFile() const { return m_settingsDir->filePath("Strandly.ini"); }
 
   std::unique_ptr<QTemporaryDir> m_settingsDir;
-  std::unique_ptr<strandly::mainwindow::SettingsStore> m_store;
-  strandly::mainwindow::AppSettings m_settings;
+  std::unique_ptr<strandly::settings::SettingsStore> m_store;
+  strandly::settings::AppSettings m_settings;
   std::unique_ptr<strandly::mainwindow::TFmStrandly> m_main;
   std::unique_ptr<strandly::app::ToolSet> m_tools;
   // Where the read-out plays its letters; null: the system's sound output.
