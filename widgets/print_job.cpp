@@ -100,8 +100,7 @@ PrintJob::~PrintJob() = default;
 int PrintJob::print(const ProgressSink& progress, const CancelFlag& cancel) {
   // The pages to expect, for the progress bar only: the text in the font's average cell.
   const QFontMetrics metrics(m_copy->font(), m_printer.get());
-  const double columns =
-      std::max(1, m_printer->width() / std::max(1, metrics.averageCharWidth()));
+  const double columns = std::max(1, m_printer->width() / std::max(1, metrics.averageCharWidth()));
   const double rows = std::max(1, m_printer->height() / std::max(1, metrics.lineSpacing()));
   m_printer->watch(&progress, &cancel,
                    static_cast<double>(m_copy->text().size()) / (columns * rows));

@@ -767,8 +767,7 @@ void TFmStrandly::fillStrandPage(Page page,
     updateCommandStates();
     showPosition(page);
   };
-  runJob(0, m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
-         std::move(apply));
+  runJob(0, m_jobs->background(source->size(), kBackgroundFrom), std::move(work), std::move(apply));
 }
 
 void TFmStrandly::SBCompClick() {
@@ -823,8 +822,7 @@ void TFmStrandly::SBTranslationClick() {
 }
 
 void TFmStrandly::runJob(unsigned layouts, bool inBackground, widgets::JobBar::Work work,
-                         widgets::JobBar::Apply apply,
-                         std::function<void(const QString&)> failed) {
+                         widgets::JobBar::Apply apply, std::function<void(const QString&)> failed) {
   if (m_jobs->running())
     return;
   m_jobLayouts = layouts;

@@ -267,7 +267,7 @@ class JobsWindowTest : public QObject, protected WindowFixture {
           const int codons = settings.codonsPerLine;
           const int dna = settings.dnaPerLine;
           const int aa = settings.aaPerLine;
-          int& changed = option == 0 ? settings.codonsPerLine
+          int& changed = option == 0   ? settings.codonsPerLine
                          : option == 1 ? settings.dnaPerLine
                                        : settings.aaPerLine;
           changed += option == 0 ? 1 : 10;
