@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -285,6 +286,43 @@ class JobsWindowTest : public QObject, protected WindowFixture {
       QVERIFY(m_main->translated() || m_main->complemented());
       QVERIFY(m_main->activePage() != before.page);
     }
+  }
+
+  // Printing a layout page is cancelled by a change of its own count only.
+  void layoutOptionChangeCancelsPrintingItsPage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("DNA/Number page") << int(TFmStrandly::DNAN) << true;
+    QTest::newRow("DNA page") << int(TFmStrandly::DNA) << false;
+  }
+  void layoutOptionChangeCancelsPrintingItsPage() {
+    QFETCH(int, page);
+    QFETCH(bool, cancelled);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    box(TFmStrandly::DNA)->setText(randomDna(500'000));
+    jobs().setBackgroundFrom(SIZE_MAX);
+    m_main->SBBASEClick();
+    QVERIFY(m_main->requestPage(TFmStrandly::Page(page)));
+    jobs().setBackgroundFrom(1);
+    auto& settings = m_main->settings();
+    int reports = 0;
+    const QMetaObject::Connection changeAtFirstReport =
+        connect(&jobs(), &strandly::widgets::JobBar::progress, this, [&](int) {
+          if (++reports > 1)
+            return;
+          const int dna = settings.dnaPerLine;
+          settings.dnaPerLine += 10;
+          m_main->relayout(settings.codonsPerLine, dna, settings.aaPerLine);
+        });
+    m_main->setNextFileName(pdf);
+    m_main->Print1Click();
+    QVERIFY(jobs().running());
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 120000);
+    disconnect(changeAtFirstReport);
+    QVERIFY(reports > 0);
+    QCOMPARE(QFileInfo::exists(pdf), !cancelled);
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList());
   }
 };
 
