@@ -23,6 +23,7 @@ JobBar::JobBar(QProgressBar* bar, QAbstractButton* cancelButton, QObject* parent
   connect(&m_runner, &JobRunner::progress, this, [this](int value) {
     if (m_bar)
       m_bar->setValue(value);
+    emit progress(value);
   });
   connect(&m_runner, &JobRunner::finished, this, [this] {
     finish();

@@ -53,6 +53,8 @@ class JobBar : public QObject {
 
  signals:
   void started();
+  // The running job's progress as it reaches the bar (0..100).
+  void progress(int percent);
   // After the job's result was applied, or after it was cancelled or failed.
   void ended();
   void cancelled();

@@ -52,7 +52,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
-#include "widgets/pdf_print_job.h"
+#include "widgets/print_job.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/text_limits.h"
@@ -394,6 +394,7 @@ void TFmStrandly::createStatusBar() {
     updateCommandStates();
   });
   connect(m_jobs, &widgets::JobBar::ended, this, [this] {
+    m_jobLayouts = 0;
     m_cancelJobAction->setEnabled(false);
     updateCommandStates();
   });
@@ -741,8 +742,8 @@ void TFmStrandly::extract(bool upper) {
     fillPage(DNAN, std::move(out->numbered));
     updateCommandStates();
   };
-  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
-              std::move(apply));
+  runJob(DnaPerLine, m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
+         std::move(apply));
 }
 
 void TFmStrandly::SBBASEClick() {
@@ -769,8 +770,7 @@ void TFmStrandly::fillStrandPage(Page page,
     updateCommandStates();
     showPosition(page);
   };
-  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom), std::move(work),
-              std::move(apply));
+  runJob(0, m_jobs->background(source->size(), kBackgroundFrom), std::move(work), std::move(apply));
 }
 
 void TFmStrandly::SBCompClick() {
@@ -820,8 +820,19 @@ void TFmStrandly::SBTranslationClick() {
     fillPage(AminoAcid, std::move(out->protein));
     showPosition(DNAA);
   };
-  m_jobs->run(m_jobs->background(source->size(), kBackgroundFrom / 2), std::move(work),
-              std::move(apply));
+  runJob(CodonsPerLine | AaPerLine, m_jobs->background(source->size(), kBackgroundFrom / 2),
+         std::move(work), std::move(apply));
+}
+
+void TFmStrandly::runJob(unsigned layouts, bool inBackground, widgets::JobBar::Work work,
+                         widgets::JobBar::Apply apply, std::function<void(const QString&)> failed) {
+  if (m_jobs->running())
+    return;
+  m_jobLayouts = layouts;
+  m_jobs->run(inBackground, std::move(work), std::move(apply), std::move(failed));
+  // Work done at once on this thread has ended already.
+  if (!m_jobs->running())
+    m_jobLayouts = 0;
 }
 
 void TFmStrandly::beginRestrictionMap() {
@@ -1211,14 +1222,6 @@ void TFmStrandly::finishPdf(bool printed) {
     MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(target, m_pdfFile.error()));
 }
 
-bool TFmStrandly::printBox(SequenceEdit* box, QPrinter& printer) {
-  if (box->print(&printer) == 0) {
-    MessageBox::warning(this, "Printing could not start.");
-    return false;
-  }
-  return true;
-}
-
 void TFmStrandly::PrintSetup1Click() {
   QPageSetupDialog dialog(m_printer.get(), this);
   dialog.exec();
@@ -1248,42 +1251,57 @@ void TFmStrandly::Print1Click() {
   }
   if (m_jobs->running() || !startPrinter(*m_printer, "Strandly"))
     return;
-  if (m_printer->outputFormat() == QPrinter::PdfFormat &&
-      m_jobs->background(static_cast<std::size_t>(activeBox()->length()), kPrintBackgroundFrom)) {
-    printInBackground(activeBox());
-    return;
-  }
-  // A printer of the system's is driven on this thread, as the toolkit requires.
-  BusyCursor busy;
-  finishPdf(printBox(activeBox(), *m_printer));
+  printPage(activePage());
 }
 
-void TFmStrandly::printInBackground(SequenceEdit* box) {
-  // The pages are drawn into a PDF file on the worker, from a copy of the box's text; a
-  // cancelled print leaves no file behind (an existing one keeps its contents).
-  m_printJob = std::make_unique<widgets::PdfPrintJob>(
-      *box, m_printer->outputFileName(), m_printer->pageLayout(), m_printer->resolution(),
-      m_printer->docName());
-  widgets::PdfPrintJob* job = m_printJob.get();
+void TFmStrandly::printPage(Page page) {
+  // The pages are drawn from a copy of the box's text, on the worker from a large text on;
+  // nothing reaches the printer or the PDF's target before the last page is drawn, so a
+  // cancelled print leaves nothing behind (an existing PDF keeps its contents).
+  const SequenceEdit* box = m_boxes[page];
+  m_printJob = std::make_unique<widgets::PrintJob>(*box, *m_printer);
+  widgets::PrintJob* job = m_printJob.get();
   auto pages = std::make_shared<int>(0);
   auto work = [job, pages](const ProgressSink& progress, const CancelFlag& cancel) {
     *pages = job->print(progress, cancel);
   };
-  auto apply = [this, pages] {
-    if (*pages == 0)
+  auto apply = [this, job, pages] {
+    if (*pages == 0) {
+      finishPdf(false);
       MessageBox::warning(this, "Printing could not start.");
-    finishPdf(*pages > 0);
+      return;
+    }
+    const QString refused = job->submit();
+    if (!refused.isEmpty()) {
+      MessageBox::warning(this, QStringLiteral("Printing failed:\n%1").arg(refused));
+      return;
+    }
+    finishPdf(true);
   };
-  // The private copy goes on this thread, once the job has ended in any way.
-  QObject* guard = new QObject(this);
-  connect(m_jobs, &widgets::JobBar::ended, guard, [this, guard] {
+  auto failed = [this](const QString& message) {
+    MessageBox::warning(this, QStringLiteral("Printing failed:\n%1").arg(message));
+  };
+  // The private copy goes on this thread once the job has ended in any way; a PDF not put
+  // in place by then is dropped.
+  auto release = [this] {
     if (m_pdfFile.active())
       finishPdf(false);
     m_printJob.reset();
+  };
+  const unsigned layouts = page == DNAN   ? DnaPerLine
+                           : page == DNAA ? CodonsPerLine
+                           : page == AAN  ? AaPerLine
+                                          : 0u;
+  runJob(layouts, m_jobs->background(static_cast<std::size_t>(box->length()), kPrintBackgroundFrom),
+         std::move(work), std::move(apply), std::move(failed));
+  if (!m_jobs->running()) {
+    release();
+    return;
+  }
+  QObject* guard = new QObject(this);
+  connect(m_jobs, &widgets::JobBar::ended, guard, [release, guard] {
+    release();
     guard->deleteLater();
-  });
-  m_jobs->run(true, std::move(work), std::move(apply), [this](const QString& message) {
-    MessageBox::warning(this, QStringLiteral("Printing failed:\n%1").arg(message));
   });
 }
 
@@ -1309,6 +1327,12 @@ void TFmStrandly::Font1Click() {
 }
 
 void TFmStrandly::relayout(int oldCodons, int oldDna, int oldAa) {
+  // A running job whose text is laid out by a changed option would bring the old layout.
+  const unsigned changed = (m_settings.codonsPerLine != oldCodons ? CodonsPerLine : 0u) |
+                           (m_settings.dnaPerLine != oldDna ? DnaPerLine : 0u) |
+                           (m_settings.aaPerLine != oldAa ? AaPerLine : 0u);
+  if ((changed & m_jobLayouts) != 0)
+    m_jobs->cancel();
   if (m_settings.codonsPerLine != oldCodons) {
     BusyCursor busy;
     m_boxes[DNAA]->clear();

@@ -15,6 +15,7 @@
 #include "settings/settings.h"
 #include "mainwindow/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
+#include "widgets/job_bar.h"
 #include "widgets/replaced_file.h"
 
 class QAction;
@@ -27,8 +28,7 @@ class QToolBar;
 class QPrinter;
 
 namespace strandly::widgets {
-class JobBar;
-class PdfPrintJob;
+class PrintJob;
 class SequenceEdit;
 }  // namespace strandly::widgets
 
@@ -94,7 +94,7 @@ class TFmStrandly : public QMainWindow {
   // From this many bytes of DNA text on (about 0.2 s of work), extraction, complement and
   // reverse run as jobs; translation (three texts to make) from half as many.
   static constexpr std::size_t kBackgroundFrom = 32u << 20;
-  // Printing to a PDF file runs as a job from this many characters of the page on.
+  // Printing a page (to a printer or a PDF file) runs as a job from this many characters on.
   static constexpr std::size_t kPrintBackgroundFrom = 256u << 10;
 
   // --- Commands, as the menus and buttons run them (public for tests and tool windows).
@@ -181,7 +181,12 @@ class TFmStrandly : public QMainWindow {
   void extract(bool upper);
   void fillPage(Page page, std::string&& text);
   void fillStrandPage(Page page, std::string (*make)(std::string_view, const ProgressSink&));
-  void printInBackground(widgets::SequenceEdit* box);
+  // Prints a page's text as a job: to the system's printer or the PDF file startPrinter set.
+  void printPage(Page page);
+  // Runs a main-window job; `layouts` names the layout options its text depends on (the
+  // LayoutOption flags), so that changing one of them cancels it.
+  void runJob(unsigned layouts, bool inBackground, widgets::JobBar::Work work,
+              widgets::JobBar::Apply apply, std::function<void(const QString&)> failed = {});
   bool isJobCommand(const QAction* action) const;
   void closeToolWindowsOnChange();
   void updateCaption();
@@ -189,7 +194,6 @@ class TFmStrandly : public QMainWindow {
   bool saveTo(const QString& path, records::RecordFormat format);
   std::string documentBytes(records::RecordFormat format, bool* featuresDropped,
                             std::size_t* unrestored) const;
-  bool printBox(widgets::SequenceEdit* box, QPrinter& printer);
   bool startPrinter(QPrinter& printer, const QString& title);
   // Puts the PDF printed in place of a printer over its target, or drops it.
   void finishPdf(bool printed);
@@ -207,7 +211,10 @@ class TFmStrandly : public QMainWindow {
   QWidget* m_cancelJob = nullptr;
   widgets::JobBar* m_jobs = nullptr;
   QAction* m_cancelJobAction = nullptr;
-  std::unique_ptr<widgets::PdfPrintJob> m_printJob;
+  std::unique_ptr<widgets::PrintJob> m_printJob;
+  // The layout options the running job's text depends on.
+  enum LayoutOption : unsigned { CodonsPerLine = 1, DnaPerLine = 2, AaPerLine = 4 };
+  unsigned m_jobLayouts = 0;
   QToolBar* m_toolBar = nullptr;
 
   // Actions named as the program's commands.

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -174,35 +175,154 @@ class JobsWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(box(TFmStrandly::Complement)->length(), 0);
   }
 
+  // A print cancelled from its first page report leaves no file behind, or the old one whole.
+  void printingToPdfCancelledLeavesTheOldFile_data() {
+    QTest::addColumn<bool>("oldFile");
+    QTest::addColumn<bool>("byEsc");
+    QTest::newRow("new file, Esc") << false << true;
+    QTest::newRow("old file, Cancel button") << true << false;
+  }
   void printingToPdfCancelledLeavesTheOldFile() {
+    QFETCH(bool, oldFile);
+    QFETCH(bool, byEsc);
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
-    {
+    if (oldFile) {
       QFile old(pdf);
       QVERIFY(old.open(QIODevice::WriteOnly));
       old.write("old contents");
     }
     box(TFmStrandly::DNA)->setText(randomDna(1'000'000));
-    jobs().setBackgroundFrom(1);
+    const Snapshot before = snapshot();
+    int reports = 0;
+    const QMetaObject::Connection cancelAtFirstPage =
+        connect(&jobs(), &strandly::widgets::JobBar::progress, this, [&](int) {
+          if (++reports > 1)
+            return;
+          QVERIFY(cancelButton()->isVisible());
+          QVERIFY(!m_main->command("Print1")->isEnabled());
+          if (byEsc) {
+            QTest::keyClick(m_main.get(), Qt::Key_Escape);
+          } else {
+            QTest::mouseClick(cancelButton(), Qt::LeftButton);
+          }
+        });
     m_main->setNextFileName(pdf);
-    jobs().setStartDelay(10000);
     m_main->Print1Click();
     QVERIFY(jobs().running());
-    QTest::keyClick(m_main.get(), Qt::Key_Escape);
-    QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 60000);
+    disconnect(cancelAtFirstPage);
+    QVERIFY(reports > 0);
+    const QStringList expected = oldFile ? QStringList{"out.pdf"} : QStringList{};
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), expected);
     QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("old contents"));
-    file.close();
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.pdf"});
+    if (oldFile) {
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), QByteArray("old contents"));
+      file.close();
+    }
+    verifyUnchanged(before);
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList());
+    QVERIFY(m_main->command("Print1")->isEnabled());
 
+    // Left alone, the same print replaces the file.
     m_main->setNextFileName(pdf);
-    jobs().setStartDelay(0);
     m_main->Print1Click();
     QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 120000);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(4) == "%PDF");
     QVERIFY(file.size() > 100000);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out.pdf"});
+  }
+
+  // A job whose text is laid out by an option is cancelled when that option changes while it
+  // runs, from its first progress report; a job that no option lays out goes on.
+  void layoutOptionChangeCancelsTheJobItShapes_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("extractFirst");
+    QTest::addColumn<int>("option");  // 0 codons, 1 DNA, 2 amino acids per line
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("translation, amino acids") << "SBTranslation" << true << 2 << true;
+    QTest::newRow("translation, codons") << "SBTranslation" << true << 0 << true;
+    QTest::newRow("extraction, DNA") << "SBBASE" << false << 1 << true;
+    QTest::newRow("translation, DNA") << "SBTranslation" << true << 1 << false;
+    QTest::newRow("complement, amino acids") << "SBComp" << true << 2 << false;
+  }
+  void layoutOptionChangeCancelsTheJobItShapes() {
+    QFETCH(QString, command);
+    QFETCH(bool, extractFirst);
+    QFETCH(int, option);
+    QFETCH(bool, cancelled);
+    box(TFmStrandly::DNA)->setText(randomDna(3'000'000));
+    jobs().setBackgroundFrom(SIZE_MAX);
+    if (extractFirst)
+      m_main->SBBASEClick();
+    jobs().setBackgroundFrom(1);
+    const Snapshot before = snapshot();
+    auto& settings = m_main->settings();
+    int reports = 0;
+    const QMetaObject::Connection changeAtFirstReport =
+        connect(&jobs(), &strandly::widgets::JobBar::progress, this, [&](int) {
+          if (++reports > 1)
+            return;
+          const int codons = settings.codonsPerLine;
+          const int dna = settings.dnaPerLine;
+          const int aa = settings.aaPerLine;
+          int& changed = option == 0   ? settings.codonsPerLine
+                         : option == 1 ? settings.dnaPerLine
+                                       : settings.aaPerLine;
+          changed += option == 0 ? 1 : 10;
+          m_main->relayout(codons, dna, aa);
+        });
+    m_main->command(command.toLatin1().constData())->trigger();
+    QVERIFY(jobs().running());
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 60000);
+    disconnect(changeAtFirstReport);
+    QVERIFY(reports > 0);
+    if (cancelled) {
+      // The pages an option lays out are laid out again only where they were filled before.
+      verifyUnchanged(before);
+    } else {
+      QVERIFY(m_main->translated() || m_main->complemented());
+      QVERIFY(m_main->activePage() != before.page);
+    }
+  }
+
+  // Printing a layout page is cancelled by a change of its own count only.
+  void layoutOptionChangeCancelsPrintingItsPage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("DNA/Number page") << int(TFmStrandly::DNAN) << true;
+    QTest::newRow("DNA page") << int(TFmStrandly::DNA) << false;
+  }
+  void layoutOptionChangeCancelsPrintingItsPage() {
+    QFETCH(int, page);
+    QFETCH(bool, cancelled);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("out.pdf");
+    box(TFmStrandly::DNA)->setText(randomDna(500'000));
+    jobs().setBackgroundFrom(SIZE_MAX);
+    m_main->SBBASEClick();
+    QVERIFY(m_main->requestPage(TFmStrandly::Page(page)));
+    jobs().setBackgroundFrom(1);
+    auto& settings = m_main->settings();
+    int reports = 0;
+    const QMetaObject::Connection changeAtFirstReport =
+        connect(&jobs(), &strandly::widgets::JobBar::progress, this, [&](int) {
+          if (++reports > 1)
+            return;
+          const int dna = settings.dnaPerLine;
+          settings.dnaPerLine += 10;
+          m_main->relayout(settings.codonsPerLine, dna, settings.aaPerLine);
+        });
+    m_main->setNextFileName(pdf);
+    m_main->Print1Click();
+    QVERIFY(jobs().running());
+    QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 120000);
+    disconnect(changeAtFirstReport);
+    QVERIFY(reports > 0);
+    QCOMPARE(QFileInfo::exists(pdf), !cancelled);
+    QCOMPARE(MessageBox::takeShownTexts(), QStringList());
   }
 };
 
