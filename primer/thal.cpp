@@ -62,7 +62,7 @@ constexpr Entry kMismatchEntries[] = {
 // Terminal mismatches (SantaLucia and Peyret 2001, as tabulated by SantaLucia and Hicks).
 constexpr Entry kTerminalEntries[] = {
     {"AA/TA", -3.1, -7.8},  {"TA/AA", -2.5, -6.3},  {"CA/GA", -4.3, -10.7}, {"GA/CA", -8.0, -22.5},
-    {"AC/TC", -0.1, 0.5},   {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
+    {"AC/TC", -0.1, -0.5},   {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
     {"AG/TG", -1.1, -2.1},  {"TG/AG", -1.1, -2.7},  {"CG/GG", -3.8, -9.5},  {"GG/CG", -0.7, -19.2},
     {"AT/TT", -2.4, -6.5},  {"TT/AT", -3.2, -8.9},  {"CT/GT", -6.1, -16.9}, {"GT/CT", -7.4, -21.2},
     {"AA/TC", -1.6, -4.0},  {"AC/TA", -1.8, -3.8},  {"CA/GC", -2.6, -5.9},  {"CC/GA", -2.7, -6.0},
@@ -85,20 +85,22 @@ constexpr Entry kDangleEntries[] = {
     {".A/GT", -1.6, -3.6}, {".C/GG", -3.9, -11.2}, {".G/GC", -3.2, -10.4}, {".T/GA", -4.1, -13.1},
     {".A/TT", 2.9, 10.4},  {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
 };
-// Loop entropies (kcal/mol free energies of SantaLucia and Hicks at 37 deg. C, all entropic),
-// by loop size 1..30.
-constexpr double kInternalLoopS[31] = {
-    0,     0,     0,     -10.3, -11.6, -12.9, -14.2, -14.8, -15.5, -15.8, -15.8,
-    -16.1, -16.8, -16.4, -17.4, -17.7, -18.1, -18.4, -18.7, -18.7, -19.0, -19.0,
-    -19.3, -19.7, -20.0, -20.3, -20.3, -20.6, -21.0, -21.0, -21.3};
-constexpr double kBulgeLoopS[31] = {
-    0,     -12.9, -9.4,  -10.0, -10.3, -10.6, -11.3, -11.9, -12.6, -13.2, -13.9,
-    -14.2, -14.5, -14.8, -15.5, -15.8, -16.1, -16.4, -16.8, -16.8, -17.1, -17.4,
-    -17.4, -17.7, -17.7, -18.1, -18.1, -18.4, -18.7, -18.7, -19.0};
-constexpr double kHairpinLoopS[31] = {
-    0,     0,     0,     -11.3, -11.3, -10.6, -12.9, -13.5, -13.9, -14.5, -14.8,
-    -15.5, -16.1, -16.1, -16.4, -16.8, -17.1, -17.4, -17.7, -18.1, -18.4, -18.7,
-    -18.7, -19.0, -19.3, -19.7, -19.7, -19.7, -20.0, -20.0, -20.3};
+// Loop free energies at 37 deg. C (SantaLucia and Hicks 2004), all entropic, for the sizes the
+// paper tabulates; a size between two of them, or beyond the last, is extrapolated from the
+// nearest smaller one: dG(n) = dG(x) + 2.44 R T ln(n / x).
+struct LoopSize {
+  int Size;
+  double G;
+};
+constexpr LoopSize kInternalLoopG[] = {
+    {3, 3.2}, {4, 3.6}, {5, 4.0}, {6, 4.4}, {7, 4.6}, {8, 4.8}, {9, 4.9}, {10, 4.9},
+    {12, 5.2}, {14, 5.4}, {16, 5.6}, {18, 5.8}, {20, 5.9}, {25, 6.3}, {30, 6.6}};
+constexpr LoopSize kBulgeLoopG[] = {
+    {1, 4.0}, {2, 2.9}, {3, 3.1}, {4, 3.2}, {5, 3.3}, {6, 3.5}, {7, 3.7}, {8, 3.9}, {9, 4.1},
+    {10, 4.3}, {12, 4.5}, {14, 4.8}, {16, 5.0}, {18, 5.2}, {20, 5.3}, {25, 5.6}, {30, 5.9}};
+constexpr LoopSize kHairpinLoopG[] = {
+    {3, 3.5}, {4, 3.5}, {5, 3.3}, {6, 4.0}, {7, 4.2}, {8, 4.3}, {9, 4.5}, {10, 4.6},
+    {12, 5.0}, {14, 5.1}, {16, 5.3}, {18, 5.5}, {20, 5.7}, {25, 6.1}, {30, 6.3}};
 // Special triloops and tetraloops with their closing pair (SantaLucia and Hicks 2004,
 // supplement): a bonus on the hairpin loop, enthalpy in kcal/mol and entropy in cal/(K mol).
 struct LoopBonus {
@@ -148,6 +150,7 @@ constexpr Entry kLoopPairEntries[] = {
     {"AA/TT", -5.0, -13.5}, {"AT/TA", -5.0, -13.6}, {"TA/AT", -5.0, -14.2},
     {"TT/AA", -5.0, -13.5}, {"CA/GT", -6.0, -16.1}, {"CT/GA", -6.0, -16.1},
     {"GA/CT", -6.0, -16.1}, {"GT/CA", -6.0, -16.1}, {"GG/CC", -7.0, -19.3},
+    {"CG/GC", -7.0, -19.3}, {"GC/CG", -7.0, -19.3},
 };
 constexpr Term kInit{0.2, -5.7};
 constexpr Term kTerminalAT{2.2, 6.9};
@@ -194,16 +197,17 @@ Term Look(const Table& t, int a, int b, int c, int d) {
   return term.H == kInf ? Term{} : term;
 }
 
-// The tables hold the entropies rounded to 0.1; the papers give free energies at 37 deg. C
-// to 0.1 kcal/mol, so the entropy is taken back from that free energy exactly.
-double LoopEntropy(double rounded) {
-  const double freeEnergy = std::round(-rounded * kT37 / 100.0) / 10.0;
-  return -freeEnergy * 1000.0 / kT37;
-}
-
-Term LoopTerm(const double (&entropies)[31], int size) {
-  return Term{0.0, LoopEntropy(entropies[std::min(size, 30)]) -
-                       (size > 30 ? 2.44 * kGasConstant * std::log(size / 30.0) : 0.0)};
+template <std::size_t N>
+Term LoopTerm(const LoopSize (&table)[N], int size) {
+  const LoopSize* below = &table[0];
+  for (const LoopSize& entry : table) {
+    if (entry.Size <= size) below = &entry;
+  }
+  double g = below->G;
+  if (below->Size != size) {
+    g += 2.44 * kGasConstant * kT37 * std::log(static_cast<double>(size) / below->Size) / 1000.0;
+  }
+  return Term{0.0, -g * 1000.0 / kT37};
 }
 
 // The strand (codes 0..3, 5' to 3') is its own reverse complement.
@@ -215,19 +219,30 @@ bool SelfComplementary(const std::vector<int>& codes) {
   return n > 0;
 }
 
-// One energy sum, compared by its free energy at the chosen temperature.
+bool WeakPair(int code) {
+  return code == 0 || code == 3;
+}
+
+// An energy sum without the salt correction, and the number of helix steps the correction
+// counts. Structures are compared before the correction (as the reference calculators do);
+// it is added once a structure is chosen.
 struct Sum {
   double H = kInf;
   double S = 0;
+  int Steps = 0;
   bool valid() const { return H != kInf; }
 };
 Sum operator+(Sum a, Term b) {
-  return Sum{a.H + b.H, a.S + b.S};
+  return Sum{a.H + b.H, a.S + b.S, a.Steps};
+}
+// One more helix step: a stack, a bulge or an internal loop.
+Sum Step(Sum a, Term b) {
+  return Sum{a.H + b.H, a.S + b.S, a.Steps + 1};
 }
 
 // The alignment of `top` (5' to 3') with `bottom` (3' to 5', that is the second strand
-// reversed). A cell (i, j) is a pair of top[i] with bottom[j]; F holds the best sum of a
-// helix that starts at its left end and ends with this pair.
+// reversed; for a hairpin, the strand itself reversed). A cell (i, j) is a pair of top[i]
+// with bottom[j].
 class Aligner {
  public:
   Aligner(std::vector<int> top, std::vector<int> bottom, const ThalConditions& c, bool hairpin)
@@ -242,148 +257,44 @@ class Aligner {
         m_kelvin(c.TemperatureC + kKelvin),
         m_saltStep(SaltEntropyPerStep(c.Solution)),
         m_concentrationTerm(hairpin ? 0.0
-                                    : kGasConstant * std::log(c.Solution.OligoNm * 1e-9 / 4.0)),
-        m_cells(static_cast<std::size_t>(m_n * m_m)) {}
+                                    : kGasConstant * std::log(c.Solution.OligoNm * 1e-9 / 4.0)) {}
 
-  // Fills the table; returns the best finished structure by `accept(i, j)`.
-  template <typename Finish>
-  ThalResult run(Finish&& finish);
+  // The duplex of least free energy among those whose last pair `accept(i, j)` allows.
+  template <typename Accept>
+  ThalResult duplex(Accept&& accept);
+  // The most stable stem-loop.
+  ThalResult hairpin();
 
  private:
   struct Cell {
     Sum Best;
-    int FromI = -1;  // the previous pair, -1 when this pair starts the helix
+    int FromI = -1;  // the neighbouring pair on the helix, -1 when there is none
     int FromJ = -1;
-    int StartI = -1;  // the pair that starts the helix
-    int StartJ = -1;
   };
 
-  double G(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
+  // Free energy at the chosen temperature, before the salt correction.
+  double freeG(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
+  // Melting temperature in K before the salt correction (hairpins); +0 when it has none.
+  static double freeTm(const Sum& s) { return s.H < 0 && s.S < 0 ? s.H / s.S : 0.0; }
+  double saltedS(const Sum& s) const { return s.S + s.Steps * m_saltStep; }
   bool pairs(int i, int j) const {
     if (!WatsonCrick(m_top[i], m_bot[j])) return false;
     // A hairpin pairs a base with one further along, leaving at least three in the loop.
     return !m_hairpin || (m_n - 1 - j) - i - 1 >= 3;
   }
-  Cell& at(int i, int j) { return m_cells[static_cast<std::size_t>(i * m_m + j)]; }
-
   static Term plus(Term a, Term b) { return Term{a.H + b.H, a.S + b.S}; }
-  Term better(Term a, Term b) const {
-    return a.H - m_kelvin * a.S / 1000.0 <= b.H - m_kelvin * b.S / 1000.0 ? a : b;
-  }
   Term atPenalty(int i, int j) const {
-    return (m_top[i] == 0 || m_top[i] == 3) && WatsonCrick(m_top[i], m_bot[j]) ? kTerminalAT
-                                                                                 : Term{};
+    return WeakPair(m_top[i]) && WatsonCrick(m_top[i], m_bot[j]) ? kTerminalAT : Term{};
   }
-  // A dangling base that would destabilise the end (positive enthalpy) counts nothing: the
-  // strand is free to leave it unstacked. This also keeps our choice of structure the one the
-  // reference calculators make.
-  static Term dangle(const Table& t, int a, int b, int c, int d) {
-    const Term term = Look(t, a, b, c, d);
-    return term.H > 0 ? Term{} : term;
-  }
-  // The free end to the left of pair (i, j): when both strands go on, a terminal mismatch or
-  // the two bases as dangling ends, whichever is more stable; a dangling end when one does.
-  Term leftEnd(int i, int j) const {
-    const Tables& p = Params();
-    if (i > 0 && j > 0) {
-      if (WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
-      return better(Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]),
-                    plus(dangle(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]),
-                         dangle(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j])));
-    }
-    if (i > 0) return dangle(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
-    if (j > 0) return dangle(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
-    return {};
-  }
-  Term rightEnd(int i, int j) const {
-    const Tables& p = Params();
-    const bool topMore = i + 1 < m_n;
-    const bool botMore = j + 1 < m_m;
-    if (topMore && botMore) {
-      if (WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
-      return better(Look(p.Terminal, m_top[i], m_top[i + 1], m_bot[j], m_bot[j + 1]),
-                    plus(dangle(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4),
-                         dangle(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1])));
-    }
-    if (topMore) return dangle(p.Dangle, m_top[i], m_top[i + 1], m_bot[j], 4);
-    if (botMore) return dangle(p.Dangle, m_top[i], 4, m_bot[j], m_bot[j + 1]);
-    return {};
-  }
-  // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem. Whether a
-  // dangling base or a terminal mismatch counts is chosen by the melting temperature of the
-  // whole hairpin: a term that would lower it is left out (the base stays unstacked). A base
-  // on the 3' side counts one salt-corrected step in any case; as a dangling end it stacks
-  // only after an outer A, or after C or T when it is A or C. That last rule is no paper's: it
-  // is what the reference calculators do (measured on xGCGC-TTTT-GCGCy-z hairpins), and
-  // following it halves our disagreement with them on hairpins with a free 3' end.
-  Term hairpinEnds(const Sum& inner, int i, int j) const {
-    const Tables& p = Params();
-    const bool five = i > 0;
-    const bool three = j > 0;
-    const Term base = three ? Term{0, m_saltStep} : Term{};
-    std::array<Term, 5> options{};
-    int count = 1;  // options[0]: no term
-    const Term fiveDangle = five ? Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]) : Term{};
-    Term threeDangle;
-    if (three) {
-      const int a = m_top[i];
-      const int x = m_bot[j - 1];
-      if (a == 0 || ((a == 1 || a == 3) && (x == 0 || x == 1))) {
-        threeDangle = Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
-      }
-    }
-    if (five) options[count++] = fiveDangle;
-    if (three) options[count++] = threeDangle;
-    if (five && three && !WatsonCrick(m_top[i - 1], m_bot[j - 1])) {
-      options[count++] = Look(p.Terminal, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
-      options[count++] = plus(fiveDangle, threeDangle);
-    }
-    Term best;
-    double bestTm = -kInf;
-    for (int k = 0; k < count; ++k) {
-      const double h = inner.H + base.H + options[k].H;
-      const double sum = inner.S + base.S + options[k].S;
-      const double tm = h < 0 && sum < 0 ? h / sum : -kInf;
-      if (tm > bestTm) {
-        bestTm = tm;
-        best = options[k];
-      }
-    }
-    return plus(base, best);
-  }
+  Term endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatch, Term topDangle,
+               Term botDangle) const;
+  Term leftEnd(int i, int j) const;
+  Term rightEnd(int i, int j) const;
+  Term hairpinEnd(const Sum& stem, int i, int j) const;
   Term loop(int i0, int j0, int i1, int j1) const;
   Term hairpinLoop(int i, int j) const;
+  ThalResult finish(const Sum& total, std::vector<std::pair<int, int>> pairs) const;
 
- public:
-  Sum start(int i, int j) const {
-    Sum s{0, 0};
-    if (m_hairpin) return s + atPenalty(i, j);  // the free ends come last, see closeHairpin
-    return s + kInit + atPenalty(i, j) + leftEnd(i, j);
-  }
-  Sum closeDuplex(int i, int j) { return at(i, j).Best + atPenalty(i, j) + rightEnd(i, j); }
-  // A hairpin's salt correction counts one nearest-neighbour step fewer than its stem has:
-  // the loop closes the helix on itself, so the strand has one end pair less.
-  Sum closeHairpin(int i, int j) {
-    const Cell& cell = at(i, j);
-    const Sum s = cell.Best + hairpinLoop(i, j) + Term{0, -m_saltStep};
-    return s.valid() ? s + hairpinEnds(s, cell.StartI, cell.StartJ) : s;
-  }
-  // The melting temperature in K of a finished structure; -inf when it has none.
-  double score(const Sum& s) const {
-    const double denominator = s.S + m_concentrationTerm;
-    if (!(s.H < 0) || !(denominator < 0)) return -kInf;
-    return s.H * 1000.0 / denominator;
-  }
-  // Free energy at the chosen temperature (the strand concentration term is the same for
-  // every duplex of two strands, so it does not change which is least).
-  double dpG(const Sum& s) const { return s.H - m_kelvin * s.S / 1000.0; }
-  int n() const { return m_n; }
-  int m() const { return m_m; }
-  bool paired(int i, int j) const { return pairs(i, j); }
-  void fill();
-  ThalResult result(const Sum& total, int i, int j);
-
- private:
   bool m_symmetric;  // two copies of one self-complementary oligo
   std::vector<int> m_top;
   std::vector<int> m_bot;
@@ -394,8 +305,85 @@ class Aligner {
   double m_kelvin;
   double m_saltStep;
   double m_concentrationTerm;
-  std::vector<Cell> m_cells;
 };
+
+// The term of a duplex end at pair (i, j): of the candidates, the one of most negative
+// enthalpy among those that do not destabilise the end (free energy, with the end pair's
+// terminal AT term, not above zero; entropy not above zero); none when no candidate
+// qualifies. When both strands go on, the candidates are the terminal mismatch and the two
+// dangling bases together; when one does, its dangling base, unless its enthalpy is positive
+// (the base is then left unstacked). This is the choice the reference calculators make.
+Term Aligner::endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatch,
+                      Term topDangle, Term botDangle) const {
+  std::array<Term, 2> options{};
+  int count = 0;
+  if (topGoesOn && botGoesOn) {
+    options[count++] = mismatch;
+    options[count++] = plus(topDangle, botDangle);
+  } else if (topGoesOn || botGoesOn) {
+    const Term single = topGoesOn ? topDangle : botDangle;
+    if (single.H > 0) return {};
+    options[count++] = single;
+  }
+  const Term at = atPenalty(i, j);
+  Term best;
+  for (int k = 0; k < count; ++k) {
+    const Term& o = options[static_cast<std::size_t>(k)];
+    if (o.S > 0 || o.H + at.H - m_kelvin * (o.S + at.S) / 1000.0 > 0) continue;
+    if (o.H < best.H) best = o;
+  }
+  return best;
+}
+
+// The free end to the left of pair (i, j) (before the first pair of the duplex).
+Term Aligner::leftEnd(int i, int j) const {
+  const Tables& p = Params();
+  if (i > 0 && j > 0 && WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
+  const int x = i > 0 ? m_top[i - 1] : 4;
+  const int y = j > 0 ? m_bot[j - 1] : 4;
+  return endTerm(i, j, i > 0, j > 0, Look(p.Terminal, x, m_top[i], y, m_bot[j]),
+                 Look(p.Dangle, x, m_top[i], 4, m_bot[j]), Look(p.Dangle, 4, m_top[i], y, m_bot[j]));
+}
+
+// The free end to the right of pair (i, j) (after the last pair of the duplex).
+Term Aligner::rightEnd(int i, int j) const {
+  const Tables& p = Params();
+  const bool topMore = i + 1 < m_n;
+  const bool botMore = j + 1 < m_m;
+  if (topMore && botMore && WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
+  const int x = topMore ? m_top[i + 1] : 4;
+  const int y = botMore ? m_bot[j + 1] : 4;
+  return endTerm(i, j, topMore, botMore, Look(p.Terminal, m_top[i], x, m_bot[j], y),
+                 Look(p.Dangle, m_top[i], x, m_bot[j], 4), Look(p.Dangle, m_top[i], 4, m_bot[j], y));
+}
+
+// The free ends of a hairpin's strand beside the outer pair (i, j) of its stem: no term, a
+// dangling base on either side, or the terminal mismatch of both, whichever gives the whole
+// hairpin the highest melting temperature (before the salt correction).
+Term Aligner::hairpinEnd(const Sum& stem, int i, int j) const {
+  const Tables& p = Params();
+  const bool five = i > 0;
+  const bool three = j > 0;
+  std::array<Term, 4> options{};
+  int count = 1;  // options[0]: no term
+  if (five) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
+  if (three) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
+  if (five && three) {
+    const Table& t = WatsonCrick(m_top[i - 1], m_bot[j - 1]) ? p.LoopPair : p.Terminal;
+    options[static_cast<std::size_t>(count++)] = Look(t, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
+  }
+  Term best;
+  double bestTm = -kInf;
+  for (int k = 0; k < count; ++k) {
+    const Term& o = options[static_cast<std::size_t>(k)];
+    const double tm = freeTm(stem + o);
+    if (tm > bestTm) {
+      bestTm = tm;
+      best = o;
+    }
+  }
+  return best;
+}
 
 Term Aligner::loop(int i0, int j0, int i1, int j1) const {
   const Tables& p = Params();
@@ -404,7 +392,7 @@ Term Aligner::loop(int i0, int j0, int i1, int j1) const {
   Term t;
   if (l1 == 0 || l2 == 0) {
     const int size = l1 + l2;
-    t = LoopTerm(kBulgeLoopS, size);
+    t = LoopTerm(kBulgeLoopG, size);
     if (size == 1) {
       // A single bulged base: the two pairs still stack.
       const Term s = Look(p.Stack, m_top[i0], m_top[i1], m_bot[j0], m_bot[j1]);
@@ -423,7 +411,7 @@ Term Aligner::loop(int i0, int j0, int i1, int j1) const {
     const Term b = Look(p.Mismatch, m_top[i1 - 1], m_top[i1], m_bot[j1 - 1], m_bot[j1]);
     return Term{a.H + b.H, a.S + b.S};
   }
-  t = LoopTerm(kInternalLoopS, l1 + l2);
+  t = LoopTerm(kInternalLoopG, l1 + l2);
   t.S -= kAsymmetryG * std::abs(l1 - l2) * 1000.0 / kT37;
   const Term a = Look(p.Terminal, m_top[i0], m_top[i0 + 1], m_bot[j0], m_bot[j0 + 1]);
   const Term b = Look(p.Terminal, m_top[i1 - 1], m_top[i1], m_bot[j1 - 1], m_bot[j1]);
@@ -435,7 +423,7 @@ Term Aligner::hairpinLoop(int i, int j) const {
   const Tables& p = Params();
   const int close = m_n - 1 - j;
   const int size = close - i - 1;
-  Term t = LoopTerm(kHairpinLoopS, size);
+  Term t = LoopTerm(kHairpinLoopG, size);
   if (size == 3 || size == 4) {
     // The closing pair and the loop, 5' to 3'.
     static constexpr char kBases[5] = {'A', 'C', 'G', 'T', 'N'};
@@ -443,6 +431,12 @@ Term Aligner::hairpinLoop(int i, int j) const {
     for (int k = 0; k < size + 2; ++k) loop[k] = kBases[m_top[i + k]];
     for (const LoopBonus& bonus : kLoopBonuses) {
       if (std::string_view(bonus.Loop) == loop) {
+        // The tetraloops the tables give an entropy term for are not formed at all by the
+        // reference calculators; leaving them out agrees with them on the stems they close.
+        if (size == 4 && bonus.S != 0.0) {
+          t.H = kInf;
+          return t;
+        }
         t.H += bonus.H;
         t.S += bonus.S;
         break;
@@ -464,26 +458,26 @@ Term Aligner::hairpinLoop(int i, int j) const {
   return t;
 }
 
-void Aligner::fill() {
+template <typename Accept>
+ThalResult Aligner::duplex(Accept&& accept) {
   const Tables& p = Params();
   const int maxLoop = m_c.MaxLoop;
+  std::vector<Cell> cells(static_cast<std::size_t>(m_n * m_m));
+  const auto at = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * m_m + j)]; };
+  // Left to right: each cell holds the most stable helix that ends with its pair.
   for (int i = 0; i < m_n; ++i) {
     for (int j = 0; j < m_m; ++j) {
       if (!pairs(i, j)) continue;
-      Cell best;
-      best.Best = start(i, j);
-      best.StartI = i;
-      best.StartJ = j;
-      const auto key = [&](const Sum& s) { return dpG(s); };
-      double bestG = key(best.Best);
+      Cell best{Sum{0, 0, 0} + kInit + atPenalty(i, j) + leftEnd(i, j)};
+      double bestG = freeG(best.Best);
       const auto consider = [&](int i0, int j0, Term step) {
-        Cell& from = at(i0, j0);
+        const Cell& from = at(i0, j0);
         if (!from.Best.valid()) return;
-        const Sum s = from.Best + step + Term{0, m_saltStep};
-        const double g = key(s);
+        const Sum s = Step(from.Best, step);
+        const double g = freeG(s);
         if (g < bestG) {
           bestG = g;
-          best = Cell{s, i0, j0, from.StartI, from.StartJ};
+          best = Cell{s, i0, j0};
         }
       };
       if (i > 0 && j > 0 && pairs(i - 1, j - 1)) {
@@ -501,28 +495,129 @@ void Aligner::fill() {
       at(i, j) = best;
     }
   }
-}
-
-ThalResult Aligner::result(const Sum& total, int i, int j) {
-  ThalResult r;
-  r.Found = true;
-  r.DeltaH = total.H;
-  r.DeltaS = total.S;
-  r.DeltaG = G(total);
-  for (int a = i, b = j; a >= 0;) {
-    r.Pairs.emplace_back(a, b);
+  double bestG = kInf;
+  int bi = -1, bj = -1;
+  Sum bestSum;
+  for (int i = 0; i < m_n; ++i) {
+    for (int j = 0; j < m_m; ++j) {
+      if (!pairs(i, j) || !accept(i, j) || !at(i, j).Best.valid()) continue;
+      const Sum s = at(i, j).Best + atPenalty(i, j) + rightEnd(i, j);
+      const double g = freeG(s);
+      if (g < bestG) {
+        bestG = g;
+        bi = i;
+        bj = j;
+        bestSum = s;
+      }
+    }
+  }
+  // A duplex counts whenever it has a melting temperature at all, since its stability also
+  // depends on the strand concentration.
+  if (bi < 0 || !(bestSum.H < 0) || !(saltedS(bestSum) + m_concentrationTerm < 0)) return {};
+  std::vector<std::pair<int, int>> path;
+  for (int a = bi, b = bj; a >= 0;) {
+    path.emplace_back(a, b);
     const Cell& c = at(a, b);
     a = c.FromI;
     b = c.FromJ;
   }
-  std::reverse(r.Pairs.begin(), r.Pairs.end());
+  std::reverse(path.begin(), path.end());
+  return finish(bestSum, std::move(path));
+}
+
+// From the inside out: for every pair (i, j) (j a bottom index, so that the strand position
+// of its partner is n - 1 - j) the most stable structure it closes, before the salt
+// correction; then the outer pair whose stem, with its free ends, melts highest.
+ThalResult Aligner::hairpin() {
+  const Tables& p = Params();
+  const int n = m_n;
+  std::vector<Cell> cells(static_cast<std::size_t>(n * n));  // From: the next pair inwards
+  const auto at = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * n + j)]; };
+  for (int span = 4; span < n; ++span) {
+    for (int i = 0; i + span < n; ++i) {
+      const int close = i + span;
+      const int jb = n - 1 - close;
+      if (!pairs(i, jb)) continue;
+      Cell best{Sum{0, 0, 0} + hairpinLoop(i, jb)};
+      double bestG = freeG(best.Best);
+      for (int k = i + 1; k < close && k - i - 1 <= m_c.MaxLoop; ++k) {
+        for (int l = close - 1; l > k; --l) {
+          const int l1 = k - i - 1;
+          const int l2 = close - l - 1;
+          if (l1 + l2 > m_c.MaxLoop) break;
+          const int lb = n - 1 - l;
+          if (!pairs(k, lb)) continue;
+          const Cell& inner = at(k, lb);
+          if (!inner.Best.valid()) continue;
+          // The reference calculators never close a small loop of A and T alone with a weak
+          // pair stacked on another weak pair; doing the same keeps our stems theirs.
+          if (l1 + l2 == 0 && inner.FromI < 0 && l - k - 1 <= 5 && l - k - 1 != 4 && WeakPair(m_top[i]) &&
+              WeakPair(m_top[k])) {
+            bool weakLoop = true;
+            for (int q = k + 1; q < l; ++q) weakLoop = weakLoop && WeakPair(m_top[q]);
+            if (weakLoop) continue;
+          }
+          const Term step = l1 + l2 == 0 ? Look(p.Stack, m_top[i], m_top[k], m_bot[jb], m_bot[lb])
+                                         : loop(i, jb, k, lb);
+          const Sum s = Step(inner.Best, step);
+          const double g = freeG(s);
+          if (g < bestG) {
+            bestG = g;
+            best = Cell{s, k, lb};
+          }
+        }
+      }
+      at(i, jb) = best;
+    }
+  }
+  double bestTm = 0;
+  int bi = -1, bj = -1;
+  Sum bestSum;
+  for (int i = 0; i < n; ++i) {
+    for (int jb = 0; jb < n; ++jb) {
+      if (!pairs(i, jb) || !at(i, jb).Best.valid()) continue;
+      const Sum stem = at(i, jb).Best + atPenalty(i, jb);
+      Sum s = stem + hairpinEnd(stem, i, jb);
+      // The salt correction counts one step fewer than the stem has (the loop closes the
+      // helix on itself), and one more when the strand goes on past the stem's 3' end.
+      s.Steps += (jb > 0 ? 1 : 0) - 1;
+      const double tm = freeTm(s);
+      if (tm > bestTm) {
+        bestTm = tm;
+        bi = i;
+        bj = jb;
+        bestSum = s;
+      }
+    }
+  }
+  // A hairpin counts only when it is stable at the chosen temperature.
+  if (bi < 0 || !(freeG(bestSum) < 0)) return {};
+  std::vector<std::pair<int, int>> path;
+  for (int a = bi, b = bj; a >= 0;) {
+    path.emplace_back(a, b);
+    const Cell& c = at(a, b);
+    a = c.FromI;
+    b = c.FromJ;
+  }
+  // One base pair alone is no helix.
+  if (path.size() < 2) return {};
+  return finish(bestSum, std::move(path));
+}
+
+ThalResult Aligner::finish(const Sum& total, std::vector<std::pair<int, int>> pairs) const {
+  ThalResult r;
+  r.Found = true;
+  r.DeltaH = total.H;
+  r.DeltaS = saltedS(total);
+  r.DeltaG = r.DeltaH - m_kelvin * r.DeltaS / 1000.0;
+  r.Pairs = std::move(pairs);
   if (m_hairpin) {
-    r.TmC = total.H * 1000.0 / total.S - kKelvin;
+    r.TmC = r.DeltaH * 1000.0 / r.DeltaS - kKelvin;
   } else {
     // A self-complementary oligo pairs with itself: CT instead of CT/4 (SantaLucia 1998).
     // R = 1.9872 cal/(K mol), as the reference calculators use for structures.
     const double strands = m_c.Solution.OligoNm * 1e-9 / (m_symmetric ? 1.0 : 4.0);
-    r.TmC = total.H * 1000.0 / (total.S + 1.9872 * std::log(strands)) - kKelvin;
+    r.TmC = r.DeltaH * 1000.0 / (r.DeltaS + 1.9872 * std::log(strands)) - kKelvin;
   }
   return r;
 }
@@ -607,41 +702,6 @@ std::string DrawHairpin(std::string_view strand, const std::vector<std::pair<int
   return drawing;
 }
 
-// The structure of least free energy at the chosen temperature among those `accept` allows.
-// A hairpin counts only when it is stable there (free energy below zero, so it melts above
-// the temperature); a duplex whenever it has a melting temperature at all, since a dimer's
-// stability also depends on the strand concentration.
-template <typename Accept>
-ThalResult Best(Aligner& al, bool hairpin, Accept&& accept) {
-  al.fill();
-  double bestG = kInf;
-  int bi = -1, bj = -1;
-  Sum bestSum;
-  for (int i = 0; i < al.n(); ++i) {
-    for (int j = 0; j < al.m(); ++j) {
-      if (!al.paired(i, j) || !accept(i, j)) continue;
-      const Sum s = hairpin ? al.closeHairpin(i, j) : al.closeDuplex(i, j);
-      if (!s.valid()) continue;
-      const double g = al.dpG(s);
-      if (g < bestG) {
-        bestG = g;
-        bi = i;
-        bj = j;
-        bestSum = s;
-      }
-    }
-  }
-  if (bi < 0 || al.score(bestSum) == -kInf || (hairpin && !(al.dpG(bestSum) < 0))) {
-    return ThalResult{};
-  }
-  ThalResult r = al.result(bestSum, bi, bj);
-  // One base pair alone is no helix.
-  if (hairpin && r.Pairs.size() < 2) {
-    return ThalResult{};
-  }
-  return r;
-}
-
 }  // namespace
 
 ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode mode,
@@ -651,7 +711,7 @@ ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode m
   }
   Aligner al(Codes(first, false), Codes(second, true), conditions, false);
   const int last = static_cast<int>(first.size()) - 1;
-  ThalResult r = Best(al, false, [&](int i, int) { return mode == ThalMode::Any || i == last; });
+  ThalResult r = al.duplex([&](int i, int) { return mode == ThalMode::Any || i == last; });
   if (r.Found) {
     const std::string top = Upper(first);
     const std::string bottom = Upper(std::string(second.rbegin(), second.rend()));
@@ -666,7 +726,7 @@ ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode m
 
 ThalResult ThalHairpin(std::string_view strand, const ThalConditions& conditions) {
   Aligner al(Codes(strand, false), Codes(strand, true), conditions, true);
-  ThalResult r = Best(al, true, [](int, int) { return true; });
+  ThalResult r = al.hairpin();
   if (r.Found) {
     r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
     const int n = static_cast<int>(strand.size());

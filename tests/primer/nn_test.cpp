@@ -155,11 +155,20 @@ TEST(ThalTest, DimerAndHairpinAsThePeerGivesThem) {
   const ThalResult tri = ThalHairpin("GGGACTGCACTTTGTGCAGTCCC", c);
   ASSERT_TRUE(tri.Found);
   EXPECT_NEAR(tri.DeltaG * 1000, -8080.52, 200);
+  // Two helices joined by an internal loop of 11 by 11 (extrapolated from the loop of 10),
+  // chosen by their free energy before the salt correction.
+  const ThalResult joined = ThalDimer("GGAAACATTTGTTCTCAGCCGGTGA",
+                                      "CCTATCACCGGCTATGCTAAGACATTTCCCTTCAGG", ThalMode::Any, c);
+  ASSERT_TRUE(joined.Found);
+  EXPECT_NEAR(joined.DeltaG * 1000, -8162.88, 10);
+  EXPECT_NEAR(joined.DeltaH * 1000, -108500, 1);
+  EXPECT_EQ(joined.Pairs.size(), 14u);
 }
 
 // The free end beside a helix, as the peer scores it (ntthal -mv 50 -d 50 -s1 .. -s2 ..):
-// where both strands go on, the terminal mismatch or the two dangling ends, whichever is more
-// stable; a dangling end with positive enthalpy counts nothing.
+// where both strands go on, the terminal mismatch or the two dangling ends, whichever has the
+// more negative enthalpy without destabilising the end; a dangling end with positive
+// enthalpy, or one that would raise the end's free energy, counts nothing.
 TEST(ThalTest, HelixEndsAsThePeerScoresThem) {
   ThalConditions c;
   c.Solution = Solution(50, 0, 0, 50);
@@ -173,6 +182,10 @@ TEST(ThalTest, HelixEndsAsThePeerScoresThem) {
       {"CCACCCCATCGGAC", "GTCCGATGGGTCCA", -9846.5},   // C.T: two dangling ends
       {"AACGTTGCAGG", "CCTGCAACGT", -9245.18},         // 5' A on A.T: nothing
       {"ACGTTGCAGGA", "CCTGCAACGT", -10135.6},         // 3' A: a dangling end
+      {"TTGCCGACGGCAG", "CTGCCGTCGGCAG", -13714.9},    // T.G: the dangling ends, not the mismatch
+      {"TCGCCGACGGCAG", "CTGCCGTCGGCGC", -15110.2},    // T.C: the mismatch, more enthalpy
+      {"GGGCCGACGGCAG", "CTGCCGTCGGCCG", -14555.2},    // G.G: the dangling ends
+      {"TGCCGACGGCAG", "CTGCCGTCGGCAG", -13633.0},     // 3' G on T.A: too weak, nothing
   };
   for (const Case& k : cases) {
     const ThalResult r = ThalDimer(k.first, k.second, ThalMode::Any, c);
@@ -198,6 +211,12 @@ TEST(ThalTest, HairpinLoopsAndFreeEndsAsThePeerScoresThem) {
       {"TAGCGTTTTTCGCT", -3161.13, 63.3989},
       // A free 3' base after G.C: a salt-corrected step, no stacking term.
       {"GCGCGCTTTTGCGCGCA", -7175.24, 81.486},
+      // Tetraloops with an entropy term in the tables are not formed: the stem ends one pair
+      // further out, round a loop of six.
+      {"GCGCGATTTTTCGCGC", -4775.52, 72.2444},
+      {"GCGCATTTTTGCGC", -2953.51, 64.5528},
+      // Of the stems, the one that melts highest, not the one of least free energy.
+      {"TACCCATTTTTTGGGT", -2566.57, 63.0705},
   };
   for (const Case& k : cases) {
     const ThalResult r = ThalHairpin(k.strand, c);
