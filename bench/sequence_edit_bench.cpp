@@ -463,11 +463,10 @@ void reportTable(const Result& r) {
   std::printf("\nReport pane without wrapping, %s: %.0f MB, %.0f lines (CR LF made LF)\n",
               number(r, "file") > 0 ? "shown from a temporary file" : "held in memory",
               reportBytes / 1e6, number(r, "lines"));
-  std::printf("  %-40s%12.3f ms\n", "collect 1 MB pieces, index included",
-              number(r, "collect_ms"));
+  std::printf("  %-40s%12.3f ms\n", "collect 1 MB pieces, index included", number(r, "collect_ms"));
   std::printf("  %-40s%12.3f ms\n", "  of which the line index", number(r, "index_ms"));
-  std::printf("  %-40s%12.3f ms\n", number(r, "file") > 0 ? "finish: map the file"
-                                                             : "finish: join the pieces",
+  std::printf("  %-40s%12.3f ms\n",
+              number(r, "file") > 0 ? "finish: map the file" : "finish: join the pieces",
               number(r, "finish_ms"));
   std::printf("  %-40s%12.3f ms\n", "show, index prebuilt + first paint", number(r, "show_ms"));
   std::printf("  %-40s%12.3f ms\n", "show, box builds its index + paint", number(r, "own_ms"));

@@ -93,8 +93,8 @@ bool ReportCollector::store(std::string_view piece) {
   const std::size_t taken = piece.size();
   while (!piece.empty()) {
     if (m_chunks.empty() || m_lastChunkUsed == kChunkBytes) {
-      void* block = mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE,
-                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      void* block =
+          mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
       if (block == MAP_FAILED) {
         return fail(QStringLiteral("The report does not fit in memory: %1")
                         .arg(QString::fromLocal8Bit(std::strerror(errno))));

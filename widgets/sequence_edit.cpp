@@ -304,8 +304,7 @@ bool SequenceEdit::textReplaced(TextIndex* index) {
 
 bool SequenceEdit::takeLineIndex(TextIndex& index) {
   const std::vector<qsizetype>& starts = index.lineStarts;
-  if (index.size != length() || starts.empty() || starts.front() != 0 ||
-      starts.back() > length()) {
+  if (index.size != length() || starts.empty() || starts.front() != 0 || starts.back() > length()) {
     return false;
   }
   m_lineStarts = std::move(index.lineStarts);
