@@ -57,7 +57,6 @@ class ReportCollector {
   // every later write() is refused. False, with error() set, when the file could not be
   // written or mapped (or the collector had stopped). Called again, it gives the same answer.
   bool finish();
-  bool finished() const { return m_finished; }
   // Puts the text into `box` with its index (read-only text from the file when it went to
   // one), finishing first if that was not done. False, with error() set, as for finish().
   bool showIn(SequenceEdit& box);
