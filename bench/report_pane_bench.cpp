@@ -3,7 +3,8 @@
 // file). A timer ticks every 5 ms on the window's thread during the search; a gap between two
 // ticks is time the window could not answer. Reported: the whole search, the longest gap
 // while the job ran, and the gap around the report's hand-over to the pane (the search's end,
-// the pane filled, its first paint). Runs offscreen.
+// the pane filled, its first paint); and the peak memory it took beside the report's size.
+// Runs offscreen.
 //
 //   STRANDLY_ECOLI   E. coli 536     default ../shared/data/ecoli536_NC_008253.fasta.gz
 //
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "app/tool_set.h"
@@ -26,6 +29,25 @@
 #include "widgets/sequence_edit.h"
 
 using namespace strandly;
+
+namespace {
+
+// Peak resident size of this process so far, in kB.
+long long peakKb() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr)
+    return -1;
+  char line[256];
+  long long kb = -1;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "VmHWM:", 6) == 0)
+      kb = std::atoll(line + 6);
+  }
+  std::fclose(status);
+  return kb;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
@@ -53,6 +75,7 @@ int main(int argc, char** argv) {
     window.findChild<widgets::RadioGroup*>(group)->setItemIndex(1);
   auto* pane = window.findChild<widgets::SequenceEdit*>("REPrimer");
   QCoreApplication::processEvents();
+  const long long baseKb = peakKb();
 
   QElapsedTimer clock;
   qint64 lastTick = 0;
@@ -91,5 +114,8 @@ int main(int argc, char** argv) {
               static_cast<double>(longestGap) / 1e9);
   std::printf("  stall at the hand-over (+ paint)    %.3f s\n",
               static_cast<double>(handOverGap) / 1e9);
+  std::printf("  peak memory above the start / report %.3f x\n",
+              static_cast<double>(peakKb() - baseKb) * 1024 /
+                  static_cast<double>(std::max<qsizetype>(1, pane->length())));
   return shownAt < 0 ? 1 : 0;
 }
