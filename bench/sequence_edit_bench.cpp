@@ -9,7 +9,8 @@
 //   sequence_edit_bench --child ours-nowrap LETTERS    our box without wrapping
 //   sequence_edit_bench --child report-file|report-memory MB   a primer-search-like report in
 //                                     a result pane (no wrap), from a file or from memory
-//   sequence_edit_bench --report-mb MB                 the table with another report size
+//   sequence_edit_bench --report-mb MB [--report-mb MB ...]   other report sizes (default 124)
+//   sequence_edit_bench --reports-only --report-mb MB ...      the report tables alone
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -30,8 +31,10 @@
 #include <string>
 #include <vector>
 
+#include "widgets/mapped_text.h"
 #include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/text_index.h"
 
 namespace {
 
@@ -42,6 +45,9 @@ constexpr long long kSmall = 5'000'000;
 constexpr long long kLarge = 100'000'000;
 constexpr long long kLayoutLines = 2'000'000;
 constexpr double kPlainLargeLimitMs = 5000;
+// A report pane holds at most 64 MB in memory; larger reports are measured only from a file,
+// beyond the default 124 MB, which shows both.
+constexpr long long kLargestReportInMemoryMb = 128;
 
 double msSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -213,8 +219,13 @@ int runLayoutChild(int argc, char** argv, long long lines, bool noWrap) {
 
 // A report as the primer search writes it (CR LF lines of about 100 bytes), handed over in
 // pieces of about 1 MB to the collector of a result pane that does not wrap; from a file
-// (limit 0) or from memory. Times: collecting, showing (index + first paint), jumping to the
-// end, scrolling to the right end of a line; memory: peak above the shown empty pane.
+// (limit 0) or from memory. The collector runs here on the same thread, as a job would on its
+// worker. Times: collecting (the line index is built meanwhile; `index_ms` is that share,
+// measured by a second index builder over the same pieces), finishing (joining the pieces or
+// mapping the file: the job's end), showing from the prebuilt index (the user-interface
+// thread's share: hand-over + first paint), showing the same text with the box building its
+// own index (as before the index moved to the worker), jumping to the end, scrolling to the
+// right end of a line; memory: peak above the shown empty pane.
 int runReportChild(int argc, char** argv, bool toFile, long long megabytes) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -229,9 +240,8 @@ int runReportChild(int argc, char** argv, bool toFile, long long megabytes) {
   const long long baseKb = peakKb();
   const long long bytes = megabytes * 1'000'000;
   const std::string bases = randomBases(4096);
-  auto t0 = Clock::now();
-  strandly::widgets::ReportCollector collector(toFile ? 0 : strandly::widgets::kMaxBoxText);
-  {
+  // The report, handed to `take` in pieces of about 1 MB.
+  const auto generate = [&](const auto& take) {
     std::string piece;
     piece.reserve(1 << 20);
     long long written = 0;
@@ -248,18 +258,28 @@ int runReportChild(int argc, char** argv, bool toFile, long long megabytes) {
       written += k;
       ++n;
       if (piece.size() >= (1 << 20)) {
-        collector.write(piece);
+        take(piece);
         piece.clear();
       }
     }
-    collector.write(piece);
-  }
+    take(piece);
+  };
+  auto t0 = Clock::now();
+  strandly::widgets::ReportCollector collector(toFile ? 0 : strandly::widgets::kMaxBoxText);
+  generate([&](const std::string& piece) { collector.write(piece); });
   const double collectMs = msSince(t0);
+  t0 = Clock::now();
+  if (!collector.finish())
+    return 3;
+  const double finishMs = msSince(t0);
+  const std::shared_ptr<const strandly::widgets::MappedText> mapped = collector.mappedText();
   t0 = Clock::now();
   if (!collector.showIn(edit))
     return 3;
   edit.grab();
   const double showMs = msSince(t0);
+  const long long peak = peakKb();
+  const long long lines = edit.lineCount();
   t0 = Clock::now();
   edit.setSelection(edit.length(), 0);
   edit.viewport()->repaint();
@@ -268,11 +288,54 @@ int runReportChild(int argc, char** argv, bool toFile, long long megabytes) {
   edit.horizontalScrollBar()->setValue(edit.horizontalScrollBar()->maximum());
   edit.viewport()->repaint();
   const double rightMs = msSince(t0);
+
+  // The collector's share of index building: a builder of its own over the same pieces, with
+  // CR LF made LF as the collector stores them (after the peak, which it would raise).
+  double indexMs = 0;
+  {
+    strandly::widgets::TextIndexBuilder builder;
+    std::string lf;
+    generate([&](const std::string& piece) {
+      lf.clear();
+      for (const char c : piece) {
+        if (c != '\r')
+          lf.push_back(c);
+      }
+      const auto i0 = Clock::now();
+      builder.add(lf);
+      indexMs += msSince(i0);
+    });
+    const auto i0 = Clock::now();
+    builder.finish();
+    indexMs += msSince(i0);
+  }
+
+  // The box building its own index from the same text (the text in memory is copied first,
+  // outside the time).
+  double ownMs = -1;
+  if (mapped) {
+    SequenceEdit other;
+    other.setWrapMode(SequenceEdit::WrapMode::None);
+    other.resize(800, 600);
+    t0 = Clock::now();
+    other.setMappedText(mapped);
+    other.grab();
+    ownMs = msSince(t0);
+  } else {
+    std::string copy(edit.view());
+    SequenceEdit other;
+    other.setWrapMode(SequenceEdit::WrapMode::None);
+    other.resize(800, 600);
+    t0 = Clock::now();
+    other.setText(std::move(copy));
+    other.grab();
+    ownMs = msSince(t0);
+  }
   std::printf(
-      "RESULT collect_ms=%.3f show_ms=%.3f end_ms=%.3f right_ms=%.3f base_kb=%lld "
-      "peak_kb=%lld bytes=%lld lines=%lld file=%d\n",
-      collectMs, showMs, endMs, rightMs, baseKb, peakKb(), static_cast<long long>(edit.length()),
-      static_cast<long long>(edit.lineCount()), edit.isFileBacked() ? 1 : 0);
+      "RESULT collect_ms=%.3f index_ms=%.3f finish_ms=%.3f show_ms=%.3f own_ms=%.3f "
+      "end_ms=%.3f right_ms=%.3f base_kb=%lld peak_kb=%lld bytes=%lld lines=%lld file=%d\n",
+      collectMs, indexMs, finishMs, showMs, ownMs, endMs, rightMs, baseKb, peak,
+      static_cast<long long>(edit.length()), lines, edit.isFileBacked() ? 1 : 0);
   return 0;
 }
 
@@ -339,20 +402,9 @@ double bytesPerLetter(const Result& r, long long letters) {
   return (peak - base) * 1024.0 / static_cast<double>(letters);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    if (std::strncmp(argv[2], "layout", 6) == 0)
-      return runLayoutChild(argc, argv, std::atoll(argv[3]),
-                            std::strcmp(argv[2], "layout-nowrap") == 0);
-    if (std::strcmp(argv[2], "ours-nowrap") == 0)
-      return runChild(argc, argv, true, std::atoll(argv[3]), true);
-    if (std::strncmp(argv[2], "report-", 7) == 0)
-      return runReportChild(argc, argv, std::strcmp(argv[2], "report-file") == 0,
-                            std::atoll(argv[3]));
-    return runChild(argc, argv, std::strcmp(argv[2], "ours") == 0, std::atoll(argv[3]));
-  }
+// The tables of the sequence box against the toolkit's box, the layout texts and the
+// unwrapped 100 Mb line; the font used.
+std::string boxTables(const char* self) {
   std::printf(
       "SequenceEdit against QPlainTextEdit (wrap anywhere), 800x600 offscreen,\n"
       "random one-line ACGT; times in ms, keystrokes are medians; ratio = plain/ours.\n"
@@ -362,10 +414,10 @@ int main(int argc, char** argv) {
   bool plainTooSlow = false;
   std::string font;
   for (const long long letters : {kSmall, kLarge}) {
-    const Result ours = runInChild(argv[0], "ours", letters);
+    const Result ours = runInChild(self, "ours", letters);
     Result plain;
     if (!plainTooSlow)
-      plain = runInChild(argv[0], "plain", letters);
+      plain = runInChild(self, "plain", letters);
     if (ours.count("font"))
       font = ours.at("font");
     const std::string mb = std::to_string(letters / 1'000'000) + " Mb ";
@@ -383,7 +435,7 @@ int main(int argc, char** argv) {
       plainTooSlow = true;
   }
   for (const char* kind : {"layout", "layout-nowrap"}) {
-    const Result layout = runInChild(argv[0], kind, kLayoutLines);
+    const Result layout = runInChild(self, kind, kLayoutLines);
     const double bytes = number(layout, "bytes");
     std::printf("\nLayout text, SequenceEdit only%s: %lld lines of 60 letters, CR LF (%.0f MB)\n",
                 std::strcmp(kind, "layout") == 0 ? "" : ", without wrapping", kLayoutLines,
@@ -397,32 +449,69 @@ int main(int argc, char** argv) {
         bytes > 0 ? (number(layout, "peak_kb") - number(layout, "base_kb")) * 1024 / bytes : -1);
   }
 
-  const Result noWrap = runInChild(argv[0], "ours-nowrap", kLarge);
+  const Result noWrap = runInChild(self, "ours-nowrap", kLarge);
   std::printf("\nSequenceEdit without wrapping (result panes), 100 Mb one-line ACGT\n");
   std::printf("  %-40s%12.3f ms\n", "set text + first paint", number(noWrap, "set_ms"));
   std::printf("  %-40s%12.3f ms\n", "keystroke at the end", number(noWrap, "key_end_ms"));
   std::printf("  %-40s%12.3f ms\n", "keystroke in the middle", number(noWrap, "key_mid_ms"));
   std::printf("  %-40s%12.3f B\n", "peak memory per letter", bytesPerLetter(noWrap, kLarge));
+  return font;
+}
 
-  long long reportMb = 124;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--report-mb") == 0)
-      reportMb = std::atoll(argv[i + 1]);
+void reportTable(const Result& r) {
+  const double reportBytes = number(r, "bytes");
+  std::printf("\nReport pane without wrapping, %s: %.0f MB, %.0f lines (CR LF made LF)\n",
+              number(r, "file") > 0 ? "shown from a temporary file" : "held in memory",
+              reportBytes / 1e6, number(r, "lines"));
+  std::printf("  %-40s%12.3f ms\n", "collect 1 MB pieces, index included", number(r, "collect_ms"));
+  std::printf("  %-40s%12.3f ms\n", "  of which the line index", number(r, "index_ms"));
+  std::printf("  %-40s%12.3f ms\n",
+              number(r, "file") > 0 ? "finish: map the file" : "finish: join the pieces",
+              number(r, "finish_ms"));
+  std::printf("  %-40s%12.3f ms\n", "show, index prebuilt + first paint", number(r, "show_ms"));
+  std::printf("  %-40s%12.3f ms\n", "show, box builds its index + paint", number(r, "own_ms"));
+  std::printf("  %-40s%12.3f ms\n", "jump to the end + paint", number(r, "end_ms"));
+  std::printf("  %-40s%12.3f ms\n", "scroll to the right end + paint", number(r, "right_ms"));
+  std::printf(
+      "  %-40s%12.3f x\n", "peak memory / report size",
+      reportBytes > 0 ? (number(r, "peak_kb") - number(r, "base_kb")) * 1024 / reportBytes : -1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
+    if (std::strncmp(argv[2], "layout", 6) == 0)
+      return runLayoutChild(argc, argv, std::atoll(argv[3]),
+                            std::strcmp(argv[2], "layout-nowrap") == 0);
+    if (std::strcmp(argv[2], "ours-nowrap") == 0)
+      return runChild(argc, argv, true, std::atoll(argv[3]), true);
+    if (std::strncmp(argv[2], "report-", 7) == 0)
+      return runReportChild(argc, argv, std::strcmp(argv[2], "report-file") == 0,
+                            std::atoll(argv[3]));
+    return runChild(argc, argv, std::strcmp(argv[2], "ours") == 0, std::atoll(argv[3]));
   }
-  for (const char* kind : {"report-memory", "report-file"}) {
-    const Result r = runInChild(argv[0], kind, reportMb);
-    const double reportBytes = number(r, "bytes");
-    std::printf("\nReport pane without wrapping, %s: %.0f MB, %.0f lines (CR LF made LF)\n",
-                number(r, "file") > 0 ? "shown from a temporary file" : "held in memory",
-                reportBytes / 1e6, number(r, "lines"));
-    std::printf("  %-40s%12.3f ms\n", "collect 1 MB pieces", number(r, "collect_ms"));
-    std::printf("  %-40s%12.3f ms\n", "show: line index + first paint", number(r, "show_ms"));
-    std::printf("  %-40s%12.3f ms\n", "jump to the end + paint", number(r, "end_ms"));
-    std::printf("  %-40s%12.3f ms\n", "scroll to the right end + paint", number(r, "right_ms"));
-    std::printf(
-        "  %-40s%12.3f x\n", "peak memory / report size",
-        reportBytes > 0 ? (number(r, "peak_kb") - number(r, "base_kb")) * 1024 / reportBytes : -1);
+  std::vector<long long> reportSizes;
+  bool reportsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--report-mb") == 0 && i + 1 < argc)
+      reportSizes.push_back(std::atoll(argv[++i]));
+    if (std::strcmp(argv[i], "--reports-only") == 0)
+      reportsOnly = true;
   }
-  std::printf("\nfont: %s\n", font.c_str());
+  if (reportSizes.empty())
+    reportSizes.push_back(124);
+  std::string font;
+  if (!reportsOnly)
+    font = boxTables(argv[0]);
+  for (const long long reportMb : reportSizes) {
+    for (const char* kind : {"report-memory", "report-file"}) {
+      if (reportMb > kLargestReportInMemoryMb && std::strcmp(kind, "report-memory") == 0)
+        continue;
+      reportTable(runInChild(argv[0], kind, reportMb));
+    }
+  }
+  if (!font.empty())
+    std::printf("\nfont: %s\n", font.c_str());
   return 0;
 }

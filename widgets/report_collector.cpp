@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "core/buffer.h"
 #include "widgets/mapped_text.h"
 #include "widgets/sequence_edit.h"
 
@@ -59,7 +63,7 @@ core::TextWriter ReportCollector::writer() {
 }
 
 bool ReportCollector::write(std::string_view piece) {
-  if (m_stopped)
+  if (m_stopped || m_finished)
     return false;
   if (piece.find('\r') == std::string_view::npos && !m_pendingCr)
     return store(piece);
@@ -82,22 +86,37 @@ bool ReportCollector::store(std::string_view piece) {
       return fail(QStringLiteral("The report could not be written to a temporary file: %1")
                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
     m_size += piece.size();
+    m_indexBuilder.add(piece);
     return true;
   }
+  m_indexBuilder.add(piece);
   const std::size_t taken = piece.size();
   while (!piece.empty()) {
-    if (m_chunks.empty() || m_chunks.back().size() == m_chunks.back().capacity()) {
-      m_chunks.emplace_back();
-      m_chunks.back().reserve(kChunkBytes);
+    if (m_chunks.empty() || m_lastChunkUsed == kChunkBytes) {
+      void* block =
+          mmap(nullptr, kChunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (block == MAP_FAILED) {
+        return fail(QStringLiteral("The report does not fit in memory: %1")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
+      }
+      m_chunks.emplace_back(static_cast<char*>(block));
+      m_lastChunkUsed = 0;
     }
-    std::string& chunk = m_chunks.back();
-    const std::size_t room = chunk.capacity() - chunk.size();
-    const std::size_t n = std::min(room, piece.size());
-    chunk.append(piece.data(), n);
+    const std::size_t n = std::min(kChunkBytes - m_lastChunkUsed, piece.size());
+    std::memcpy(m_chunks.back().get() + m_lastChunkUsed, piece.data(), n);
+    m_lastChunkUsed += n;
     piece.remove_prefix(n);
   }
   m_size += taken;
   return true;
+}
+
+void ReportCollector::Unmap::operator()(char* block) const {
+  munmap(block, kChunkBytes);
+}
+
+std::string_view ReportCollector::chunk(std::size_t i) const {
+  return {m_chunks[i].get(), i + 1 < m_chunks.size() ? kChunkBytes : m_lastChunkUsed};
 }
 
 // Moves what was collected so far into a temporary file, which is unlinked at once: it lives
@@ -116,11 +135,12 @@ bool ReportCollector::spill() {
     return fail(QStringLiteral("The report could not be written to a temporary file."));
   }
   std::setvbuf(m_file, nullptr, _IOFBF, kChunkBytes);
-  for (std::string& chunk : m_chunks) {
-    if (std::fwrite(chunk.data(), 1, chunk.size(), m_file) != chunk.size())
+  for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+    const std::string_view block = chunk(i);
+    if (std::fwrite(block.data(), 1, block.size(), m_file) != block.size())
       return fail(QStringLiteral("The report could not be written to a temporary file: %1")
                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    std::string().swap(chunk);
+    m_chunks[i].reset();
   }
   m_chunks.clear();
   return true;
@@ -130,25 +150,35 @@ bool ReportCollector::fail(const QString& message) {
   m_stopped = true;
   m_error = message;
   m_chunks.clear();
+  m_indexBuilder = TextIndexBuilder{};
   return false;
 }
 
 std::string ReportCollector::takeText() {
+  return m_finished ? std::move(m_text) : joinChunks();
+}
+
+std::string ReportCollector::joinChunks() {
   // Reserved, not filled: the pages come in as the chunks are copied and each chunk goes as
   // soon as it is copied, so the report is held about once.
   std::string text;
   text.reserve(m_size);
-  for (std::string& chunk : m_chunks) {
-    text.append(chunk);
-    std::string().swap(chunk);
+  core::AdviseLargeBuffer(text);
+  for (std::size_t i = 0; i < m_chunks.size(); ++i) {
+    text.append(chunk(i));
+    m_chunks[i].reset();
   }
   m_chunks.clear();
   return text;
 }
 
-bool ReportCollector::showIn(SequenceEdit& box) {
+bool ReportCollector::finish() {
+  if (m_finished || m_stopped)
+    return !m_stopped;
+  m_finished = true;
   if (m_file == nullptr) {
-    box.setText(takeText());
+    m_text = joinChunks();
+    m_index = m_indexBuilder.finish();
     return true;
   }
   if (std::fflush(m_file) != 0) {
@@ -159,12 +189,23 @@ bool ReportCollector::showIn(SequenceEdit& box) {
   std::fclose(m_file);
   m_file = nullptr;
   QString error;
-  std::shared_ptr<const MappedText> text =
-      fd < 0 ? nullptr : MappedText::fromDescriptor(fd, &error);
-  if (!text)
+  m_mapped = fd < 0 ? nullptr : MappedText::fromDescriptor(fd, &error);
+  if (!m_mapped)
     return fail(
         QStringLiteral("The report could not be read back from its temporary file: %1").arg(error));
-  box.setMappedText(std::move(text));
+  m_index = m_indexBuilder.finish();
+  return true;
+}
+
+bool ReportCollector::showIn(SequenceEdit& box) {
+  if (!finish())
+    return false;
+  if (m_mapped) {
+    box.setMappedText(std::move(m_mapped), std::move(m_index));
+  } else {
+    box.setText(std::move(m_text), std::move(m_index));
+  }
+  m_index = TextIndex{};
   return true;
 }
 

@@ -232,6 +232,19 @@ void SequenceEdit::setMappedText(std::shared_ptr<const MappedText> text) {
     m_mapped->releasePages();
 }
 
+void SequenceEdit::setMappedText(std::shared_ptr<const MappedText> text, TextIndex index) {
+  std::string().swap(m_text);
+  m_mapped = std::move(text);
+  // Only a box that had to read the text (an index that did not fit it, or rows broken at
+  // blanks) has pages to give back.
+  if (textReplaced(&index) && m_mapped)
+    m_mapped->releasePages();
+}
+
+void SequenceEdit::setText(std::string&& text, TextIndex index) {
+  adoptText(std::move(text), &index);
+}
+
 std::string_view SequenceEdit::view() const {
   return m_mapped ? m_mapped->view() : std::string_view(m_text);
 }
@@ -248,10 +261,10 @@ void SequenceEdit::clear() {
   adoptText(std::string());
 }
 
-void SequenceEdit::adoptText(std::string&& text) {
+void SequenceEdit::adoptText(std::string&& text, TextIndex* index) {
   m_mapped.reset();
   m_text = std::move(text);
-  textReplaced();
+  textReplaced(index);
 }
 
 // An edit of a file-backed box works on a copy in memory.
@@ -266,12 +279,14 @@ void SequenceEdit::detachMappedText() {
   m_text = std::move(copy);
 }
 
-void SequenceEdit::textReplaced() {
+bool SequenceEdit::textReplaced(TextIndex* index) {
   m_undo.clear();
   m_redo.clear();
   m_lastMerge = Merge::None;
   m_modified = false;
-  rebuildLineIndex();
+  const bool readText = index == nullptr || !takeLineIndex(*index);
+  if (readText)
+    rebuildLineIndex();
   rebuildRows();
   const bool moved = m_anchor != 0 || m_caret != 0;
   m_anchor = m_caret = 0;
@@ -284,6 +299,21 @@ void SequenceEdit::textReplaced() {
   emit textChanged();
   if (moved)
     emit selectionChanged();
+  return readText || m_wrapMode == WrapMode::AtBlanks;
+}
+
+bool SequenceEdit::takeLineIndex(TextIndex& index) {
+  const std::vector<qsizetype>& starts = index.lineStarts;
+  if (index.size != length() || starts.empty() || starts.front() != 0 || starts.back() > length()) {
+    return false;
+  }
+  m_lineStarts = std::move(index.lineStarts);
+  if (m_lineStarts.capacity() > 4 * m_lineStarts.size() + 64)
+    m_lineStarts.shrink_to_fit();
+  m_longestLine = index.longestLine;
+  if (m_wrapMode == WrapMode::AtBlanks)
+    m_blankCount = countBlanks(view());
+  return true;
 }
 
 void SequenceEdit::rebuildLineIndex() {

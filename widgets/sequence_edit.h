@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "widgets/text_index.h"
+
 class QKeyEvent;
 class QMenu;
 class QPagedPaintDevice;
@@ -65,6 +67,12 @@ class SequenceEdit : public QAbstractScrollArea {
   // Shows a file's text without holding it (a report larger than a box holds). Its line
   // breaks must be '\n'. The box stays read-only in effect: an edit first copies the text in.
   void setMappedText(std::shared_ptr<const MappedText> text);
+  // The same with the text's index built beforehand (on the thread that wrote the text): the
+  // box then reads none of the text to show it, unless it wraps at blanks, which needs the
+  // blanks of every line at the box's width. An index of another size is not used.
+  void setMappedText(std::shared_ptr<const MappedText> text, TextIndex index);
+  // Takes a text whose line breaks are already '\n', with its index built beforehand.
+  void setText(std::string&& text, TextIndex index);
   bool isFileBacked() const { return m_mapped != nullptr; }
   // The text held in memory: empty while the box shows a file (view() serves both).
   const std::string& text() const { return m_text; }
@@ -180,9 +188,11 @@ class SequenceEdit : public QAbstractScrollArea {
     bool last = true;
   };
 
-  void adoptText(std::string&& text);
+  void adoptText(std::string&& text, TextIndex* index = nullptr);
   void finishEdit(qsizetype anchor, qsizetype caret);
   void rebuildLineIndex();
+  // Takes `index` over when it was built from a text of this length (false: not taken).
+  bool takeLineIndex(TextIndex& index);
   void rebuildRows();
   void relayout();
   void updateMetrics();
@@ -204,7 +214,9 @@ class SequenceEdit : public QAbstractScrollArea {
   RowSpan rowSpan(qsizetype row) const;
   qsizetype longestLine() const;
   void detachMappedText();
-  void textReplaced();
+  // Resets undo, caret and scrolling after a new text, with its index when one came with it.
+  // True when the whole text was read to lay it out.
+  bool textReplaced(TextIndex* index = nullptr);
   RowColumn caretRowColumn() const;
   Hit hitTest(const QPoint& viewportPos) const;
   int visibleRows() const;

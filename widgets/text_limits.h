@@ -8,9 +8,10 @@ namespace strandly::widgets {
 inline constexpr std::size_t kMaxBoxText = 1'000'000'000;
 
 // A result pane holds a report up to this size in memory and shows a longer one from a
-// temporary file (ReportCollector): collected in pieces and joined, a report in memory is
-// held twice for a moment, while one shown from its file costs little more than its line
-// index. The file is also the faster way for a large report.
+// temporary file (ReportCollector): a report in memory is collected in blocks that are
+// joined (each block given back as it is copied) and ends up held once, while one shown from
+// its file costs little more than its line index. The file is also the faster way for a large
+// report.
 inline constexpr std::size_t kMaxPaneMemory = 64'000'000;
 
 }  // namespace strandly::widgets

@@ -420,8 +420,11 @@ void TFmPrimer::PrimBtnFindClick() {
           const ProgressSink& sink, const std::atomic<bool>& cancel) {
         const Result<std::int64_t> result =
             WritePrimerReport(text, settings, outcome->Report.writer(), sink, &cancel);
-        if (!result)
+        if (!result) {
           outcome->Refused = result.refusal();
+        } else {
+          outcome->Report.finish();  // joins or maps the report here, not in the window
+        }
       });
   if (!started)
     return;

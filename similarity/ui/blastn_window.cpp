@@ -281,6 +281,7 @@ void TFmBlastn::BtnExeClick() {
             throw std::runtime_error(run.refusal().message);
           WriteSimilarityReport(*run, subject, dnaPerLine, outcome->Report.writer(), sink,
                                 &cancel);
+          outcome->Report.finish();  // joins or maps the report here, not in the window
         } catch (const std::exception& e) {
           // A subject too long for 32-bit positions, or a score that leaves 32 bits.
           throw std::runtime_error(std::string("The search stopped: ") + e.what());
