@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   widgets::MessageBox::setNonInteractive(true);
-  mainwindow::AppSettings settings;
+  settings::AppSettings settings;
   mainwindow::TFmStrandly main(settings, nullptr);
   app::ToolSet tools(main);
   main.resize(1000, 800);
