@@ -290,7 +290,7 @@ class Aligner {
                Term botDangle) const;
   Term leftEnd(int i, int j) const;
   Term rightEnd(int i, int j) const;
-  Term hairpinEnd(const Sum& stem, int i, int j) const;
+  Term hairpinEnd(const Sum& stem, int i, int j, bool threeFree = true) const;
   Term loop(int i0, int j0, int i1, int j1) const;
   Term hairpinLoop(int i, int j) const;
   ThalResult finish(const Sum& total, std::vector<std::pair<int, int>> pairs) const;
@@ -360,10 +360,10 @@ Term Aligner::rightEnd(int i, int j) const {
 // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem: no term, a
 // dangling base on either side, or the terminal mismatch of both, whichever gives the whole
 // hairpin the highest melting temperature (before the salt correction).
-Term Aligner::hairpinEnd(const Sum& stem, int i, int j) const {
+Term Aligner::hairpinEnd(const Sum& stem, int i, int j, bool threeFree) const {
   const Tables& p = Params();
   const bool five = i > 0;
-  const bool three = j > 0;
+  const bool three = j > 0 && threeFree;
   std::array<Term, 4> options{};
   int count = 1;  // options[0]: no term
   if (five) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
@@ -581,6 +581,7 @@ ThalResult Aligner::hairpin() {
     int J = -1;
     int Before = -1;  // the prefix the last stem was added to
     int Last = -1;    // the strand position of the last stem's 3' base
+    Sum Open{0, 0, 0};  // Total without the last stem's free-end term
   };
   std::vector<Prefix> prefix(static_cast<std::size_t>(n + 1));
   for (int x = 0; x < n; ++x) {
@@ -592,17 +593,23 @@ ThalResult Aligner::hairpin() {
       const Sum stem = at(i, jb).Best + atPenalty(i, jb);
       const Sum alone = stem + hairpinEnd(stem, i, jb);
       if (!(freeG(alone) < 0)) continue;
-      const Prefix& before = prefix[static_cast<std::size_t>(i)];
-      Sum total = alone;
+      // Stems are at least one base apart; a single base between two dangles on the later.
+      const int from = std::max(0, i - 1);
+      const Prefix& before = prefix[static_cast<std::size_t>(from)];
+      Prefix next{alone, before.Stems + 1, i, jb, from, x, stem};
       if (before.Stems > 0) {
-        const Sum both{before.Total.H + stem.H, before.Total.S + stem.S,
-                       before.Total.Steps + stem.Steps};
-        total = both + hairpinEnd(both, i, jb);
+        Sum earlier = before.Total;
+        if (i - before.Last - 1 < 2) {
+          earlier = before.Open + hairpinEnd(before.Open, before.I, before.J, false);
+        }
+        const Sum both{earlier.H + stem.H, earlier.S + stem.S, earlier.Steps + stem.Steps};
+        next.Open = both;
+        next.Total = both + hairpinEnd(both, i, jb);
       }
-      const double tm = freeTm(total);
+      const double tm = freeTm(next.Total);
       if (tm > bestTm) {
         bestTm = tm;
-        best = Prefix{total, before.Stems + 1, i, jb, i, x};
+        best = next;
       }
     }
     prefix[static_cast<std::size_t>(x + 1)] = best;
