@@ -290,7 +290,7 @@ class Aligner {
                Term botDangle) const;
   Term leftEnd(int i, int j) const;
   Term rightEnd(int i, int j) const;
-  Term hairpinEnd(const Sum& stem, int i, int j) const;
+  Term hairpinEnd(const Sum& stem, int i, int j, bool threeFree = true) const;
   Term loop(int i0, int j0, int i1, int j1) const;
   Term hairpinLoop(int i, int j) const;
   ThalResult finish(const Sum& total, std::vector<std::pair<int, int>> pairs) const;
@@ -360,10 +360,10 @@ Term Aligner::rightEnd(int i, int j) const {
 // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem: no term, a
 // dangling base on either side, or the terminal mismatch of both, whichever gives the whole
 // hairpin the highest melting temperature (before the salt correction).
-Term Aligner::hairpinEnd(const Sum& stem, int i, int j) const {
+Term Aligner::hairpinEnd(const Sum& stem, int i, int j, bool threeFree) const {
   const Tables& p = Params();
   const bool five = i > 0;
-  const bool three = j > 0;
+  const bool three = j > 0 && threeFree;
   std::array<Term, 4> options{};
   int count = 1;  // options[0]: no term
   if (five) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
@@ -570,38 +570,70 @@ ThalResult Aligner::hairpin() {
       at(i, jb) = best;
     }
   }
-  double bestTm = 0;
-  int bi = -1, bj = -1;
-  Sum bestSum;
-  for (int i = 0; i < n; ++i) {
-    for (int jb = 0; jb < n; ++jb) {
+  // Then along the strand, 5' to 3': at each position, the structure of the bases so far that
+  // melts highest, either the one a base back or one ending with a stem closed here, added to
+  // the structure before the stem. A stem that is not stable by itself never enters. Like
+  // the reference calculators, this keeps a weaker stem found first beside a stronger one.
+  struct Prefix {
+    Sum Total{0, 0, 0};
+    int Stems = 0;
+    int I = -1;  // the last stem's outer pair
+    int J = -1;
+    int Before = -1;  // the prefix the last stem was added to
+    int Last = -1;    // the strand position of the last stem's 3' base
+    Sum Open{0, 0, 0};  // Total without the last stem's free-end term
+  };
+  std::vector<Prefix> prefix(static_cast<std::size_t>(n + 1));
+  for (int x = 0; x < n; ++x) {
+    Prefix best = prefix[static_cast<std::size_t>(x)];
+    double bestTm = best.Stems > 0 ? freeTm(best.Total) : 0.0;
+    const int jb = n - 1 - x;
+    for (int i = 0; i + 4 <= x; ++i) {
       if (!pairs(i, jb) || !at(i, jb).Best.valid()) continue;
       const Sum stem = at(i, jb).Best + atPenalty(i, jb);
-      Sum s = stem + hairpinEnd(stem, i, jb);
-      // The salt correction counts one step fewer than the stem has (the loop closes the
-      // helix on itself), and one more when the strand goes on past the stem's 3' end.
-      s.Steps += (jb > 0 ? 1 : 0) - 1;
-      const double tm = freeTm(s);
+      const Sum alone = stem + hairpinEnd(stem, i, jb);
+      if (!(freeG(alone) < 0)) continue;
+      // Stems are at least one base apart; a single base between two dangles on the later.
+      const int from = std::max(0, i - 1);
+      const Prefix& before = prefix[static_cast<std::size_t>(from)];
+      Prefix next{alone, before.Stems + 1, i, jb, from, x, stem};
+      if (before.Stems > 0) {
+        Sum earlier = before.Total;
+        if (i - before.Last - 1 < 2) {
+          earlier = before.Open + hairpinEnd(before.Open, before.I, before.J, false);
+        }
+        const Sum both{earlier.H + stem.H, earlier.S + stem.S, earlier.Steps + stem.Steps};
+        next.Open = both;
+        next.Total = both + hairpinEnd(both, i, jb);
+      }
+      const double tm = freeTm(next.Total);
       if (tm > bestTm) {
         bestTm = tm;
-        bi = i;
-        bj = jb;
-        bestSum = s;
+        best = next;
       }
     }
+    prefix[static_cast<std::size_t>(x + 1)] = best;
   }
-  // A hairpin counts only when it is stable at the chosen temperature.
-  if (bi < 0 || !(freeG(bestSum) < 0)) return {};
+  const Prefix& whole = prefix[static_cast<std::size_t>(n)];
+  if (whole.Stems == 0) return {};
+  Sum total = whole.Total;
+  // The salt correction counts a step for each pair but two, and one more when the strand
+  // goes on past the last stem.
+  total.Steps += whole.Stems - 2 + (whole.Last < n - 1 ? 1 : 0);
   std::vector<std::pair<int, int>> path;
-  for (int a = bi, b = bj; a >= 0;) {
-    path.emplace_back(a, b);
-    const Cell& c = at(a, b);
-    a = c.FromI;
-    b = c.FromJ;
+  for (const Prefix* q = &whole; q->Stems > 0; q = &prefix[static_cast<std::size_t>(q->Before)]) {
+    std::vector<std::pair<int, int>> stem;
+    for (int a = q->I, b = q->J; a >= 0;) {
+      stem.emplace_back(a, b);
+      const Cell& c = at(a, b);
+      a = c.FromI;
+      b = c.FromJ;
+    }
+    path.insert(path.begin(), stem.begin(), stem.end());
   }
   // One base pair alone is no helix.
   if (path.size() < 2) return {};
-  return finish(bestSum, std::move(path));
+  return finish(total, std::move(path));
 }
 
 ThalResult Aligner::finish(const Sum& total, std::vector<std::pair<int, int>> pairs) const {
@@ -702,6 +734,17 @@ std::string DrawHairpin(std::string_view strand, const std::vector<std::pair<int
   return drawing;
 }
 
+// More than one stem-loop: the strand 5' to 3' with a line under it that marks each paired
+// base with '(' when its partner lies further along the strand and ')' when it lies before.
+std::string DrawStems(std::string_view strand, const std::vector<std::pair<int, int>>& pairs) {
+  std::string marks(strand.size(), ' ');
+  for (const auto& [i, j] : pairs) {
+    marks[static_cast<std::size_t>(std::min(i, j))] = '(';
+    marks[static_cast<std::size_t>(std::max(i, j))] = ')';
+  }
+  return "   5' " + std::string(strand) + " 3'\r\n      " + marks + "   \r\n";
+}
+
 }  // namespace
 
 ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode mode,
@@ -728,10 +771,19 @@ ThalResult ThalHairpin(std::string_view strand, const ThalConditions& conditions
   Aligner al(Codes(strand, false), Codes(strand, true), conditions, true);
   ThalResult r = al.hairpin();
   if (r.Found) {
-    r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
+    // One stem: its pairs go inwards, the bottom index rising with the strand position.
+    bool oneStem = true;
+    for (std::size_t k = 1; k < r.Pairs.size(); ++k) {
+      oneStem = oneStem && r.Pairs[k].second > r.Pairs[k - 1].second;
+    }
     const int n = static_cast<int>(strand.size());
-    r.ThreePrimeEnd = r.Pairs.front().second == 0;
-    for (auto& pair : r.Pairs) pair.second = n - 1 - pair.second;
+    if (oneStem) r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
+    r.ThreePrimeEnd = false;
+    for (auto& pair : r.Pairs) {
+      r.ThreePrimeEnd = r.ThreePrimeEnd || pair.second == 0;
+      pair.second = n - 1 - pair.second;
+    }
+    if (!oneStem) r.Drawing = DrawStems(Upper(strand), r.Pairs);
   }
   return r;
 }

@@ -12,7 +12,7 @@ namespace strandly::primer {
 // Which structures a thermodynamic alignment may find.
 //  Any:     any antiparallel duplex of the two strands;
 //  End1:    duplexes whose last pair holds the 3' base of the first strand (they extend);
-//  Hairpin: one stem-loop of the first strand folded on itself.
+//  Hairpin: the first strand folded on itself into stem-loops (one, or more side by side).
 enum class ThalMode { Any, End1, Hairpin };
 
 struct ThalConditions {

@@ -217,6 +217,8 @@ TEST(ThalTest, HairpinLoopsAndFreeEndsAsThePeerScoresThem) {
       {"GCGCATTTTTGCGC", -2953.51, 64.5528},
       // Of the stems, the one that melts highest, not the one of least free energy.
       {"TACCCATTTTTTGGGT", -2566.57, 63.0705},
+      // Two stems side by side: the weaker one, nearer the 5' end, stays beside the other.
+      {"CTGCCAGGCGGTCGTCGCGGTTTTCCGCGAC", -6088.61, 64.2449},
   };
   for (const Case& k : cases) {
     const ThalResult r = ThalHairpin(k.strand, c);
@@ -224,6 +226,17 @@ TEST(ThalTest, HairpinLoopsAndFreeEndsAsThePeerScoresThem) {
     EXPECT_NEAR(r.DeltaG * 1000, k.peer, 10) << k.strand;
     EXPECT_NEAR(r.TmC, k.tm, 0.05) << k.strand;
   }
+}
+
+TEST(ThalTest, TwoStemsAreDrawnAsMarksUnderTheStrand) {
+  ThalConditions c;
+  c.Solution = Solution(50, 0, 0, 50);
+  const ThalResult r = ThalHairpin("CTGCCAGGCGGTCGTCGCGGTTTTCCGCGAC", c);
+  ASSERT_TRUE(r.Found);
+  EXPECT_EQ(r.Pairs.size(), 8u);
+  EXPECT_EQ(r.Drawing,
+            "   5' CTGCCAGGCGGTCGTCGCGGTTTTCCGCGAC 3'\r\n"
+            "         ((    ))   ((((((    ))))))    \r\n");
 }
 
 TEST(ThalTest, NoStructureWithoutPairs) {
