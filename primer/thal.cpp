@@ -38,10 +38,9 @@ struct Entry {
 // Watson-Crick stacks: the unified parameters (SantaLucia 1998), as SantaLucia and Hicks
 // (2004) use them.
 constexpr Entry kStackEntries[] = {
-    {"AA/TT", -7.9, -22.2}, {"AT/TA", -7.2, -20.4},  {"TA/AT", -7.2, -21.3},
-    {"CA/GT", -8.5, -22.7}, {"GT/CA", -8.4, -22.4},  {"CT/GA", -7.8, -21.0},
-    {"GA/CT", -8.2, -22.2}, {"CG/GC", -10.6, -27.2}, {"GC/CG", -9.8, -24.4},
-    {"GG/CC", -8.0, -19.9},
+    {"AA/TT", -7.9, -22.2}, {"AT/TA", -7.2, -20.4}, {"TA/AT", -7.2, -21.3}, {"CA/GT", -8.5, -22.7},
+    {"GT/CA", -8.4, -22.4}, {"CT/GA", -7.8, -21.0}, {"GA/CT", -8.2, -22.2}, {"CG/GC", -10.6, -27.2},
+    {"GC/CG", -9.8, -24.4}, {"GG/CC", -8.0, -19.9},
 };
 // Internal single mismatches (Allawi and SantaLucia 1997-1998, Peyret et al. 1999).
 constexpr Entry kMismatchEntries[] = {
@@ -62,7 +61,7 @@ constexpr Entry kMismatchEntries[] = {
 // Terminal mismatches (SantaLucia and Peyret 2001, as tabulated by SantaLucia and Hicks).
 constexpr Entry kTerminalEntries[] = {
     {"AA/TA", -3.1, -7.8},  {"TA/AA", -2.5, -6.3},  {"CA/GA", -4.3, -10.7}, {"GA/CA", -8.0, -22.5},
-    {"AC/TC", -0.1, -0.5},   {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
+    {"AC/TC", -0.1, -0.5},  {"TC/AC", -0.7, -1.3},  {"CC/GC", -2.1, -5.1},  {"GC/CC", -3.9, -10.6},
     {"AG/TG", -1.1, -2.1},  {"TG/AG", -1.1, -2.7},  {"CG/GG", -3.8, -9.5},  {"GG/CG", -0.7, -19.2},
     {"AT/TT", -2.4, -6.5},  {"TT/AT", -3.2, -8.9},  {"CT/GT", -6.1, -16.9}, {"GT/CT", -7.4, -21.2},
     {"AA/TC", -1.6, -4.0},  {"AC/TA", -1.8, -3.8},  {"CA/GC", -2.6, -5.9},  {"CC/GA", -2.7, -6.0},
@@ -76,14 +75,14 @@ constexpr Entry kTerminalEntries[] = {
 };
 // Dangling ends (Bommarito et al. 2000).
 constexpr Entry kDangleEntries[] = {
-    {"AA/.T", 0.2, 2.3},   {"AC/.G", -6.3, -17.1}, {"AG/.C", -3.7, -10.0}, {"AT/.A", -2.9, -7.6},
-    {"CA/.T", 0.6, 3.3},   {"CC/.G", -4.4, -12.6}, {"CG/.C", -4.0, -11.9}, {"CT/.A", -4.1, -13.0},
-    {"GA/.T", -1.1, -1.6}, {"GC/.G", -5.1, -14.0}, {"GG/.C", -3.9, -10.9}, {"GT/.A", -4.2, -15.0},
+    {"AA/.T", 0.2, 2.3},    {"AC/.G", -6.3, -17.1}, {"AG/.C", -3.7, -10.0}, {"AT/.A", -2.9, -7.6},
+    {"CA/.T", 0.6, 3.3},    {"CC/.G", -4.4, -12.6}, {"CG/.C", -4.0, -11.9}, {"CT/.A", -4.1, -13.0},
+    {"GA/.T", -1.1, -1.6},  {"GC/.G", -5.1, -14.0}, {"GG/.C", -3.9, -10.9}, {"GT/.A", -4.2, -15.0},
     {"TA/.T", -6.9, -20.0}, {"TC/.G", -4.0, -10.9}, {"TG/.C", -4.9, -13.8}, {"TT/.A", -0.2, -0.5},
-    {".A/AT", -0.7, -0.8}, {".C/AG", -2.1, -3.9},  {".G/AC", -5.9, -16.5}, {".T/AA", -0.5, -1.1},
-    {".A/CT", 4.4, 14.9},  {".C/CG", -0.2, -0.1},  {".G/CC", -2.6, -7.4},  {".T/CA", 4.7, 14.2},
-    {".A/GT", -1.6, -3.6}, {".C/GG", -3.9, -11.2}, {".G/GC", -3.2, -10.4}, {".T/GA", -4.1, -13.1},
-    {".A/TT", 2.9, 10.4},  {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
+    {".A/AT", -0.7, -0.8},  {".C/AG", -2.1, -3.9},  {".G/AC", -5.9, -16.5}, {".T/AA", -0.5, -1.1},
+    {".A/CT", 4.4, 14.9},   {".C/CG", -0.2, -0.1},  {".G/CC", -2.6, -7.4},  {".T/CA", 4.7, 14.2},
+    {".A/GT", -1.6, -3.6},  {".C/GG", -3.9, -11.2}, {".G/GC", -3.2, -10.4}, {".T/GA", -4.1, -13.1},
+    {".A/TT", 2.9, 10.4},   {".C/TG", -4.4, -13.1}, {".G/TC", -5.2, -15.0}, {".T/TA", -3.8, -12.6},
 };
 // Loop free energies at 37 deg. C (SantaLucia and Hicks 2004), all entropic, for the sizes the
 // paper tabulates; a size between two of them, or beyond the last, is extrapolated from the
@@ -92,15 +91,15 @@ struct LoopSize {
   int Size;
   double G;
 };
-constexpr LoopSize kInternalLoopG[] = {
-    {3, 3.2}, {4, 3.6}, {5, 4.0}, {6, 4.4}, {7, 4.6}, {8, 4.8}, {9, 4.9}, {10, 4.9},
-    {12, 5.2}, {14, 5.4}, {16, 5.6}, {18, 5.8}, {20, 5.9}, {25, 6.3}, {30, 6.6}};
+constexpr LoopSize kInternalLoopG[] = {{3, 3.2},  {4, 3.6},  {5, 4.0},  {6, 4.4},  {7, 4.6},
+                                       {8, 4.8},  {9, 4.9},  {10, 4.9}, {12, 5.2}, {14, 5.4},
+                                       {16, 5.6}, {18, 5.8}, {20, 5.9}, {25, 6.3}, {30, 6.6}};
 constexpr LoopSize kBulgeLoopG[] = {
-    {1, 4.0}, {2, 2.9}, {3, 3.1}, {4, 3.2}, {5, 3.3}, {6, 3.5}, {7, 3.7}, {8, 3.9}, {9, 4.1},
+    {1, 4.0},  {2, 2.9},  {3, 3.1},  {4, 3.2},  {5, 3.3},  {6, 3.5},  {7, 3.7},  {8, 3.9}, {9, 4.1},
     {10, 4.3}, {12, 4.5}, {14, 4.8}, {16, 5.0}, {18, 5.2}, {20, 5.3}, {25, 5.6}, {30, 5.9}};
-constexpr LoopSize kHairpinLoopG[] = {
-    {3, 3.5}, {4, 3.5}, {5, 3.3}, {6, 4.0}, {7, 4.2}, {8, 4.3}, {9, 4.5}, {10, 4.6},
-    {12, 5.0}, {14, 5.1}, {16, 5.3}, {18, 5.5}, {20, 5.7}, {25, 6.1}, {30, 6.3}};
+constexpr LoopSize kHairpinLoopG[] = {{3, 3.5},  {4, 3.5},  {5, 3.3},  {6, 4.0},  {7, 4.2},
+                                      {8, 4.3},  {9, 4.5},  {10, 4.6}, {12, 5.0}, {14, 5.1},
+                                      {16, 5.3}, {18, 5.5}, {20, 5.7}, {25, 6.1}, {30, 6.3}};
 // Special triloops and tetraloops with their closing pair (SantaLucia and Hicks 2004,
 // supplement): a bonus on the hairpin loop, enthalpy in kcal/mol and entropy in cal/(K mol).
 struct LoopBonus {
@@ -109,48 +108,47 @@ struct LoopBonus {
   double S;
 };
 constexpr LoopBonus kLoopBonuses[] = {
-    {"AGAAT", -1.5, 0.0}, {"AGCAT", -1.5, 0.0}, {"AGGAT", -1.5, 0.0}, {"AGTAT", -1.5, 0.0},
-    {"CGAAG", -2.0, 0.0}, {"CGCAG", -2.0, 0.0}, {"CGGAG", -2.0, 0.0}, {"CGTAG", -2.0, 0.0},
-    {"GGAAC", -2.0, 0.0}, {"GGCAC", -2.0, 0.0}, {"GGGAC", -2.0, 0.0}, {"GGTAC", -2.0, 0.0},
-    {"TGAAA", -1.5, 0.0}, {"TGCAA", -1.5, 0.0}, {"TGGAA", -1.5, 0.0}, {"TGTAA", -1.5, 0.0},
-    {"AAAAAT", 0.5, 0.6}, {"AAAACT", 0.7, -1.6}, {"AAACAT", 1.0, -1.6}, {"ACTTGT", 0.0, -4.2},
+    {"AGAAT", -1.5, 0.0},   {"AGCAT", -1.5, 0.0},   {"AGGAT", -1.5, 0.0},   {"AGTAT", -1.5, 0.0},
+    {"CGAAG", -2.0, 0.0},   {"CGCAG", -2.0, 0.0},   {"CGGAG", -2.0, 0.0},   {"CGTAG", -2.0, 0.0},
+    {"GGAAC", -2.0, 0.0},   {"GGCAC", -2.0, 0.0},   {"GGGAC", -2.0, 0.0},   {"GGTAC", -2.0, 0.0},
+    {"TGAAA", -1.5, 0.0},   {"TGCAA", -1.5, 0.0},   {"TGGAA", -1.5, 0.0},   {"TGTAA", -1.5, 0.0},
+    {"AAAAAT", 0.5, 0.6},   {"AAAACT", 0.7, -1.6},  {"AAACAT", 1.0, -1.6},  {"ACTTGT", 0.0, -4.2},
     {"AGAAAT", -1.1, -1.6}, {"AGAGAT", -1.1, -1.6}, {"AGATAT", -1.5, -1.6}, {"AGCAAT", -1.6, -1.6},
-    {"AGCGAT", -1.1, -1.6}, {"AGCTTT", 0.2, -1.6}, {"AGGAAT", -1.1, -1.6}, {"AGGGAT", -1.1, -1.6},
-    {"AGGGGT", 0.5, -0.6}, {"AGTAAT", -1.6, -1.6}, {"AGTGAT", -1.1, -1.6}, {"AGTTCT", 0.8, -1.6},
-    {"ATTCGT", -0.2, -1.6}, {"ATTTGT", 0.0, -1.6}, {"ATTTTT", -0.5, -1.6}, {"CAAAAG", 0.5, 1.3},
-    {"CAAACG", 0.7, 0.0}, {"CAACAG", 1.0, 0.0}, {"CAACCG", 0.0, 0.0}, {"CCTTGG", 0.0, -2.6},
-    {"CGAAAG", -1.1, 0.0}, {"CGAGAG", -1.1, 0.0}, {"CGATAG", -1.5, 0.0}, {"CGCAAG", -1.6, 0.0},
-    {"CGCGAG", -1.1, 0.0}, {"CGCTTG", 0.2, 0.0}, {"CGGAAG", -1.1, 0.0}, {"CGGGAG", -1.0, 0.0},
-    {"CGGGGG", 0.5, 1.0}, {"CGTAAG", -1.6, 0.0}, {"CGTGAG", -1.1, 0.0}, {"CGTTCG", 0.8, 0.0},
-    {"CTTCGG", -0.2, 0.0}, {"CTTTGG", 0.0, 0.0}, {"CTTTTG", -0.5, 0.0}, {"GAAAAC", 0.5, 3.2},
-    {"GAAACC", 0.7, 0.0}, {"GAACAC", 1.0, 0.0}, {"GCTTGC", 0.0, -2.6}, {"GGAAAC", -1.1, 0.0},
-    {"GGAGAC", -1.1, 0.0}, {"GGATAC", -1.6, 0.0}, {"GGCAAC", -1.6, 0.0}, {"GGCGAC", -1.1, 0.0},
-    {"GGCTTC", 0.2, 0.0}, {"GGGAAC", -1.1, 0.0}, {"GGGGAC", -1.1, 0.0}, {"GGGGGC", 0.5, 1.0},
-    {"GGTAAC", -1.6, 0.0}, {"GGTGAC", -1.1, 0.0}, {"GGTTCC", 0.8, 0.0}, {"GTTCGC", -0.2, 0.0},
-    {"GTTTGC", 0.0, 0.0}, {"GTTTTC", -0.5, 0.0}, {"GAAAAT", 0.5, 3.2}, {"GAAACT", 1.0, 0.0},
-    {"GAACAT", 1.0, 0.0}, {"GCTTGT", 0.0, -1.6}, {"GGAAAT", -1.1, 0.0}, {"GGAGAT", -1.1, 0.0},
-    {"GGATAT", -1.6, 0.0}, {"GGCAAT", -1.6, 0.0}, {"GGCGAT", -1.1, 0.0}, {"GGCTTT", -0.1, 0.0},
-    {"GGGAAT", -1.1, 0.0}, {"GGGGAT", -1.1, 0.0}, {"GGGGGT", 0.5, 1.0}, {"GGTAAT", -1.6, 0.0},
-    {"GGTGAT", -1.1, 0.0}, {"GTATAT", -0.5, 0.0}, {"GTTCGT", -0.4, 0.0}, {"GTTTGT", -0.4, 0.0},
-    {"GTTTTT", -0.5, 0.0}, {"TAAAAA", 0.5, -0.3}, {"TAAACA", 0.7, -1.6}, {"TAACAA", 1.0, -1.6},
-    {"TCTTGA", 0.0, -4.2}, {"TGAAAA", -1.1, -1.6}, {"TGAGAA", -1.1, -1.6}, {"TGATAA", -1.6, -1.6},
-    {"TGCAAA", -1.6, -1.6}, {"TGCGAA", -1.1, -1.6}, {"TGCTTA", 0.2, -1.6}, {"TGGAAA", -1.1, -1.6},
-    {"TGGGAA", -1.1, -1.6}, {"TGGGGA", 0.5, -0.6}, {"TGTAAA", -1.6, -1.6}, {"TGTGAA", -1.1, -1.6},
-    {"TGTTCA", 0.8, -1.6}, {"TTTCGA", -0.2, -1.6}, {"TTTTGA", 0.0, -1.6}, {"TTTTTA", -0.5, -1.6},
-    {"TAAAAG", 0.5, 1.6}, {"TAAACG", 1.0, -1.6}, {"TAACAG", 1.0, -1.6}, {"TCTTGG", 0.0, -3.2},
+    {"AGCGAT", -1.1, -1.6}, {"AGCTTT", 0.2, -1.6},  {"AGGAAT", -1.1, -1.6}, {"AGGGAT", -1.1, -1.6},
+    {"AGGGGT", 0.5, -0.6},  {"AGTAAT", -1.6, -1.6}, {"AGTGAT", -1.1, -1.6}, {"AGTTCT", 0.8, -1.6},
+    {"ATTCGT", -0.2, -1.6}, {"ATTTGT", 0.0, -1.6},  {"ATTTTT", -0.5, -1.6}, {"CAAAAG", 0.5, 1.3},
+    {"CAAACG", 0.7, 0.0},   {"CAACAG", 1.0, 0.0},   {"CAACCG", 0.0, 0.0},   {"CCTTGG", 0.0, -2.6},
+    {"CGAAAG", -1.1, 0.0},  {"CGAGAG", -1.1, 0.0},  {"CGATAG", -1.5, 0.0},  {"CGCAAG", -1.6, 0.0},
+    {"CGCGAG", -1.1, 0.0},  {"CGCTTG", 0.2, 0.0},   {"CGGAAG", -1.1, 0.0},  {"CGGGAG", -1.0, 0.0},
+    {"CGGGGG", 0.5, 1.0},   {"CGTAAG", -1.6, 0.0},  {"CGTGAG", -1.1, 0.0},  {"CGTTCG", 0.8, 0.0},
+    {"CTTCGG", -0.2, 0.0},  {"CTTTGG", 0.0, 0.0},   {"CTTTTG", -0.5, 0.0},  {"GAAAAC", 0.5, 3.2},
+    {"GAAACC", 0.7, 0.0},   {"GAACAC", 1.0, 0.0},   {"GCTTGC", 0.0, -2.6},  {"GGAAAC", -1.1, 0.0},
+    {"GGAGAC", -1.1, 0.0},  {"GGATAC", -1.6, 0.0},  {"GGCAAC", -1.6, 0.0},  {"GGCGAC", -1.1, 0.0},
+    {"GGCTTC", 0.2, 0.0},   {"GGGAAC", -1.1, 0.0},  {"GGGGAC", -1.1, 0.0},  {"GGGGGC", 0.5, 1.0},
+    {"GGTAAC", -1.6, 0.0},  {"GGTGAC", -1.1, 0.0},  {"GGTTCC", 0.8, 0.0},   {"GTTCGC", -0.2, 0.0},
+    {"GTTTGC", 0.0, 0.0},   {"GTTTTC", -0.5, 0.0},  {"GAAAAT", 0.5, 3.2},   {"GAAACT", 1.0, 0.0},
+    {"GAACAT", 1.0, 0.0},   {"GCTTGT", 0.0, -1.6},  {"GGAAAT", -1.1, 0.0},  {"GGAGAT", -1.1, 0.0},
+    {"GGATAT", -1.6, 0.0},  {"GGCAAT", -1.6, 0.0},  {"GGCGAT", -1.1, 0.0},  {"GGCTTT", -0.1, 0.0},
+    {"GGGAAT", -1.1, 0.0},  {"GGGGAT", -1.1, 0.0},  {"GGGGGT", 0.5, 1.0},   {"GGTAAT", -1.6, 0.0},
+    {"GGTGAT", -1.1, 0.0},  {"GTATAT", -0.5, 0.0},  {"GTTCGT", -0.4, 0.0},  {"GTTTGT", -0.4, 0.0},
+    {"GTTTTT", -0.5, 0.0},  {"TAAAAA", 0.5, -0.3},  {"TAAACA", 0.7, -1.6},  {"TAACAA", 1.0, -1.6},
+    {"TCTTGA", 0.0, -4.2},  {"TGAAAA", -1.1, -1.6}, {"TGAGAA", -1.1, -1.6}, {"TGATAA", -1.6, -1.6},
+    {"TGCAAA", -1.6, -1.6}, {"TGCGAA", -1.1, -1.6}, {"TGCTTA", 0.2, -1.6},  {"TGGAAA", -1.1, -1.6},
+    {"TGGGAA", -1.1, -1.6}, {"TGGGGA", 0.5, -0.6},  {"TGTAAA", -1.6, -1.6}, {"TGTGAA", -1.1, -1.6},
+    {"TGTTCA", 0.8, -1.6},  {"TTTCGA", -0.2, -1.6}, {"TTTTGA", 0.0, -1.6},  {"TTTTTA", -0.5, -1.6},
+    {"TAAAAG", 0.5, 1.6},   {"TAAACG", 1.0, -1.6},  {"TAACAG", 1.0, -1.6},  {"TCTTGG", 0.0, -3.2},
     {"TGAAAG", -1.0, -1.6}, {"TGAGAG", -1.0, -1.6}, {"TGATAG", -1.5, -1.6}, {"TGCAAG", -1.5, -1.6},
     {"TGCGAG", -1.0, -1.6}, {"TGCTTG", -0.1, -1.6}, {"TGGAAG", -1.0, -1.6}, {"TGGGAG", -1.0, -1.6},
-    {"TGGGGG", 0.5, -0.6}, {"TGTAAG", -1.5, -1.6}, {"TGTGAG", -1.0, -1.6}, {"TTTCGG", -0.4, -1.6},
+    {"TGGGGG", 0.5, -0.6},  {"TGTAAG", -1.5, -1.6}, {"TGTGAG", -1.0, -1.6}, {"TTTCGG", -0.4, -1.6},
     {"TTTTAG", -1.0, -1.6}, {"TTTTGG", -0.4, -1.6}, {"TTTTTG", -0.5, -1.6},
 };
 // The first two bases inside a hairpin loop that could pair but do not (the loop is too
 // small for them to close it): the terms the reference calculators give, measured on
 // GCGCG-X-TT-Y-CGCGC-style hairpins; the remaining patterns count nothing.
 constexpr Entry kLoopPairEntries[] = {
-    {"AA/TT", -5.0, -13.5}, {"AT/TA", -5.0, -13.6}, {"TA/AT", -5.0, -14.2},
-    {"TT/AA", -5.0, -13.5}, {"CA/GT", -6.0, -16.1}, {"CT/GA", -6.0, -16.1},
-    {"GA/CT", -6.0, -16.1}, {"GT/CA", -6.0, -16.1}, {"GG/CC", -7.0, -19.3},
-    {"CG/GC", -7.0, -19.3}, {"GC/CG", -7.0, -19.3},
+    {"AA/TT", -5.0, -13.5}, {"AT/TA", -5.0, -13.6}, {"TA/AT", -5.0, -14.2}, {"TT/AA", -5.0, -13.5},
+    {"CA/GT", -6.0, -16.1}, {"CT/GA", -6.0, -16.1}, {"GA/CT", -6.0, -16.1}, {"GT/CA", -6.0, -16.1},
+    {"GG/CC", -7.0, -19.3}, {"CG/GC", -7.0, -19.3}, {"GC/CG", -7.0, -19.3},
 };
 constexpr Term kInit{0.2, -5.7};
 constexpr Term kTerminalAT{2.2, 6.9};
@@ -201,7 +199,8 @@ template <std::size_t N>
 Term LoopTerm(const LoopSize (&table)[N], int size) {
   const LoopSize* below = &table[0];
   for (const LoopSize& entry : table) {
-    if (entry.Size <= size) below = &entry;
+    if (entry.Size <= size)
+      below = &entry;
   }
   double g = below->G;
   if (below->Size != size) {
@@ -214,7 +213,8 @@ Term LoopTerm(const LoopSize (&table)[N], int size) {
 bool SelfComplementary(const std::vector<int>& codes) {
   const std::size_t n = codes.size();
   for (std::size_t k = 0; k < n; ++k) {
-    if (!WatsonCrick(codes[k], codes[n - 1 - k])) return false;
+    if (!WatsonCrick(codes[k], codes[n - 1 - k]))
+      return false;
   }
   return n > 0;
 }
@@ -246,7 +246,8 @@ Sum Step(Sum a, Term b) {
 class Aligner {
  public:
   Aligner(std::vector<int> top, std::vector<int> bottom, const ThalConditions& c, bool hairpin)
-      : m_symmetric(!hairpin && std::equal(top.begin(), top.end(), bottom.rbegin(), bottom.rend()) &&
+      : m_symmetric(!hairpin &&
+                    std::equal(top.begin(), top.end(), bottom.rbegin(), bottom.rend()) &&
                     SelfComplementary(top)),
         m_top(std::move(top)),
         m_bot(std::move(bottom)),
@@ -278,7 +279,8 @@ class Aligner {
   static double freeTm(const Sum& s) { return s.H < 0 && s.S < 0 ? s.H / s.S : 0.0; }
   double saltedS(const Sum& s) const { return s.S + s.Steps * m_saltStep; }
   bool pairs(int i, int j) const {
-    if (!WatsonCrick(m_top[i], m_bot[j])) return false;
+    if (!WatsonCrick(m_top[i], m_bot[j]))
+      return false;
     // A hairpin pairs a base with one further along, leaving at least three in the loop.
     return !m_hairpin || (m_n - 1 - j) - i - 1 >= 3;
   }
@@ -313,8 +315,8 @@ class Aligner {
 // qualifies. When both strands go on, the candidates are the terminal mismatch and the two
 // dangling bases together; when one does, its dangling base, unless its enthalpy is positive
 // (the base is then left unstacked). This is the choice the reference calculators make.
-Term Aligner::endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatch,
-                      Term topDangle, Term botDangle) const {
+Term Aligner::endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatch, Term topDangle,
+                      Term botDangle) const {
   std::array<Term, 2> options{};
   int count = 0;
   if (topGoesOn && botGoesOn) {
@@ -322,15 +324,18 @@ Term Aligner::endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatc
     options[count++] = plus(topDangle, botDangle);
   } else if (topGoesOn || botGoesOn) {
     const Term single = topGoesOn ? topDangle : botDangle;
-    if (single.H > 0) return {};
+    if (single.H > 0)
+      return {};
     options[count++] = single;
   }
   const Term at = atPenalty(i, j);
   Term best;
   for (int k = 0; k < count; ++k) {
     const Term& o = options[static_cast<std::size_t>(k)];
-    if (o.S > 0 || o.H + at.H - m_kelvin * (o.S + at.S) / 1000.0 > 0) continue;
-    if (o.H < best.H) best = o;
+    if (o.S > 0 || o.H + at.H - m_kelvin * (o.S + at.S) / 1000.0 > 0)
+      continue;
+    if (o.H < best.H)
+      best = o;
   }
   return best;
 }
@@ -338,11 +343,13 @@ Term Aligner::endTerm(int i, int j, bool topGoesOn, bool botGoesOn, Term mismatc
 // The free end to the left of pair (i, j) (before the first pair of the duplex).
 Term Aligner::leftEnd(int i, int j) const {
   const Tables& p = Params();
-  if (i > 0 && j > 0 && WatsonCrick(m_top[i - 1], m_bot[j - 1])) return {};
+  if (i > 0 && j > 0 && WatsonCrick(m_top[i - 1], m_bot[j - 1]))
+    return {};
   const int x = i > 0 ? m_top[i - 1] : 4;
   const int y = j > 0 ? m_bot[j - 1] : 4;
   return endTerm(i, j, i > 0, j > 0, Look(p.Terminal, x, m_top[i], y, m_bot[j]),
-                 Look(p.Dangle, x, m_top[i], 4, m_bot[j]), Look(p.Dangle, 4, m_top[i], y, m_bot[j]));
+                 Look(p.Dangle, x, m_top[i], 4, m_bot[j]),
+                 Look(p.Dangle, 4, m_top[i], y, m_bot[j]));
 }
 
 // The free end to the right of pair (i, j) (after the last pair of the duplex).
@@ -350,11 +357,13 @@ Term Aligner::rightEnd(int i, int j) const {
   const Tables& p = Params();
   const bool topMore = i + 1 < m_n;
   const bool botMore = j + 1 < m_m;
-  if (topMore && botMore && WatsonCrick(m_top[i + 1], m_bot[j + 1])) return {};
+  if (topMore && botMore && WatsonCrick(m_top[i + 1], m_bot[j + 1]))
+    return {};
   const int x = topMore ? m_top[i + 1] : 4;
   const int y = botMore ? m_bot[j + 1] : 4;
   return endTerm(i, j, topMore, botMore, Look(p.Terminal, m_top[i], x, m_bot[j], y),
-                 Look(p.Dangle, m_top[i], x, m_bot[j], 4), Look(p.Dangle, m_top[i], 4, m_bot[j], y));
+                 Look(p.Dangle, m_top[i], x, m_bot[j], 4),
+                 Look(p.Dangle, m_top[i], 4, m_bot[j], y));
 }
 
 // The free ends of a hairpin's strand beside the outer pair (i, j) of its stem: no term, a
@@ -366,11 +375,16 @@ Term Aligner::hairpinEnd(const Sum& stem, int i, int j, bool threeFree) const {
   const bool three = j > 0 && threeFree;
   std::array<Term, 4> options{};
   int count = 1;  // options[0]: no term
-  if (five) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
-  if (three) options[static_cast<std::size_t>(count++)] = Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
+  if (five)
+    options[static_cast<std::size_t>(count++)] =
+        Look(p.Dangle, m_top[i - 1], m_top[i], 4, m_bot[j]);
+  if (three)
+    options[static_cast<std::size_t>(count++)] =
+        Look(p.Dangle, 4, m_top[i], m_bot[j - 1], m_bot[j]);
   if (five && three) {
     const Table& t = WatsonCrick(m_top[i - 1], m_bot[j - 1]) ? p.LoopPair : p.Terminal;
-    options[static_cast<std::size_t>(count++)] = Look(t, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
+    options[static_cast<std::size_t>(count++)] =
+        Look(t, m_top[i - 1], m_top[i], m_bot[j - 1], m_bot[j]);
   }
   Term best;
   double bestTm = -kInf;
@@ -428,7 +442,8 @@ Term Aligner::hairpinLoop(int i, int j) const {
     // The closing pair and the loop, 5' to 3'.
     static constexpr char kBases[5] = {'A', 'C', 'G', 'T', 'N'};
     char loop[7] = {};
-    for (int k = 0; k < size + 2; ++k) loop[k] = kBases[m_top[i + k]];
+    for (int k = 0; k < size + 2; ++k)
+      loop[k] = kBases[m_top[i + k]];
     for (const LoopBonus& bonus : kLoopBonuses) {
       if (std::string_view(bonus.Loop) == loop) {
         // The tetraloops the tables give an entropy term for are not formed at all by the
@@ -448,10 +463,9 @@ Term Aligner::hairpinLoop(int i, int j) const {
     t.H += at.H;
     t.S += at.S;
   } else {
-    const Term mm =
-        WatsonCrick(m_top[i + 1], m_top[close - 1])
-            ? Look(p.LoopPair, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1])
-            : Look(p.Terminal, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1]);
+    const Term mm = WatsonCrick(m_top[i + 1], m_top[close - 1])
+                        ? Look(p.LoopPair, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1])
+                        : Look(p.Terminal, m_top[i], m_top[i + 1], m_top[close], m_top[close - 1]);
     t.H += mm.H;
     t.S += mm.S;
   }
@@ -463,16 +477,20 @@ ThalResult Aligner::duplex(Accept&& accept) {
   const Tables& p = Params();
   const int maxLoop = m_c.MaxLoop;
   std::vector<Cell> cells(static_cast<std::size_t>(m_n * m_m));
-  const auto at = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * m_m + j)]; };
+  const auto at = [&](int i, int j) -> Cell& {
+    return cells[static_cast<std::size_t>(i * m_m + j)];
+  };
   // Left to right: each cell holds the most stable helix that ends with its pair.
   for (int i = 0; i < m_n; ++i) {
     for (int j = 0; j < m_m; ++j) {
-      if (!pairs(i, j)) continue;
+      if (!pairs(i, j))
+        continue;
       Cell best{Sum{0, 0, 0} + kInit + atPenalty(i, j) + leftEnd(i, j)};
       double bestG = freeG(best.Best);
       const auto consider = [&](int i0, int j0, Term step) {
         const Cell& from = at(i0, j0);
-        if (!from.Best.valid()) return;
+        if (!from.Best.valid())
+          return;
         const Sum s = Step(from.Best, step);
         const double g = freeG(s);
         if (g < bestG) {
@@ -487,8 +505,10 @@ ThalResult Aligner::duplex(Accept&& accept) {
         for (int j0 = j - 1; j0 >= 0; --j0) {
           const int l1 = i - i0 - 1;
           const int l2 = j - j0 - 1;
-          if (l1 + l2 > maxLoop) break;
-          if (l1 + l2 == 0 || !pairs(i0, j0)) continue;
+          if (l1 + l2 > maxLoop)
+            break;
+          if (l1 + l2 == 0 || !pairs(i0, j0))
+            continue;
           consider(i0, j0, loop(i0, j0, i, j));
         }
       }
@@ -500,7 +520,8 @@ ThalResult Aligner::duplex(Accept&& accept) {
   Sum bestSum;
   for (int i = 0; i < m_n; ++i) {
     for (int j = 0; j < m_m; ++j) {
-      if (!pairs(i, j) || !accept(i, j) || !at(i, j).Best.valid()) continue;
+      if (!pairs(i, j) || !accept(i, j) || !at(i, j).Best.valid())
+        continue;
       const Sum s = at(i, j).Best + atPenalty(i, j) + rightEnd(i, j);
       const double g = freeG(s);
       if (g < bestG) {
@@ -513,7 +534,8 @@ ThalResult Aligner::duplex(Accept&& accept) {
   }
   // A duplex counts whenever it has a melting temperature at all, since its stability also
   // depends on the strand concentration.
-  if (bi < 0 || !(bestSum.H < 0) || !(saltedS(bestSum) + m_concentrationTerm < 0)) return {};
+  if (bi < 0 || !(bestSum.H < 0) || !(saltedS(bestSum) + m_concentrationTerm < 0))
+    return {};
   std::vector<std::pair<int, int>> path;
   for (int a = bi, b = bj; a >= 0;) {
     path.emplace_back(a, b);
@@ -537,25 +559,33 @@ ThalResult Aligner::hairpin() {
     for (int i = 0; i + span < n; ++i) {
       const int close = i + span;
       const int jb = n - 1 - close;
-      if (!pairs(i, jb)) continue;
+      if (!pairs(i, jb))
+        continue;
       Cell best{Sum{0, 0, 0} + hairpinLoop(i, jb)};
       double bestG = freeG(best.Best);
       for (int k = i + 1; k < close && k - i - 1 <= m_c.MaxLoop; ++k) {
         for (int l = close - 1; l > k; --l) {
           const int l1 = k - i - 1;
           const int l2 = close - l - 1;
-          if (l1 + l2 > m_c.MaxLoop) break;
+          if (l1 + l2 > m_c.MaxLoop)
+            break;
           const int lb = n - 1 - l;
-          if (!pairs(k, lb)) continue;
+          if (!pairs(k, lb))
+            continue;
           const Cell& inner = at(k, lb);
-          if (!inner.Best.valid()) continue;
-          // The reference calculators never close a small loop of A and T alone with a weak
-          // pair stacked on another weak pair; doing the same keeps our stems theirs.
-          if (l1 + l2 == 0 && inner.FromI < 0 && l - k - 1 <= 5 && l - k - 1 != 4 && WeakPair(m_top[i]) &&
-              WeakPair(m_top[k])) {
+          if (!inner.Best.valid())
+            continue;
+          // The reference calculators never close a loop of three or five bases, A and T
+          // alone, with a weak pair stacked on another weak pair (loops of four are left to
+          // the tetraloop table); doing the same keeps our stems theirs.
+          const int loopSize = l - k - 1;
+          if (l1 + l2 == 0 && inner.FromI < 0 && (loopSize == 3 || loopSize == 5) &&
+              WeakPair(m_top[i]) && WeakPair(m_top[k])) {
             bool weakLoop = true;
-            for (int q = k + 1; q < l; ++q) weakLoop = weakLoop && WeakPair(m_top[q]);
-            if (weakLoop) continue;
+            for (int q = k + 1; q < l; ++q)
+              weakLoop = weakLoop && WeakPair(m_top[q]);
+            if (weakLoop)
+              continue;
           }
           const Term step = l1 + l2 == 0 ? Look(p.Stack, m_top[i], m_top[k], m_bot[jb], m_bot[lb])
                                          : loop(i, jb, k, lb);
@@ -579,8 +609,8 @@ ThalResult Aligner::hairpin() {
     int Stems = 0;
     int I = -1;  // the last stem's outer pair
     int J = -1;
-    int Before = -1;  // the prefix the last stem was added to
-    int Last = -1;    // the strand position of the last stem's 3' base
+    int Before = -1;    // the prefix the last stem was added to
+    int Last = -1;      // the strand position of the last stem's 3' base
     Sum Open{0, 0, 0};  // Total without the last stem's free-end term
   };
   std::vector<Prefix> prefix(static_cast<std::size_t>(n + 1));
@@ -589,10 +619,12 @@ ThalResult Aligner::hairpin() {
     double bestTm = best.Stems > 0 ? freeTm(best.Total) : 0.0;
     const int jb = n - 1 - x;
     for (int i = 0; i + 4 <= x; ++i) {
-      if (!pairs(i, jb) || !at(i, jb).Best.valid()) continue;
+      if (!pairs(i, jb) || !at(i, jb).Best.valid())
+        continue;
       const Sum stem = at(i, jb).Best + atPenalty(i, jb);
       const Sum alone = stem + hairpinEnd(stem, i, jb);
-      if (!(freeG(alone) < 0)) continue;
+      if (!(freeG(alone) < 0))
+        continue;
       // Stems are at least one base apart; a single base between two dangles on the later.
       const int from = std::max(0, i - 1);
       const Prefix& before = prefix[static_cast<std::size_t>(from)];
@@ -615,7 +647,8 @@ ThalResult Aligner::hairpin() {
     prefix[static_cast<std::size_t>(x + 1)] = best;
   }
   const Prefix& whole = prefix[static_cast<std::size_t>(n)];
-  if (whole.Stems == 0) return {};
+  if (whole.Stems == 0)
+    return {};
   Sum total = whole.Total;
   // The salt correction counts a step for each pair but two, and one more when the strand
   // goes on past the last stem.
@@ -632,7 +665,8 @@ ThalResult Aligner::hairpin() {
     path.insert(path.begin(), stem.begin(), stem.end());
   }
   // One base pair alone is no helix.
-  if (path.size() < 2) return {};
+  if (path.size() < 2)
+    return {};
   return finish(total, std::move(path));
 }
 
@@ -668,7 +702,8 @@ std::vector<int> Codes(std::string_view s, bool reversed) {
 std::string Upper(std::string_view s) {
   std::string u(s);
   for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   }
   return u;
 }
@@ -682,7 +717,8 @@ std::string DrawDuplex(std::string_view top, std::string_view bottomReversed,
   const int i0 = pairs.front().first;
   const int j0 = pairs.front().second;
   const int lead = std::max(i0, j0);
-  a.append(static_cast<std::size_t>(lead - i0), ' ').append(top.substr(0, static_cast<std::size_t>(i0)));
+  a.append(static_cast<std::size_t>(lead - i0), ' ')
+      .append(top.substr(0, static_cast<std::size_t>(i0)));
   b.append(static_cast<std::size_t>(lead - j0), ' ')
       .append(bottomReversed.substr(0, static_cast<std::size_t>(j0)));
   marks.append(static_cast<std::size_t>(lead), ' ');
@@ -695,7 +731,8 @@ std::string DrawDuplex(std::string_view top, std::string_view bottomReversed,
       const int width = std::max(l1, l2);
       a.append(top.substr(static_cast<std::size_t>(pi + 1), static_cast<std::size_t>(l1)))
           .append(static_cast<std::size_t>(width - l1), '-');
-      b.append(bottomReversed.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(l2)))
+      b.append(
+           bottomReversed.substr(static_cast<std::size_t>(pj + 1), static_cast<std::size_t>(l2)))
           .append(static_cast<std::size_t>(width - l2), '-');
       marks.append(static_cast<std::size_t>(width), ' ');
     }
@@ -727,7 +764,8 @@ std::string DrawHairpin(std::string_view strand, const std::vector<std::pair<int
   // No 3' and 5' marks at the loop end: the strand goes on round the loop.
   const auto replaceEnd = [&drawing](std::string_view from, std::string_view to) {
     const std::size_t at = drawing.find(from);
-    if (at != std::string::npos) drawing.replace(at, from.size(), to);
+    if (at != std::string::npos)
+      drawing.replace(at, from.size(), to);
   };
   replaceEnd(" 3'\r\n", " )\r\n");
   replaceEnd(" 5'\r\n", "  \r\n");
@@ -762,7 +800,8 @@ ThalResult ThalDimer(std::string_view first, std::string_view second, ThalMode m
     // Pairs are reported on the second strand 5' to 3'.
     r.Drawing = DrawDuplex(top, bottom, r.Pairs);
     const int m = static_cast<int>(second.size());
-    for (auto& pair : r.Pairs) pair.second = m - 1 - pair.second;
+    for (auto& pair : r.Pairs)
+      pair.second = m - 1 - pair.second;
   }
   return r;
 }
@@ -777,13 +816,15 @@ ThalResult ThalHairpin(std::string_view strand, const ThalConditions& conditions
       oneStem = oneStem && r.Pairs[k].second > r.Pairs[k - 1].second;
     }
     const int n = static_cast<int>(strand.size());
-    if (oneStem) r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
+    if (oneStem)
+      r.Drawing = DrawHairpin(Upper(strand), r.Pairs);
     r.ThreePrimeEnd = false;
     for (auto& pair : r.Pairs) {
       r.ThreePrimeEnd = r.ThreePrimeEnd || pair.second == 0;
       pair.second = n - 1 - pair.second;
     }
-    if (!oneStem) r.Drawing = DrawStems(Upper(strand), r.Pairs);
+    if (!oneStem)
+      r.Drawing = DrawStems(Upper(strand), r.Pairs);
   }
   return r;
 }

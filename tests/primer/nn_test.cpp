@@ -62,19 +62,16 @@ TEST(NnTmTest, AgreesWithThePeerOnStoredValues) {
   const Case cases[] = {
       {"ACGTACGATCGATGCATGCA", Solution(50, 0, 0, 250), 56.729523},
       {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250), 62.071402},
-      {"ACGTACGATCGATGCATGCA", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004),
-       62.107432},
+      {"ACGTACGATCGATGCATGCA", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 62.107432},
       {"CGTTGA", Solution(50, 1.5, 0.8, 250), -1.823121},
       {"GGATCCGGATCC", Solution(50, 0, 0, 250), 40.429778},  // self-complementary
       {"GGATCCGGATCC", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 48.059270},
       {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250), 40.049431},
-      {"TTATTTTTATTTAAATTTATT", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004),
-       36.446742},
+      {"TTATTTTTATTTAAATTTATT", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 36.446742},
       // -sc 2 with free Mg2+: the 2008 correction without its length term, in each of its
       // three regimes (Mg2+ dominant, mixed, and with dNTPs taking part of the Mg2+).
       {"ACGTACGATCGATGCATGCA", Solution(10, 5, 1, 500, SaltCorrection::Owczarzy2008), 63.212714},
-      {"ACGTACGATCGATGCATGCA", Solution(100, 2, 0, 250, SaltCorrection::Owczarzy2008),
-       62.863940},
+      {"ACGTACGATCGATGCATGCA", Solution(100, 2, 0, 250, SaltCorrection::Owczarzy2008), 62.863940},
       {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
        62.767820},
       {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
@@ -178,14 +175,14 @@ TEST(ThalTest, HelixEndsAsThePeerScoresThem) {
     double peer;  // cal/mol
   };
   const Case cases[] = {
-      {"AACGTTGCAGG", "CCTGCAACGTA", -9791.23},        // A.A terminal mismatch
-      {"CCACCCCATCGGAC", "GTCCGATGGGTCCA", -9846.5},   // C.T: two dangling ends
-      {"AACGTTGCAGG", "CCTGCAACGT", -9245.18},         // 5' A on A.T: nothing
-      {"ACGTTGCAGGA", "CCTGCAACGT", -10135.6},         // 3' A: a dangling end
-      {"TTGCCGACGGCAG", "CTGCCGTCGGCAG", -13714.9},    // T.G: the dangling ends, not the mismatch
-      {"TCGCCGACGGCAG", "CTGCCGTCGGCGC", -15110.2},    // T.C: the mismatch, more enthalpy
-      {"GGGCCGACGGCAG", "CTGCCGTCGGCCG", -14555.2},    // G.G: the dangling ends
-      {"TGCCGACGGCAG", "CTGCCGTCGGCAG", -13633.0},     // 3' G on T.A: too weak, nothing
+      {"AACGTTGCAGG", "CCTGCAACGTA", -9791.23},       // A.A terminal mismatch
+      {"CCACCCCATCGGAC", "GTCCGATGGGTCCA", -9846.5},  // C.T: two dangling ends
+      {"AACGTTGCAGG", "CCTGCAACGT", -9245.18},        // 5' A on A.T: nothing
+      {"ACGTTGCAGGA", "CCTGCAACGT", -10135.6},        // 3' A: a dangling end
+      {"TTGCCGACGGCAG", "CTGCCGTCGGCAG", -13714.9},   // T.G: the dangling ends, not the mismatch
+      {"TCGCCGACGGCAG", "CTGCCGTCGGCGC", -15110.2},   // T.C: the mismatch, more enthalpy
+      {"GGGCCGACGGCAG", "CTGCCGTCGGCCG", -14555.2},   // G.G: the dangling ends
+      {"TGCCGACGGCAG", "CTGCCGTCGGCAG", -13633.0},    // 3' G on T.A: too weak, nothing
   };
   for (const Case& k : cases) {
     const ThalResult r = ThalDimer(k.first, k.second, ThalMode::Any, c);
@@ -262,8 +259,8 @@ TEST(ThalTest, ThreePrimeDimerIsFlagged) {
 
 TEST(NnReportTest, CheckReportNamesTheMethodAndConditionsAndAddsTheStructures) {
   TmOptions options;
-  const auto report = MakeCheckReport("GGATCCAAAATTTTGGATCC", "ACGTNACGTACGT", TmMethod::tmNN,
-                                      options);
+  const auto report =
+      MakeCheckReport("GGATCCAAAATTTTGGATCC", "ACGTNACGTACGT", TmMethod::tmNN, options);
   ASSERT_TRUE(report.ok());
   const std::string& text = *report;
   EXPECT_EQ(text.rfind("Tm calculation method is 'Nearest neighbour'.\r\nNa+= 50 [mM]. Mg2+= "
@@ -271,9 +268,9 @@ TEST(NnReportTest, CheckReportNamesTheMethodAndConditionsAndAddsTheStructures) {
                        "SantaLucia 1998.\r\n\r\n",
                        0),
             0u);
-  for (const char* part : {"Secondary structures, dG at 37 deg.C:", "Primer 1 hairpin: dG= ",
-                           "Primer 1 self-dimer: dG= ", "Primer 2 hairpin: dG= ",
-                           "Primer 1 x Primer 2 dimer: "}) {
+  for (const char* part :
+       {"Secondary structures, dG at 37 deg.C:", "Primer 1 hairpin: dG= ",
+        "Primer 1 self-dimer: dG= ", "Primer 2 hairpin: dG= ", "Primer 1 x Primer 2 dimer: "}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
   // Primer 2's N gives a Tm range.
