@@ -555,6 +555,24 @@ ThalResult Aligner::hairpin() {
   const int n = m_n;
   std::vector<Cell> cells(static_cast<std::size_t>(n * n));  // From: the next pair inwards
   const auto at = [&](int i, int j) -> Cell& { return cells[static_cast<std::size_t>(i * n + j)]; };
+  // The reference calculators never stack a weak pair on another weak pair when the inner
+  // one closes no more than a small loop: three or five bases of A and T alone, or one more
+  // pair round a loop of three. Doing the same keeps our stems theirs.
+  const auto weakStackRefused = [&](int k, int l, const Cell& inner) {
+    const int size = l - k - 1;
+    if (inner.FromI < 0) {
+      if (size != 3 && size != 5)
+        return false;
+      for (int q = k + 1; q < l; ++q) {
+        if (!WeakPair(m_top[q]))
+          return false;
+      }
+      return true;
+    }
+    const Cell& next = at(inner.FromI, inner.FromJ);
+    const int nextLoop = (n - 1 - inner.FromJ) - inner.FromI - 1;
+    return size == 5 && inner.FromI == k + 1 && next.FromI < 0 && nextLoop == 3;
+  };
   for (int span = 4; span < n; ++span) {
     for (int i = 0; i + span < n; ++i) {
       const int close = i + span;
@@ -575,17 +593,9 @@ ThalResult Aligner::hairpin() {
           const Cell& inner = at(k, lb);
           if (!inner.Best.valid())
             continue;
-          // The reference calculators never close a loop of three or five bases, A and T
-          // alone, with a weak pair stacked on another weak pair (loops of four are left to
-          // the tetraloop table); doing the same keeps our stems theirs.
-          const int loopSize = l - k - 1;
-          if (l1 + l2 == 0 && inner.FromI < 0 && (loopSize == 3 || loopSize == 5) &&
-              WeakPair(m_top[i]) && WeakPair(m_top[k])) {
-            bool weakLoop = true;
-            for (int q = k + 1; q < l; ++q)
-              weakLoop = weakLoop && WeakPair(m_top[q]);
-            if (weakLoop)
-              continue;
+          if (l1 + l2 == 0 && WeakPair(m_top[i]) && WeakPair(m_top[k]) &&
+              weakStackRefused(k, l, inner)) {
+            continue;
           }
           const Term step = l1 + l2 == 0 ? Look(p.Stack, m_top[i], m_top[k], m_bot[jb], m_bot[lb])
                                          : loop(i, jb, k, lb);

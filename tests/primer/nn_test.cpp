@@ -212,6 +212,8 @@ TEST(ThalTest, HairpinLoopsAndFreeEndsAsThePeerScoresThem) {
       // further out, round a loop of six.
       {"GCGCGATTTTTCGCGC", -4775.52, 72.2444},
       {"GCGCATTTTTGCGC", -2953.51, 64.5528},
+      // A weak pair on a weak pair, round one more pair and a loop of three: not formed.
+      {"GCGAAGTTTCTTCGC", -1640.64, 52.9216},
       // Of the stems, the one that melts highest, not the one of least free energy.
       {"TACCCATTTTTTGGGT", -2566.57, 63.0705},
       // Two stems side by side: the weaker one, nearer the 5' end, stays beside the other.
