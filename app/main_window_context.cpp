@@ -6,41 +6,40 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/main_window.h"
 
 namespace strandly::app {
 
 using mainwindow::TFmStrandly;
 
-// The two page lists are one list; a page added to one must be added to the other.
-static_assert(static_cast<int>(widgets::ToolContext::AAN) == static_cast<int>(TFmStrandly::AAN));
-static_assert(static_cast<int>(widgets::ToolContext::Reverse) ==
-              static_cast<int>(TFmStrandly::Reverse));
-
 MainWindowContext::MainWindowContext(TFmStrandly& main) : m_main(main) {
   connect(&main, &TFmStrandly::dnaTextChanged, this, &ToolContext::dnaTextChanged);
+  connect(main.documentSignals(), &mainwindow::DocumentSignals::changed, this,
+          &ToolContext::documentChanged);
+}
+
+const document::SequenceDocument& MainWindowContext::document() const {
+  return m_main.document();
+}
+void MainWindowContext::setTopology(Topology topology) {
+  m_main.setTopology(topology);
 }
 
 const std::string& MainWindowContext::dnaText() const {
   return m_main.dnaText();
 }
-bool MainWindowContext::basesExtracted() const {
-  return m_main.basesExtracted();
-}
-QString MainWindowContext::documentTitle() const {
-  return m_main.windowTitle();
-}
 widgets::SequenceEdit* MainWindowContext::pageBox(Page page) const {
-  return m_main.pageBox(static_cast<TFmStrandly::Page>(page));
+  return m_main.pageBox(page);
 }
 widgets::SequenceEdit* MainWindowContext::activeBox() const {
   return m_main.activeBox();
 }
 widgets::ToolContext::Page MainWindowContext::activePage() const {
-  return static_cast<Page>(m_main.activePage());
+  return m_main.activePage();
 }
 bool MainWindowContext::requestPage(Page page) {
-  return m_main.requestPage(static_cast<TFmStrandly::Page>(page));
+  return m_main.requestPage(page);
 }
 void MainWindowContext::raiseDocument() {
   m_main.raise();

@@ -15,9 +15,9 @@ class MainWindowContext : public widgets::ToolContext {
  public:
   explicit MainWindowContext(mainwindow::TFmStrandly& main);
 
+  const document::SequenceDocument& document() const override;
   const std::string& dnaText() const override;
-  bool basesExtracted() const override;
-  QString documentTitle() const override;
+  void setTopology(Topology topology) override;
   widgets::SequenceEdit* pageBox(Page page) const override;
   widgets::SequenceEdit* activeBox() const override;
   Page activePage() const override;

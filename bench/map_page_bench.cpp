@@ -45,7 +45,7 @@ double coreSeconds(const std::string& bases, const std::vector<restriction::Enzy
   QElapsedTimer timer;
   timer.start();
   const Result<restriction::ScanResult> scan =
-      restriction::ScanAllShaped(bases, entries, restriction::Shape::Linear);
+      restriction::ScanAllShaped(bases, entries, Topology::Linear);
   restriction::RestrictionMap map = restriction::BuildRestrictionMap(entries, scan->Positions);
   std::vector<std::size_t> counts;
   for (const auto& p : scan->Positions)

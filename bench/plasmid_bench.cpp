@@ -61,11 +61,11 @@ void PlasmidMapOfPPCP1(benchmark::State& state) {
     const strandly::records::Record& record = read.records.at(0);
     std::string text = record.sequence;
     strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
-    const strandly::Result<re::ScanResult> scan = re::ScanAllShaped(text, Enzymes(), re::Shape::Circular);
+    const strandly::Result<re::ScanResult> scan = re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular);
     const auto enzymes = re::EnzymesCuttingAtMost(Enzymes(), scan->Positions, 1);
     const auto features = re::MapFeaturesOf(record);
     const re::PlasmidMap map = re::LayoutPlasmidMap(record.name, static_cast<std::int64_t>(text.size()),
-                                                    re::Shape::Circular, features, enzymes);
+                                                    strandly::Topology::Circular, features, enzymes);
     bytes += re::DrawingSvg(map.Picture).size();
   }
   benchmark::DoNotOptimize(bytes);
@@ -76,16 +76,16 @@ void ScanOnlyPPCP1(benchmark::State& state) {
   std::string text = read.records.at(0).sequence;
   strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
   for (auto _ : state)
-    benchmark::DoNotOptimize(re::ScanAllShaped(text, Enzymes(), re::Shape::Circular)->Total);
+    benchmark::DoNotOptimize(re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular)->Total);
 }
 
 void DigestOfEcoli(benchmark::State& state) {
   const std::vector<std::string> names{"EcoRI", "HindIII", "BamHI"};
   std::size_t bytes = 0;
   for (auto _ : state) {
-    const auto cuts = re::CutsOfEnzymes(Ecoli(), Enzymes(), names, re::Shape::Circular);
+    const auto cuts = re::CutsOfEnzymes(Ecoli(), Enzymes(), names, strandly::Topology::Circular);
     const re::DigestResult digest =
-        re::Digest(static_cast<std::int64_t>(Ecoli().size()), re::Shape::Circular, cuts);
+        re::Digest(static_cast<std::int64_t>(Ecoli().size()), strandly::Topology::Circular, cuts);
     std::vector<std::int64_t> sizes;
     for (const re::Fragment& f : digest.Fragments)
       sizes.push_back(f.Length);
@@ -100,7 +100,7 @@ void DigestOfEcoli(benchmark::State& state) {
 void ScanOnlyEcoli(benchmark::State& state) {
   const std::vector<std::string> names{"EcoRI", "HindIII", "BamHI"};
   for (auto _ : state)
-    benchmark::DoNotOptimize(re::CutsOfEnzymes(Ecoli(), Enzymes(), names, re::Shape::Circular));
+    benchmark::DoNotOptimize(re::CutsOfEnzymes(Ecoli(), Enzymes(), names, strandly::Topology::Circular));
 }
 
 std::vector<re::MapFeature> ManyFeatures(std::int64_t length, int count) {
@@ -122,7 +122,7 @@ void LayoutOf5MbWith5000Features(benchmark::State& state) {
   const std::int64_t length = 5'000'000;
   const auto features = ManyFeatures(length, 5000);
   for (auto _ : state) {
-    const re::PlasmidMap map = re::LayoutPlasmidMap("genome", length, re::Shape::Circular,
+    const re::PlasmidMap map = re::LayoutPlasmidMap("genome", length, strandly::Topology::Circular,
                                                     features, {});
     benchmark::DoNotOptimize(map.Picture.Items.size());
   }

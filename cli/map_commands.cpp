@@ -73,8 +73,8 @@ void writePng(const std::string& path, const re::Drawing& picture) {
   writeFile(path, re::EncodePng(image));
 }
 
-std::string shapeName(re::Shape shape) {
-  return shape == re::Shape::Circular ? "circular" : "linear";
+std::string shapeName(Topology shape) {
+  return shape == Topology::Circular ? "circular" : "linear";
 }
 
 double parseDouble(const std::string& name, const std::string& text, double lo, double hi) {

@@ -1,6 +1,7 @@
 #include "cli/shape_input.h"
 
 #include "core/alphabet.h"
+#include "document/sequence_document.h"
 
 namespace strandly::cli {
 
@@ -16,11 +17,12 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
     if (!read.records.empty())
       result.record = std::move(read.records.front());
   }
+  std::optional<Topology> chosen;
   if (flags.circular)
-    result.shape = restriction::Shape::Circular;
-  else if (!flags.linear && result.record &&
-           result.record->topology == records::Topology::Circular)
-    result.shape = restriction::Shape::Circular;
+    chosen = Topology::Circular;
+  else if (flags.linear)
+    chosen = Topology::Linear;
+  result.shape = document::DecideTopology(result.record ? &*result.record : nullptr, chosen);
   ApplyRecordRule(in, raw);
   if (!in.raw)
     core::ExtractInPlace(raw, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);

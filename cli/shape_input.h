@@ -18,7 +18,7 @@ struct ShapeFlags {
 
 struct ShapedInput {
   std::string sequence;  // as LoadSequence gives it: the bases of the records' sequence lines
-  restriction::Shape shape = restriction::Shape::Linear;
+  Topology shape = Topology::Linear;
   std::optional<records::Record> record;  // the first record of a record file
 };
 

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "core/topology.h"
 #include "records/location.h"
 
 namespace strandly::records {
 
 enum class RecordFormat { PlainText, Fasta, GenBank, Embl };
-enum class Topology { Linear, Circular };
 
 struct Qualifier {
   std::string key;    // without the leading '/'

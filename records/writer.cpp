@@ -147,6 +147,54 @@ std::string locusLine(const Record& record, std::size_t length) {
   return line;
 }
 
+// A kept header's LOCUS line with the topology word set to `topology`. The word sits in
+// columns 56-63 of a standard line ("linear  " or "circular"): it is replaced in place so
+// the columns after it stay where they were. A line without the word is left as written.
+void appendHeaderWithTopology(std::string& out, std::string_view header, Topology topology) {
+  const std::size_t end = header.find('\n');
+  std::string locus(header.substr(0, end));
+  const char* want = topology == Topology::Circular ? "circular" : "linear";
+  auto isWord = [&locus](std::size_t at, std::size_t size) {
+    const bool startOk = at == 0 || locus[at - 1] == ' ';
+    const bool endOk = at + size == locus.size() || locus[at + size] == ' ';
+    return startOk && endOk;
+  };
+  std::size_t at = std::string::npos;
+  std::size_t size = 0;
+  for (const char* word : {"circular", "linear"}) {
+    const std::size_t n = std::string_view(word).size();
+    for (std::size_t p = locus.find(word); p != std::string::npos; p = locus.find(word, p + 1)) {
+      if (isWord(p, n)) {
+        at = p;
+        size = n;
+        break;
+      }
+    }
+    if (at != std::string::npos)
+      break;
+  }
+  if (at != std::string::npos && locus.compare(at, size, want) != 0) {
+    // Pad or take blanks after the word so that what follows keeps its column.
+    std::size_t blanks = 0;
+    while (at + size + blanks < locus.size() && locus[at + size + blanks] == ' ')
+      ++blanks;
+    const std::string_view replacement(want);
+    std::string word(replacement);
+    const std::size_t span = size + blanks;
+    const bool last = at + span == locus.size();
+    if (!last) {
+      if (word.size() + 1 <= span)
+        word.append(span - word.size(), ' ');
+      else
+        word += ' ';
+    }
+    locus.replace(at, last ? size : span, word);
+  }
+  out += locus;
+  if (end != std::string_view::npos)
+    out += header.substr(end);
+}
+
 void appendHeaderLine(std::string& out, std::string_view keyword, std::string_view text) {
   std::string label(keyword);
   label.append(12 - label.size(), ' ');
@@ -199,7 +247,7 @@ std::string WriteGenBank(const Record& record, std::string_view sequence) {
   std::string out;
   out.reserve(sequence.size() * 3 / 2 + record.headerText.size() + 1024);
   if (unchanged && record.format == RecordFormat::GenBank && !record.headerText.empty()) {
-    out += record.headerText;
+    appendHeaderWithTopology(out, record.headerText, record.topology);
     if (out.back() != '\n')
       out += '\n';
   } else {

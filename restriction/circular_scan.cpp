@@ -7,9 +7,9 @@
 namespace strandly::restriction {
 
 Result<ScanResult> ScanAllShaped(std::string_view text, std::span<const EnzymeEntry> entries,
-                                 Shape shape, const ProgressSink& progress,
+                                 Topology shape, const ProgressSink& progress,
                                  std::int64_t maxSites) {
-  if (shape == Shape::Linear || text.empty())
+  if (shape == Topology::Linear || text.empty())
     return ScanAll(text, entries, progress, maxSites);
   const auto n = static_cast<std::int64_t>(text.size());
   std::int64_t longest = 0;

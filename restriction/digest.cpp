@@ -15,7 +15,7 @@ bool sameNameNoCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-DigestResult Digest(std::int64_t length, Shape shape, std::span<const EnzymeCuts> enzymes) {
+DigestResult Digest(std::int64_t length, Topology shape, std::span<const EnzymeCuts> enzymes) {
   DigestResult result;
   if (length <= 0)
     return result;
@@ -23,7 +23,7 @@ DigestResult Digest(std::int64_t length, Shape shape, std::span<const EnzymeCuts
   for (const EnzymeCuts& enzyme : enzymes) {
     for (const std::int32_t raw : enzyme.Positions) {
       std::int64_t p = raw;
-      if (shape == Shape::Circular) {
+      if (shape == Topology::Circular) {
         p = ((p - 1) % length + length) % length + 1;
       } else if (p <= 0 || p >= length) {
         continue;
@@ -37,7 +37,7 @@ DigestResult Digest(std::int64_t length, Shape shape, std::span<const EnzymeCuts
     result.Cuts.push_back({position, names});
 
   const auto& cuts = result.Cuts;
-  if (shape == Shape::Linear) {
+  if (shape == Topology::Linear) {
     std::int64_t start = 1;
     std::vector<std::string> left;
     for (const DigestCut& cut : cuts) {
@@ -73,7 +73,7 @@ DigestResult Digest(std::int64_t length, Shape shape, std::span<const EnzymeCuts
 }
 
 std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const EnzymeEntry> entries,
-                                      std::span<const std::string> names, Shape shape,
+                                      std::span<const std::string> names, Topology shape,
                                       std::vector<std::string>* unknown) {
   std::vector<EnzymeCuts> result;
   std::vector<EnzymeEntry> chosen;

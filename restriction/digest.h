@@ -45,13 +45,13 @@ struct DigestResult {
 // Fragments of a text of `length` bases cut by `enzymes`. Linear: a cut at 0 or at the
 // length (a site whose cut falls on an end) makes no fragment. Circular: one cut opens the
 // circle into one fragment of the full length; no cut leaves it closed (one uncut fragment).
-DigestResult Digest(std::int64_t length, Shape shape, std::span<const EnzymeCuts> enzymes);
+DigestResult Digest(std::int64_t length, Topology shape, std::span<const EnzymeCuts> enzymes);
 
 // The cut positions of the named enzymes (every entry under each name, matched without
 // regard to case), each name once, in the order given. `unknown` receives names that no entry
 // carries.
 std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const EnzymeEntry> entries,
-                                      std::span<const std::string> names, Shape shape,
+                                      std::span<const std::string> names, Topology shape,
                                       std::vector<std::string>* unknown = nullptr);
 
 // "EcoRI/HindIII": the names at one end; "" for none.

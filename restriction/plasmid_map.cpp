@@ -653,7 +653,7 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
       std::reverse(pieces.begin(), pieces.end());
     const bool ascending = std::is_sorted(pieces.begin(), pieces.end(),
                                           [](const Piece& a, const Piece& b) { return a.Start < b.Start; });
-    if (ascending || record.topology != records::Topology::Circular) {
+    if (ascending || record.topology != Topology::Circular) {
       f.Start = std::min_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
                   return a.Start < b.Start;
                 })->Start;
@@ -747,11 +747,11 @@ std::vector<MapEnzyme> EnzymesCuttingAtMost(std::span<const EnzymeEntry> entries
   return chosen;
 }
 
-PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Shape shape,
+PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Topology shape,
                             std::span<const MapFeature> features,
                             std::span<const MapEnzyme> enzymes, const PlasmidMapOptions& options) {
   const std::int64_t shown = std::max<std::int64_t>(length, 1);
-  return shape == Shape::Circular ? layoutCircular(name, shown, features, enzymes, options)
+  return shape == Topology::Circular ? layoutCircular(name, shown, features, enzymes, options)
                                   : layoutLinear(name, shown, features, enzymes, options);
 }
 

@@ -71,7 +71,7 @@ struct PlasmidMap {
 // as ticks, and every feature and enzyme labelled, labels set apart so that none overlap
 // and each joined to its place by a line. Of more than 300 features the 300 longest are
 // labelled; the picture grows taller when its labels need the room.
-PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Shape shape,
+PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Topology shape,
                             std::span<const MapFeature> features,
                             std::span<const MapEnzyme> enzymes,
                             const PlasmidMapOptions& options = {});

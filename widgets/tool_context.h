@@ -7,6 +7,8 @@
 #include <string>
 
 #include "core/progress.h"
+#include "core/topology.h"
+#include "document/sequence_document.h"
 
 class QAction;
 
@@ -19,26 +21,30 @@ namespace strandly::widgets {
 
 class SequenceEdit;
 
-// What a tool window may see and do of the program around it: the document (read only),
-// the page boxes, the display font, the settings, a progress sink, the status line and
-// the commands it takes part in. Tool windows hold this, never the main window, so a tool
+// What a tool window may see and do of the program around it: the document (read only, with
+// its change signal), the page boxes, the display font, the settings, a progress sink, the
+// status line and the commands it takes part in. Tool windows hold this, never the main window, so a tool
 // window's test builds the window and a small stand-in context, not the whole program.
 class ToolContext : public QObject {
   Q_OBJECT
 
  public:
   // The pages of the document, in the main window's tab order.
-  enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN };
+  using Page = document::Page;
+  using enum document::Page;
 
   using QObject::QObject;
   ~ToolContext() override = default;
 
-  // --- The document, read only.
+  // --- The document, read only: its text, file, records, topology, placed features and
+  // pages. documentChanged() announces each change with its SequenceDocument::Change bits.
+  virtual const document::SequenceDocument& document() const = 0;
+  // The DNA page's text (the document's text, as its box holds it).
   virtual const std::string& dnaText() const = 0;
   // True once the DNA page's letters were extracted (the derived pages can be built).
-  virtual bool basesExtracted() const = 0;
-  // The document's title as the main window shows it (the file's path, or the caption).
-  virtual QString documentTitle() const = 0;
+  bool basesExtracted() const { return document().basesExtracted(); }
+  // The user's choice of topology, from a tool window's Circular box or command.
+  virtual void setTopology(Topology topology) = 0;
 
   // --- The page boxes.
   virtual SequenceEdit* pageBox(Page page) const = 0;
@@ -73,6 +79,9 @@ class ToolContext : public QObject {
   virtual void addToolCommand(QAction* action, bool toolBar) = 0;
 
  signals:
+  // The document changed: SequenceDocument::Change bits. Emitted once per change, after
+  // the main window's own handling of it.
+  void documentChanged(unsigned changes);
   // The DNA text changed (after the document's own change handling).
   void dnaTextChanged();
   // A new display font was applied to the document's boxes.

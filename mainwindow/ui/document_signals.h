@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-#include "mainwindow/sequence_document.h"
+#include "document/sequence_document.h"
 
 namespace strandly::mainwindow {
 
@@ -11,7 +11,7 @@ class DocumentSignals : public QObject {
   Q_OBJECT
 
  public:
-  DocumentSignals(SequenceDocument& document, QObject* parent) : QObject(parent) {
+  DocumentSignals(document::SequenceDocument& document, QObject* parent) : QObject(parent) {
     document.setListener([this](unsigned changes) { emit changed(changes); });
   }
 

@@ -37,6 +37,7 @@
 #include <algorithm>
 
 #include "core/alphabet.h"
+#include "document/save_policy.h"
 #include "core/layouts.h"
 #include "core/translation.h"
 #include "mainwindow/save_file.h"
@@ -128,7 +129,7 @@ TFmStrandly::TFmStrandly(settings::AppSettings& settings, settings::SettingsStor
   createStatusBar();
   m_document.setTextSource([this] { return std::string_view(m_boxes[DNA]->text()); });
   connect(m_documentSignals, &DocumentSignals::changed, this, [this](unsigned changes) {
-    if (changes & SequenceDocument::PathChanged)
+    if (changes & document::SequenceDocument::PathChanged)
       updateCaption();
   });
 
@@ -502,7 +503,7 @@ void TFmStrandly::setStatus(int panel, const QString& text) {
 // ---------------------------------------------------------------- document state
 
 void TFmStrandly::updateCommandStates() {
-  const CommandStates s = DeriveCommandStates(m_document, static_cast<DocumentPage>(activePage()));
+  const document::CommandStates s = document::DeriveCommandStates(m_document, activePage());
   const std::pair<QAction*, bool> states[] = {
       {mnuSave, s.save},
       {mnuSaveAs, s.saveAs},
@@ -540,8 +541,12 @@ void TFmStrandly::updateCaption() {
   setWindowTitle(path.isEmpty() ? QString::fromLatin1(settings::kAppTitle) : path);
 }
 
+void TFmStrandly::setTopology(Topology topology) {
+  m_document.setTopology(topology);
+}
+
 void TFmStrandly::setRestrictionMapped(bool mapped) {
-  m_document.setPageFilled(kRestrictionMapPage, mapped);
+  m_document.setPageFilled(RestrictionMap, mapped);
   updateCommandStates();
 }
 
@@ -766,7 +771,7 @@ void TFmStrandly::fillStrandPage(Page page,
     setStatus(0, {});
     setStatus(1, {});
     fillPage(page, std::move(*out));
-    m_document.setPageFilled(static_cast<DocumentPage>(page));
+    m_document.setPageFilled(page);
     updateCommandStates();
     showPosition(page);
   };
@@ -809,7 +814,7 @@ void TFmStrandly::SBTranslationClick() {
     out->codons = core::CodonLayout(*source, out->protein, codonsPerLine, sink, at);
   };
   auto apply = [this, out] {
-    m_document.setPageFilled(kDnaAminoAcidPage);
+    m_document.setPageFilled(DNAA);
     m_pages->setCurrentIndex(DNAA);
     setStatus(0, {});
     setStatus(1, {});
@@ -841,7 +846,7 @@ void TFmStrandly::beginRestrictionMap() {
   setStatus(0, {});
   setStatus(1, {});
   m_hooks->setSearchAmbiguousEnabled(false);
-  m_document.setPageFilled(kRestrictionMapPage);
+  m_document.setPageFilled(RestrictionMap);
   updateCommandStates();
 }
 
@@ -985,10 +990,10 @@ bool TFmStrandly::openFile(const QString& path) {
 
   BusyCursor busy;
   setStatus(0, {});
-  DecodedText decoded = DecodeTextFile(bytes);
-  OriginalLines originals;
+  document::DecodedText decoded = document::DecodeTextFile(bytes);
+  document::OriginalLines originals;
   if (decoded.unreadable > 0)
-    originals = LinesBeyondLatin1(bytes);
+    originals = document::LinesBeyondLatin1(bytes);
   bytes = std::string();
   records::ReadResult read = records::ReadRecords(decoded.text);
   m_boxes[DNA]->setFont(m_displayFont);
@@ -1023,57 +1028,8 @@ bool TFmStrandly::openFile(const QString& path) {
   return true;
 }
 
-std::string TFmStrandly::documentBytes(records::RecordFormat format, bool* featuresDropped,
-                                       std::size_t* unrestored) const {
-  *featuresDropped = false;
-  const OriginalLines* originals = &m_document.originalLines();
-  if (format == records::RecordFormat::PlainText || format == records::RecordFormat::Embl)
-    return EncodeTextFile(dnaText(), m_document.encoding(), true, originals, unrestored);
-  // The record formats hold the sequence's letters only.
-  std::string_view text = dnaText();
-  std::string lines;
-  if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
-    lines = records::SequenceLines(text);
-    text = lines;
-  }
-  const std::string sequence = core::ExtractBases(text);
-  lines = std::string();
-  const std::vector<records::Record>& read = m_document.records();
-  const records::Record* record = read.size() == 1 ? &read.front() : nullptr;
-  std::string name = record ? record->name : std::string();
-  if (name.empty()) {
-    name = m_document.hasFile() ? QFileInfo(QString::fromStdString(m_document.filePath()))
-                                      .completeBaseName()
-                                      .toStdString()
-                                : std::string("sequence");
-  }
-  for (char& c : name) {
-    if (c == ' ' || c == '\t')
-      c = '_';
-  }
-  std::string out;
-  if (format == records::RecordFormat::Fasta) {
-    out = records::WriteFasta(name, record ? record->description : std::string(), sequence);
-  } else {
-    // The writer keeps a record's header and features while the length is unchanged, and
-    // gives a FASTA or EMBL record fresh GenBank header lines.
-    records::Record fresh;
-    if (record == nullptr) {
-      fresh.format = records::RecordFormat::GenBank;
-      fresh.name = name;
-      fresh.moleculeType = "DNA";
-      fresh.declaredLength = static_cast<std::int64_t>(sequence.size());
-    }
-    const records::Record& use = record ? *record : fresh;
-    *featuresDropped = !use.features.empty() &&
-                       records::ExtractedLength(use) != static_cast<std::int64_t>(sequence.size());
-    out = records::WriteGenBank(use, sequence);
-  }
-  return EncodeTextFile(out, m_document.encoding(), false, originals, unrestored);
-}
-
 bool TFmStrandly::writeFile(const QString& path) {
-  const QString reason = WriteWhole(path, EncodeTextFile(dnaText(), m_document.encoding()));
+  const QString reason = WriteWhole(path, document::EncodeTextFile(dnaText(), m_document.encoding()));
   if (!reason.isEmpty()) {
     MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;
@@ -1090,7 +1046,7 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
     if (format == records::RecordFormat::PlainText && held != records::RecordFormat::PlainText) {
       // Plain text over a record would lose its header and features without a word.
       const QString what = ownFile && !m_document.records().empty()
-                               ? QString::fromStdString(RecordDescription(m_document))
+                               ? QString::fromStdString(document::RecordDescription(m_document))
                                : QStringLiteral("a %1 file").arg(records::FormatName(held));
       const MessageBox::Answer answer = MessageBox::askOverwrite(
           this, QStringLiteral("Same file exist.\n%1 holds %2.\nDo you want to replace it with "
@@ -1105,9 +1061,10 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
       return false;
     }
   }
-  bool featuresDropped = false;
-  std::size_t unrestored = 0;
-  const std::string bytes = documentBytes(format, &featuresDropped, &unrestored);
+  const document::SaveBytes saved = document::MakeSaveBytes(m_document, format);
+  const std::size_t unrestored = saved.unrestored;
+  const bool featuresDropped = saved.featuresDropped;
+  const std::string& bytes = saved.bytes;
   // Characters that the box could not hold were read as '?'. Lines left as they were are
   // written back whole; for an edited one, ask rather than write it back changed.
   if (m_document.unreadableCharacters() > 0 && unrestored > 0 &&
@@ -1165,9 +1122,9 @@ bool TFmStrandly::saveAs() {
     format = chosen == 1   ? records::RecordFormat::Fasta
              : chosen == 2 ? records::RecordFormat::GenBank
              : chosen == 0 ? records::RecordFormat::PlainText
-                           : FormatForFileName(path.toStdString());
+                           : document::FormatForFileName(path.toStdString());
   } else {
-    format = FormatForFileName(path.toStdString());
+    format = document::FormatForFileName(path.toStdString());
   }
   BusyCursor busy;
   return saveTo(QFileInfo(path).absoluteFilePath(), format);

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "core/progress.h"
-#include "mainwindow/sequence_document.h"
+#include "document/sequence_document.h"
 #include "settings/settings.h"
-#include "mainwindow/text_file.h"
+#include "document/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
 #include "widgets/job_bar.h"
 #include "widgets/replaced_file.h"
@@ -49,7 +49,8 @@ class TFmStrandly : public QMainWindow {
   Q_OBJECT
 
  public:
-  enum Page { DNA, AminoAcid, RestrictionMap, Complement, Reverse, DNAA, DNAN, AAN, PageCount };
+  using Page = document::Page;
+  using enum document::Page;
 
   // `store` may be null (tests): then closing saves nothing.
   TFmStrandly(settings::AppSettings& settings, settings::SettingsStore* store,
@@ -74,7 +75,9 @@ class TFmStrandly : public QMainWindow {
   QLabel* statusPanel(int index) const { return m_panels[static_cast<std::size_t>(index)]; }
 
   // The document shown, and its changes as a signal.
-  const SequenceDocument& document() const { return m_document; }
+  const document::SequenceDocument& document() const { return m_document; }
+  // The user's choice of topology (Tools > Circular and the tool windows' Circular boxes).
+  void setTopology(Topology topology);
   DocumentSignals* documentSignals() const { return m_documentSignals; }
   bool basesExtracted() const { return m_document.basesExtracted(); }
   bool translated() const { return m_document.translated(); }
@@ -192,8 +195,6 @@ class TFmStrandly : public QMainWindow {
   void updateCaption();
   bool writeDocument(const QString& path, records::RecordFormat format);
   bool saveTo(const QString& path, records::RecordFormat format);
-  std::string documentBytes(records::RecordFormat format, bool* featuresDropped,
-                            std::size_t* unrestored) const;
   bool startPrinter(QPrinter& printer, const QString& title);
   // Puts the PDF printed in place of a printer over its target, or drops it.
   void finishPdf(bool printed);
@@ -242,7 +243,7 @@ class TFmStrandly : public QMainWindow {
   widgets::ReplacedFile m_pdfFile;
   std::function<bool(const QUrl&)> m_openUrl;
 
-  SequenceDocument m_document;
+  document::SequenceDocument m_document;
   DocumentSignals* m_documentSignals = nullptr;
   bool m_loading = false;  // a file is being read into the DNA box
   bool m_fontChanging = false;

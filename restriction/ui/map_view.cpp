@@ -160,7 +160,7 @@ void RestrictionMapView::SBReMapClick() {
   auto text = std::make_shared<const std::string>(shown);
   auto list = std::make_shared<const EnzymeList>(std::move(*file));
   auto made = std::make_shared<Made>();
-  const Shape shape = m_shape;
+  const Topology shape = m_shape;
   auto work = [text, list, made, shape](const ProgressSink& progress, const CancelFlag& cancel) {
     // The scan takes the first 80 per cent of the bar, the report the rest.
     const ProgressSink scanSink = [&progress](int value) {

@@ -73,8 +73,8 @@ class RestrictionMapView : public QWidget {
   // Writes the map as a PNG or (by the file's suffix) an SVG picture; false with a message.
   bool exportMap(const QString& path);
   // The next map reads the text as a circle (sites across the origin) or as a line.
-  void setShape(Shape shape) { m_shape = shape; }
-  Shape shape() const { return m_shape; }
+  void setShape(Topology shape) { m_shape = shape; }
+  Topology shape() const { return m_shape; }
 
  signals:
   // A map was made and drawn (after a job: once its result is on the page).
@@ -107,7 +107,7 @@ class RestrictionMapView : public QWidget {
   MapColumns m_columns;
   QImage m_image;  // the map in its normal colours
   bool m_selected = false;
-  Shape m_shape = Shape::Linear;
+  Topology m_shape = Topology::Linear;
 };
 
 }  // namespace strandly::restriction

@@ -301,7 +301,7 @@ void PlasmidMapWindow::showOrRaise() {
 void PlasmidMapWindow::refresh() {
   widgets::BusyCursor busy;
   m_text = m_context.text ? std::string(m_context.text()) : std::string();
-  m_shape = m_context.shape ? m_context.shape() : Shape::Linear;
+  m_shape = m_context.shape ? m_context.shape() : Topology::Linear;
   m_features.clear();
   const auto length = static_cast<std::int64_t>(m_text.size());
   if (const records::Record* record = m_context.record ? m_context.record() : nullptr) {
@@ -401,7 +401,7 @@ void PlasmidMapWindow::redrawMap() {
   for (const MapEnzyme& e : m_cutters)
     unique += e.Positions.size() == 1 ? 1 : 0;
   QString status = QStringLiteral("%1, %L2 bp, %3 features, %4 enzymes cut once")
-                       .arg(m_shape == Shape::Circular ? QStringLiteral("Circular")
+                       .arg(m_shape == Topology::Circular ? QStringLiteral("Circular")
                                                        : QStringLiteral("Linear"))
                        .arg(static_cast<qlonglong>(m_text.size()))
                        .arg(m_features.size())

@@ -33,7 +33,7 @@ struct PlasmidMapContext {
   std::function<std::string_view()> text;             // the DNA page's text
   std::function<std::string()> name;                  // for the middle of the map
   std::function<const records::Record*()> record;     // features; null when there are none
-  std::function<Shape()> shape;                       // the document's topology
+  std::function<Topology()> shape;                       // the document's topology
   // Selects 1-based bases start..end in the DNA page (start > end: through the origin).
   std::function<void(std::int64_t start, std::int64_t end)> select;
   std::string enzymeFile;                             // redata.dat
@@ -90,7 +90,7 @@ class PlasmidMapWindow : public QWidget {
   std::vector<EnzymeEntry> m_entries;
   QString m_enzymeError;
   std::string m_text;
-  Shape m_shape = Shape::Linear;
+  Topology m_shape = Topology::Linear;
   std::vector<MapFeature> m_features;
   std::vector<MapEnzyme> m_cutters;  // cutting once or twice
   Drawing m_map;

@@ -1,12 +1,10 @@
 #include "restriction/ui/plasmid_tools.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
-#include <QMenuBar>
-#include <QToolBar>
+#include <QSignalBlocker>
 
+#include "document/save_policy.h"
+#include "widgets/data_folder.h"
 #include "widgets/tool_context.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/ui/map_view.h"
@@ -22,12 +20,12 @@ PlasmidTools::PlasmidTools(widgets::ToolContext& tools, RestrictionMapView& rest
   PlasmidMapContext context;
   context.text = [this]() -> std::string_view { return m_context.dnaText(); };
   context.name = [this]() -> std::string {
-    if (const records::Record* r = record(); r != nullptr && !r->name.empty())
+    const document::SequenceDocument& doc = m_context.document();
+    if (const records::Record* r = doc.singleRecord(); r != nullptr && !r->name.empty())
       return r->name;
-    const QFileInfo file(m_context.documentTitle());
-    return file.exists() ? file.completeBaseName().toStdString() : std::string("sequence");
+    return doc.hasFile() ? document::BaseNameOf(doc.filePath()) : std::string("sequence");
   };
-  context.record = [this] { return record(); };
+  context.record = [this] { return m_context.document().singleRecord(); };
   context.shape = [this] { return shape(); };
   context.select = [this](std::int64_t start, std::int64_t end) {
     const auto length = static_cast<std::int64_t>(m_context.dnaText().size());
@@ -40,8 +38,7 @@ PlasmidTools::PlasmidTools(widgets::ToolContext& tools, RestrictionMapView& rest
     box->setSelection(static_cast<qsizetype>(start - 1), static_cast<qsizetype>(end - start + 1));
     m_context.raiseDocument();
   };
-  context.enzymeFile =
-      EnzymeDataPath(QCoreApplication::applicationDirPath().toStdString() + "/");
+  context.enzymeFile = EnzymeDataPath(widgets::DataFolder().toStdString());
   m_window = std::make_unique<PlasmidMapWindow>(std::move(context));
 
   m_circular = new QAction(QStringLiteral("&Circular"), this);
@@ -60,51 +57,26 @@ PlasmidTools::PlasmidTools(widgets::ToolContext& tools, RestrictionMapView& rest
 
   connect(m_showMap, &QAction::triggered, this, [this] { m_window->showOrRaise(); });
   connect(m_circular, &QAction::toggled, this, [this](bool circular) {
-    m_restrictionView.setShape(circular ? Shape::Circular : Shape::Linear);
-    if (m_window->isVisible())
-      m_window->refresh();
+    m_context.setTopology(circular ? Topology::Circular : Topology::Linear);
   });
-  connect(&m_context, &widgets::ToolContext::dnaTextChanged, this, &PlasmidTools::documentChanged);
-  documentChanged();
+  connect(&m_context, &widgets::ToolContext::documentChanged, this,
+          &PlasmidTools::documentChanged);
+  documentChanged(document::SequenceDocument::TopologyChanged);
 }
 
 PlasmidTools::~PlasmidTools() = default;
 
-Shape PlasmidTools::shape() const {
-  return m_circular->isChecked() ? Shape::Circular : Shape::Linear;
+Topology PlasmidTools::shape() const {
+  return m_context.document().topology();
 }
 
-const records::Record* PlasmidTools::record() {
-  // The features hold for the DNA page only while it is the record's own sequence.
-  if (!m_record ||
-      records::ExtractedLength(*m_record) != static_cast<std::int64_t>(m_context.dnaText().size()))
-    return nullptr;
-  return &*m_record;
-}
-
-void PlasmidTools::documentChanged() {
-  // A newly opened file sets the topology from its own header; edits keep the user's choice.
-  const QString path = m_context.documentTitle();
-  const QFileInfo info(path);
-  const QDateTime modified = info.exists() ? info.lastModified() : QDateTime();
-  if (path == m_path && modified == m_modified)
-    return;
-  m_path = path;
-  m_modified = modified;
-  m_record.reset();
-  if (info.exists() && info.isFile() && info.size() < (1ll << 31)) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-      const QByteArray bytes = file.readAll();
-      const std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-      if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
-        records::ReadResult read = records::ReadRecords(text);
-        if (!read.records.empty())
-          m_record = std::move(read.records.front());
-      }
-    }
+void PlasmidTools::documentChanged(unsigned changes) {
+  if (changes & document::SequenceDocument::TopologyChanged) {
+    const Topology topology = m_context.document().topology();
+    const QSignalBlocker quiet(m_circular);
+    m_circular->setChecked(topology == Topology::Circular);
+    m_restrictionView.setShape(topology);
   }
-  m_circular->setChecked(m_record && m_record->topology == records::Topology::Circular);
   if (m_window->isVisible())
     m_window->refresh();
 }

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <memory>
-#include <optional>
 
 #include "records/record.h"
 #include "restriction/circular_scan.h"
@@ -21,10 +19,8 @@ namespace strandly::restriction {
 class PlasmidMapWindow;
 class RestrictionMapView;
 
-// The plasmid map window's place in the main window: the "Circular" command (checkable, set
-// from the file's LOCUS or ID line when a file is opened, then the user's), the Tools menu
-// and tool button, and the document's record for the features. The topology is kept here
-// per opened file until the document itself carries it.
+// The plasmid map window's place in the main window: the "Circular" command (checkable; it
+// shows and sets the document's topology), the Tools menu and tool button.
 class PlasmidTools : public QObject {
   Q_OBJECT
 
@@ -34,20 +30,16 @@ class PlasmidTools : public QObject {
 
   PlasmidMapWindow& window() { return *m_window; }
   QAction* circularAction() const { return m_circular; }
-  Shape shape() const;
+  Topology shape() const;
 
  private:
-  void documentChanged();
-  const records::Record* record();
+  void documentChanged(unsigned changes);
 
   widgets::ToolContext& m_context;
   RestrictionMapView& m_restrictionView;
   std::unique_ptr<PlasmidMapWindow> m_window;
   QAction* m_circular = nullptr;
   QAction* m_showMap = nullptr;
-  QString m_path;  // the file the topology and record were read from
-  QDateTime m_modified;
-  std::optional<records::Record> m_record;
 };
 
 }  // namespace strandly::restriction

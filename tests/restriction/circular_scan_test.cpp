@@ -53,11 +53,11 @@ TEST(CircularScan, SiteSplitAtEveryPointOfTheOrigin) {
     const auto n = static_cast<std::int32_t>(text.size());
     const std::int32_t start = split == 0 ? 0 : n - static_cast<std::int32_t>(split);
     const std::int32_t expected = (start + 1 - 1 + n) % n + 1;
-    const Result<ScanResult> circular = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Circular);
+    const Result<ScanResult> circular = ScanAllShaped(text, std::span(&ecoRI, 1), Topology::Circular);
     ASSERT_TRUE(circular.ok());
     EXPECT_EQ(circular->Positions[0], Positions{expected}) << "split " << split;
     EXPECT_EQ(circular->Total, 1);
-    const Result<ScanResult> linear = ScanAllShaped(text, std::span(&ecoRI, 1), Shape::Linear);
+    const Result<ScanResult> linear = ScanAllShaped(text, std::span(&ecoRI, 1), Topology::Linear);
     EXPECT_EQ(linear->Positions[0].size(), split == 0 || split == site.size() ? 1u : 0u)
         << "split " << split;
   }
@@ -69,7 +69,7 @@ TEST(CircularScan, CutOnTheOriginAndCutsOutsideTheSite) {
   const std::string text = "GGTCTCAAAAAAAAAAAAAA";  // 20 bases, BsaI site at 0
   const std::vector<EnzymeEntry> entries{Entry("!GGTCTC", "front"), Entry("GGTCTCN!", "after"),
                                          Entry("AAAAAGG!TC", "wrapping")};
-  const Result<ScanResult> scan = ScanAllShaped(text, entries, Shape::Circular);
+  const Result<ScanResult> scan = ScanAllShaped(text, entries, Topology::Circular);
   EXPECT_EQ(scan->Positions[0], Positions{20});
   EXPECT_EQ(scan->Positions[1], Positions{7});
   // AAAAA at 15..19 then GGTC at 0..3: cut after the GG, i.e. after base 2.
@@ -87,7 +87,7 @@ TEST(CircularScan, AgreesWithTheLiteralCircleOnRandomTexts) {
     std::string text;
     for (std::size_t k = 0; k < n; ++k)
       text += letters[random() % 13];
-    const Result<ScanResult> scan = ScanAllShaped(text, entries, Shape::Circular);
+    const Result<ScanResult> scan = ScanAllShaped(text, entries, Topology::Circular);
     ASSERT_TRUE(scan.ok());
     std::int64_t total = 0;
     for (std::size_t e = 0; e < entries.size(); ++e) {

@@ -40,7 +40,7 @@ TEST(PlasmidMap, LabelsNeverOverlap) {
     std::vector<MapEnzyme> enzymes;
     for (int e = 0; e < static_cast<int>(random() % 30); ++e)
       enzymes.push_back({"Enz" + std::to_string(e), {1 + static_cast<std::int64_t>(random() % length)}});
-    for (const Shape shape : {Shape::Circular, Shape::Linear}) {
+    for (const Topology shape : {Topology::Circular, Topology::Linear}) {
       const PlasmidMap map = LayoutPlasmidMap("p", length, shape, features, enzymes);
       ASSERT_EQ(map.Labels.size(), std::min<std::size_t>(features.size(), 300) + enzymes.size());
       for (std::size_t a = 0; a < map.Labels.size(); ++a) {
@@ -60,7 +60,7 @@ TEST(PlasmidMap, LabelsNeverOverlap) {
 TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   records::Record record;
   record.name = "pTest";
-  record.topology = records::Topology::Circular;
+  record.topology = Topology::Circular;
   record.sequence = std::string(3000, 'A');
   const auto range = [](std::int64_t a, std::int64_t b) {
     records::Location l;
@@ -91,7 +91,7 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   EXPECT_TRUE(features[1].HasColour);
 
   const std::vector<MapEnzyme> enzymes{{"EcoRI", {396}}, {"PstI", {10, 2000}}};
-  for (const Shape shape : {Shape::Circular, Shape::Linear}) {
+  for (const Topology shape : {Topology::Circular, Topology::Linear}) {
     const std::string svg =
         DrawingSvg(LayoutPlasmidMap(record.name, 3000, shape, features, enzymes).Picture);
     for (const char* text : {"pTest", "3,000 bp", ">bla<", ">ori &amp; co<", ">EcoRI (396)<",

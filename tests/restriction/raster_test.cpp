@@ -89,7 +89,7 @@ TEST(Raster, ChecksumsMatchPublishedValues) {
 TEST(Raster, CircularMapBecomesAPngWithItsBackbone) {
   const std::vector<MapFeature> features;
   const std::vector<MapEnzyme> enzymes{{"EcoRI", {100}}};
-  const PlasmidMap map = LayoutPlasmidMap("pTest", 3000, Shape::Circular, features, enzymes);
+  const PlasmidMap map = LayoutPlasmidMap("pTest", 3000, Topology::Circular, features, enzymes);
   // The backbone: the largest circle drawn with a stroke.
   const DrawItem* ring = nullptr;
   for (const DrawItem& item : map.Picture.Items) {

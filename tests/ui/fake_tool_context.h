@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "document/sequence_document.h"
+#include "records/record.h"
 #include "settings/settings.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/tool_context.h"
@@ -25,6 +27,8 @@
 class FakeToolContext : public strandly::widgets::ToolContext {
  public:
   FakeToolContext() : m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    m_document.setTextSource([this] { return std::string_view(dnaText()); });
+    m_document.setListener([this](unsigned changes) { emit documentChanged(changes); });
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
       m_boxes[i] = new strandly::widgets::SequenceEdit;
       m_boxes[i]->setReadOnly(i != DNA);
@@ -35,7 +39,10 @@ class FakeToolContext : public strandly::widgets::ToolContext {
                      [this] {
                        if (m_settingDna)
                          return;
-                       m_extracted = false;
+                       if (m_boxes[DNA]->text().empty())
+                         m_document.clear();
+                       else
+                         m_document.edited();
                        emit dnaTextChanged();
                      });
   }
@@ -51,9 +58,22 @@ class FakeToolContext : public strandly::widgets::ToolContext {
     m_settingDna = true;
     m_boxes[DNA]->setText(text);
     m_settingDna = false;
-    m_extracted = extracted;
+    if (extracted)
+      m_document.extracted(std::to_string(text.size()) + " bases", 1);
+    else
+      m_document.edited();
     emit dnaTextChanged();
   }
+  // Opens a record file's text as the main window's Open does (not yet extracted).
+  void openFile(const std::string& path, std::string_view fileText) {
+    m_settingDna = true;
+    m_boxes[DNA]->setText(fileText);
+    m_settingDna = false;
+    m_document.opened(path, strandly::document::TextEncoding::Latin1, 0,
+                      strandly::records::ReadRecords(fileText));
+    emit dnaTextChanged();
+  }
+  strandly::document::SequenceDocument& mutableDocument() { return m_document; }
   // Fills a derived page as the main window's commands do (translation, complement...).
   void fillPage(Page page, std::string_view text) {
     pageBox(page)->setText(text);
@@ -76,15 +96,13 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   std::vector<qsizetype> statusCarets() const { return m_statusCarets; }
   // Every value the progress sink was given.
   std::vector<int> progressValues() const { return *m_progress; }
-  void setBasesExtracted(bool extracted) { m_extracted = extracted; }
 
   // Called after each page switch, as the main window's tool couplings are.
   std::function<void(Page)> onPageShown;
 
+  const strandly::document::SequenceDocument& document() const override { return m_document; }
   const std::string& dnaText() const override { return m_boxes[DNA]->text(); }
-  bool basesExtracted() const override { return m_extracted; }
-  QString documentTitle() const override { return m_title; }
-  void setDocumentTitle(const QString& title) { m_title = title; }
+  void setTopology(strandly::Topology topology) override { m_document.setTopology(topology); }
   strandly::widgets::SequenceEdit* pageBox(Page page) const override {
     return m_boxes[static_cast<std::size_t>(page)];
   }
@@ -92,7 +110,7 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   Page activePage() const override { return m_active; }
   // As the main window: no page but the DNA page before the letters were extracted.
   bool requestPage(Page page) override {
-    if (page != m_active && (dnaText().empty() || !m_extracted))
+    if (page != m_active && (dnaText().empty() || !basesExtracted()))
       return false;
     showPage(page);
     return true;
@@ -127,11 +145,10 @@ class FakeToolContext : public strandly::widgets::ToolContext {
 
  private:
   std::array<QPointer<strandly::widgets::SequenceEdit>, 8> m_boxes;
-  bool m_extracted = false;
+  strandly::document::SequenceDocument m_document;
   bool m_settingDna = false;
   bool m_fontChanging = false;
   Page m_active = DNA;
-  QString m_title = QStringLiteral("Untitled");
   QFont m_font;
   strandly::settings::AppSettings m_settings;
   strandly::settings::SettingsStore* m_store = nullptr;

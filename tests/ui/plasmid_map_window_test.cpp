@@ -58,7 +58,7 @@ class PlasmidMapWindowTest : public QObject {
     context.text = [this]() -> std::string_view { return m_text; };
     context.name = [this] { return m_record.name; };
     context.record = [this] { return &m_record; };
-    context.shape = [] { return Shape::Circular; };
+    context.shape = [] { return strandly::Topology::Circular; };
     context.select = [this](std::int64_t a, std::int64_t b) { m_selected.push_back({a, b}); };
     context.enzymeFile = STRANDLY_ENZYME_DATA;
     auto window = std::make_unique<PlasmidMapWindow>(std::move(context));

@@ -1,9 +1,9 @@
-#include "mainwindow/text_file.h"
+#include "document/text_file.h"
 
 #include <cstddef>
 #include <utility>
 
-namespace strandly::mainwindow {
+namespace strandly::document {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
@@ -185,4 +185,4 @@ std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool
   return out;
 }
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

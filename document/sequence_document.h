@@ -1,42 +1,35 @@
 #pragma once
 
-// The one document of the main window, without any toolkit: where its text came from, how
-// it was encoded, the records read from the file, unsaved changes and the derived pages
-// built from it. The main window shows it; the caption and every command's enabled state
-// are derived from it.
+// The one document of the program, without any toolkit: where its text came from, how it
+// was encoded, the records read from the file, its topology, the features placed in its
+// extracted bases, unsaved changes and the derived pages built from it. The main window
+// shows it and every tool window reads it; the caption and every command's enabled state
+// are derived from it. Each change is announced once, saying what changed.
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "mainwindow/text_file.h"
+#include "core/topology.h"
+#include "document/page.h"
+#include "document/text_file.h"
 #include "records/record.h"
 
-namespace strandly::mainwindow {
-
-// The main window's pages, in tab order.
-enum DocumentPage : int {
-  kDnaPage,
-  kAminoAcidPage,
-  kRestrictionMapPage,
-  kComplementPage,
-  kReversePage,
-  kDnaAminoAcidPage,
-  kDnaNumberPage,
-  kAaNumberPage,
-  kDocumentPageCount
-};
+namespace strandly::document {
 
 class SequenceDocument {
  public:
   // What changed, for observers.
   enum Change : unsigned {
-    PathChanged = 1,
-    ModifiedChanged = 2,
-    PagesChanged = 4,
-    RecordsChanged = 8,
+    PathChanged = 1,       // another file, or none
+    ModifiedChanged = 2,   // unsaved changes came or went
+    PagesChanged = 4,      // derived pages filled or emptied, bases extracted or not
+    RecordsChanged = 8,    // the records and their placed features
+    TextChanged = 16,      // the DNA text itself
+    TopologyChanged = 32,  // linear or circular
   };
   using Listener = std::function<void(unsigned changes)>;
 
@@ -66,14 +59,24 @@ class SequenceDocument {
   std::size_t featureCount() const;
   // The features with their positions in the extracted sequence of the whole file.
   const std::vector<records::PlacedFeature>& placedFeatures() const { return m_placed; }
+  // Whether the placed features still describe the DNA page: its bases are extracted and
+  // as many as the records hold. After an edit that changed the length they are shown
+  // nowhere rather than in the wrong place.
+  bool featuresHold() const;
+  // The record whose header and features a map or a saved file takes: the only record of a
+  // one-record file, while its features hold; else null.
+  const records::Record* singleRecord() const;
+  // Linear or circular: from the record's LOCUS or ID line when a file is opened, the
+  // user's choice after that. Edits and saves keep it.
+  Topology topology() const { return m_topology; }
   bool isModified() const { return m_modified; }
 
-  bool basesExtracted() const { return m_pages[kDnaNumberPage]; }
-  bool pageFilled(DocumentPage page) const { return m_pages[page]; }
-  bool translated() const { return m_pages[kDnaAminoAcidPage]; }
-  bool restrictionMapped() const { return m_pages[kRestrictionMapPage]; }
-  bool complemented() const { return m_pages[kComplementPage]; }
-  bool reversed() const { return m_pages[kReversePage]; }
+  bool basesExtracted() const { return m_pages[DNAN]; }
+  bool pageFilled(Page page) const { return m_pages[page]; }
+  bool translated() const { return m_pages[DNAA]; }
+  bool restrictionMapped() const { return m_pages[RestrictionMap]; }
+  bool complemented() const { return m_pages[Complement]; }
+  bool reversed() const { return m_pages[Reverse]; }
   // The composition of the last extraction, with ", N records" when N > 1.
   const std::string& compositionText() const { return m_composition; }
 
@@ -87,7 +90,9 @@ class SequenceDocument {
   void edited();
   // Base extraction replaced the text; the DNA/Number page is built from it.
   void extracted(std::string composition, std::size_t recordCount);
-  void setPageFilled(DocumentPage page, bool filled = true);
+  void setPageFilled(Page page, bool filled = true);
+  // The user chose the topology (Tools > Circular, or a tool window's Circular box).
+  void setTopology(Topology topology);
   // The text was written to `path` in `format` (and encoding).
   void saved(std::string path, records::RecordFormat format, TextEncoding encoding);
 
@@ -106,7 +111,8 @@ class SequenceDocument {
   std::vector<records::Record> m_records;
   std::vector<records::PlacedFeature> m_placed;
   bool m_modified = false;
-  bool m_pages[kDocumentPageCount] = {};
+  Topology m_topology = Topology::Linear;
+  bool m_pages[PageCount] = {};
   std::string m_composition;
 };
 
@@ -121,14 +127,12 @@ struct CommandStates {
   bool operator==(const CommandStates&) const = default;
 };
 
-CommandStates DeriveCommandStates(const SequenceDocument& document, DocumentPage activePage);
+CommandStates DeriveCommandStates(const SequenceDocument& document, Page activePage);
 
-// The record question asked before plain text replaces a record file, e.g. "a GenBank
-// record of 12 features".
-std::string RecordDescription(const SequenceDocument& document);
+// The topology of a sequence: the user's choice when there is one, else the LOCUS or ID line
+// of the file's first record, else linear. The command line's --circular/--linear and the
+// document's Circular command both decide through it.
+Topology DecideTopology(const records::Record* firstRecord,
+                        std::optional<Topology> chosen = std::nullopt);
 
-// The format a file name's extension asks for (.fa .fasta .fna .ffn: FASTA; .gb .gbk
-// .genbank: GenBank; anything else plain text).
-records::RecordFormat FormatForFileName(std::string_view fileName);
-
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

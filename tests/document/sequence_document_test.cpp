@@ -1,12 +1,12 @@
-#include "mainwindow/sequence_document.h"
+#include "document/sequence_document.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "mainwindow/window_place.h"
+#include "document/save_policy.h"
 
-namespace strandly::mainwindow {
+namespace strandly::document {
 namespace {
 
 struct Doc {
@@ -30,13 +30,13 @@ CommandStates States(std::initializer_list<bool CommandStates::*> on) {
 TEST(SequenceDocument, CommandStatesFollowTheDocumentAndPage) {
   using S = CommandStates;
   Doc d;
-  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), States({&S::paste}));
+  EXPECT_EQ(DeriveCommandStates(d.document, DNA), States({&S::paste}));
 
   d.text = "acgt 12";
   d.document.edited();
   const CommandStates raw = States({&S::save, &S::saveAs, &S::paste, &S::pastePopup, &S::extract,
                                     &S::find, &S::findNext, &S::selectAll, &S::selector});
-  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), raw);
+  EXPECT_EQ(DeriveCommandStates(d.document, DNA), raw);
 
   d.text = "ACGT";
   d.document.extracted("4 bases (A:1 C:1 G:1 T:1 X:0)", 0);
@@ -44,23 +44,23 @@ TEST(SequenceDocument, CommandStatesFollowTheDocumentAndPage) {
       States({&S::save, &S::saveAs, &S::paste, &S::pastePopup, &S::complement, &S::reverse,
               &S::translation, &S::restrictionMap, &S::primerSearch, &S::similarity, &S::find,
               &S::findNext, &S::selectAll, &S::selector});
-  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), extracted);
+  EXPECT_EQ(DeriveCommandStates(d.document, DNA), extracted);
 
-  d.document.setPageFilled(kComplementPage);
-  d.document.setPageFilled(kDnaAminoAcidPage);
+  d.document.setPageFilled(Complement);
+  d.document.setPageFilled(DNAA);
   CommandStates back = extracted;
   back.complement = back.translation = false;
-  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), back);
-  EXPECT_TRUE(d.document.pageFilled(kAminoAcidPage));
-  EXPECT_TRUE(d.document.pageFilled(kAaNumberPage));
-  for (DocumentPage page : {kComplementPage, kDnaNumberPage, kRestrictionMapPage}) {
+  EXPECT_EQ(DeriveCommandStates(d.document, DNA), back);
+  EXPECT_TRUE(d.document.pageFilled(AminoAcid));
+  EXPECT_TRUE(d.document.pageFilled(AAN));
+  for (Page page : {Complement, DNAN, RestrictionMap}) {
     EXPECT_EQ(DeriveCommandStates(d.document, page),
               States({&S::find, &S::findNext, &S::selectAll, &S::selector}));
   }
 
   // An edit discards every derived page.
   d.document.edited();
-  EXPECT_EQ(DeriveCommandStates(d.document, kDnaPage), raw);
+  EXPECT_EQ(DeriveCommandStates(d.document, DNA), raw);
   EXPECT_FALSE(d.document.complemented());
   EXPECT_TRUE(d.document.compositionText().empty());
 }
@@ -79,7 +79,8 @@ TEST(SequenceDocument, UnsavedChangesAndFile) {
   d.changes = 0;
   d.document.edited();
   EXPECT_TRUE(d.document.isModified());
-  EXPECT_EQ(d.changes, SequenceDocument::ModifiedChanged | SequenceDocument::PagesChanged);
+  EXPECT_EQ(d.changes, SequenceDocument::ModifiedChanged | SequenceDocument::PagesChanged |
+                           SequenceDocument::TextChanged);
   d.document.saved("/data/y/b.txt", records::RecordFormat::PlainText, TextEncoding::Utf8);
   EXPECT_FALSE(d.document.isModified());
   EXPECT_EQ(d.document.filePath(), "/data/y/b.txt");
@@ -132,6 +133,89 @@ TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
   EXPECT_EQ(RecordDescription(d.document), "2 GenBank records of 4 features");
 }
 
+// The topology comes from the file's first record, then is the user's; edits and saves keep
+// it, a new file or an empty document sets it again. Each change is announced once.
+TEST(SequenceDocument, TopologyFollowsTheFileThenTheUser) {
+  const auto recordOf = [](Topology t) {
+    records::ReadResult read;
+    read.format = records::RecordFormat::GenBank;
+    read.records.resize(1);
+    read.records[0].topology = t;
+    read.records[0].sequence = "acgt";
+    return read;
+  };
+  Doc d;
+  d.text = "LOCUS ...";
+  d.document.opened("/p.gb", TextEncoding::Latin1, 0, recordOf(Topology::Circular));
+  EXPECT_EQ(d.document.topology(), Topology::Circular);
+  EXPECT_TRUE(d.changes & SequenceDocument::TopologyChanged);
+  d.changes = 0;
+  d.document.setTopology(Topology::Linear);
+  EXPECT_EQ(d.changes, unsigned(SequenceDocument::TopologyChanged));
+  d.changes = 0;
+  d.document.setTopology(Topology::Linear);
+  EXPECT_EQ(d.changes, 0u);
+  d.document.setTopology(Topology::Circular);
+  d.text = "ACGTA";
+  d.document.edited();
+  d.document.extracted("5 bases", 1);
+  d.document.saved("/p.fasta", records::RecordFormat::Fasta, TextEncoding::Latin1);
+  EXPECT_EQ(d.document.topology(), Topology::Circular);
+  d.changes = 0;
+  d.document.opened("/q.txt", TextEncoding::Latin1, 0, records::ReadResult{});
+  EXPECT_EQ(d.document.topology(), Topology::Linear);
+  EXPECT_TRUE(d.changes & SequenceDocument::TopologyChanged);
+  d.document.setTopology(Topology::Circular);
+  d.document.clear();
+  EXPECT_EQ(d.document.topology(), Topology::Linear);
+}
+
+// The command line and the document decide through one function.
+TEST(SequenceDocument, DecideTopology) {
+  records::Record circular;
+  circular.topology = Topology::Circular;
+  records::Record linear;
+  struct Case {
+    const records::Record* record;
+    std::optional<Topology> chosen;
+    Topology expected;
+  };
+  const Case cases[] = {
+      {nullptr, std::nullopt, Topology::Linear},
+      {&circular, std::nullopt, Topology::Circular},
+      {&linear, std::nullopt, Topology::Linear},
+      {&circular, Topology::Linear, Topology::Linear},
+      {nullptr, Topology::Circular, Topology::Circular},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DecideTopology(c.record, c.chosen), c.expected);
+}
+
+// Features describe the DNA page only while its extracted bases are the records' own.
+TEST(SequenceDocument, FeaturesHoldWhileTheLengthIsTheRecords) {
+  records::ReadResult read;
+  read.format = records::RecordFormat::GenBank;
+  read.records.resize(1);
+  read.records[0].sequence = "acgtacgt";
+  records::Location range;
+  range.kind = records::Location::Kind::Range;
+  range.start = 2;
+  range.end = 5;
+  read.records[0].features = {{"gene", "2..5", range, {}}};
+  Doc d;
+  d.text = "LOCUS x\nORIGIN\n 1 acgtacgt\n//\n";
+  d.document.opened("/x.gb", TextEncoding::Latin1, 0, std::move(read));
+  EXPECT_FALSE(d.document.featuresHold());  // not extracted yet
+  d.text = "ACGTACGT";
+  d.document.extracted("8 bases", 1);
+  EXPECT_TRUE(d.document.featuresHold());
+  EXPECT_NE(d.document.singleRecord(), nullptr);
+  d.text = "ACGTACG";
+  d.document.extracted("7 bases", 1);
+  EXPECT_FALSE(d.document.featuresHold());
+  EXPECT_EQ(d.document.singleRecord(), nullptr);
+}
+
 TEST(SequenceDocument, FormatFromTheFileName) {
   using F = records::RecordFormat;
   const std::pair<const char*, F> cases[] = {
@@ -143,23 +227,5 @@ TEST(SequenceDocument, FormatFromTheFileName) {
     EXPECT_EQ(FormatForFileName(name), format) << name;
 }
 
-// Stored places are brought into the available area; sizes are cut to it.
-TEST(WindowPlace, ClampedIntoTheAvailableArea) {
-  const settings::Rect screen{0, 30, 1280, 870};
-  const std::pair<settings::Rect, settings::Rect> cases[] = {
-      {{100, 100, 685, 472}, {100, 100, 685, 472}},     // inside: unchanged
-      {{99999, -5000, 685, 472}, {595, 30, 685, 472}},  // far away: into the corner
-      {{-20, 500, 685, 472}, {0, 428, 685, 472}},       // partly outside
-      {{0, 0, 100000, 100000}, {0, 30, 1280, 870}},     // too large: the screen
-      {{10, 40, 0, -5}, {10, 40, 1, 1}},                // no size
-      {{2147483647, 2147483647, 2147483647, 2147483647}, {0, 30, 1280, 870}},
-  };
-  for (const auto& [stored, expected] : cases) {
-    const settings::Rect r = ClampPlace(stored, screen);
-    EXPECT_EQ(r, expected) << stored.left << "," << stored.top << " " << stored.width << "x"
-                           << stored.height;
-  }
-}
-
 }  // namespace
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

@@ -1,10 +1,9 @@
-#include "mainwindow/sequence_document.h"
+#include "document/sequence_document.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace strandly::mainwindow {
-namespace {}  // namespace
+namespace strandly::document {
 
 std::string SequenceDocument::displayName() const {
   if (m_filePath.empty())
@@ -20,6 +19,22 @@ std::size_t SequenceDocument::featureCount() const {
   return n;
 }
 
+bool SequenceDocument::featuresHold() const {
+  if (m_placed.empty() || !basesExtracted())
+    return false;
+  std::int64_t length = 0;
+  for (const records::Record& r : m_records)
+    length += records::ExtractedLength(r);
+  return length == static_cast<std::int64_t>(text().size());
+}
+
+const records::Record* SequenceDocument::singleRecord() const {
+  if (m_records.size() != 1 || !basesExtracted() ||
+      records::ExtractedLength(m_records.front()) != static_cast<std::int64_t>(text().size()))
+    return nullptr;
+  return &m_records.front();
+}
+
 void SequenceDocument::notify(unsigned changes) const {
   if (changes != 0 && m_listener)
     m_listener(changes);
@@ -31,7 +46,9 @@ void SequenceDocument::clearPages() {
 }
 
 void SequenceDocument::clear() {
-  unsigned changes = PagesChanged;
+  unsigned changes = PagesChanged | TextChanged;
+  if (m_topology != Topology::Linear)
+    changes |= TopologyChanged;
   if (!m_filePath.empty())
     changes |= PathChanged;
   if (m_modified)
@@ -45,6 +62,7 @@ void SequenceDocument::clear() {
   m_fileFormat = m_saveFormat = records::RecordFormat::PlainText;
   m_records.clear();
   m_placed.clear();
+  m_topology = Topology::Linear;
   m_modified = false;
   clearPages();
   notify(changes);
@@ -60,36 +78,49 @@ void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size
   m_saveFormat = records::RecordFormat::PlainText;
   m_records = std::move(read.records);
   m_placed = records::PlaceFeatures(m_records);
+  const Topology topology = DecideTopology(m_records.empty() ? nullptr : &m_records.front());
+  const unsigned topologyChange = topology != m_topology ? unsigned(TopologyChanged) : 0u;
+  m_topology = topology;
   m_modified = false;
   clearPages();
-  notify(PathChanged | ModifiedChanged | PagesChanged | RecordsChanged);
+  notify(PathChanged | ModifiedChanged | PagesChanged | RecordsChanged | TextChanged |
+         topologyChange);
 }
 
 void SequenceDocument::edited() {
-  const unsigned changes = (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged;
+  const unsigned changes =
+      (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged | TextChanged;
   m_modified = true;
   clearPages();
   notify(changes);
 }
 
 void SequenceDocument::extracted(std::string composition, std::size_t recordCount) {
-  const unsigned changes = (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged;
+  const unsigned changes =
+      (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged | TextChanged;
   m_modified = true;
   clearPages();
   m_composition = std::move(composition);
   if (recordCount > 1)
     m_composition += ", " + std::to_string(recordCount) + " records";
-  m_pages[kDnaPage] = m_pages[kDnaNumberPage] = true;
+  m_pages[DNA] = m_pages[DNAN] = true;
   notify(changes);
 }
 
-void SequenceDocument::setPageFilled(DocumentPage page, bool filled) {
+void SequenceDocument::setTopology(Topology topology) {
+  if (topology == m_topology)
+    return;
+  m_topology = topology;
+  notify(TopologyChanged);
+}
+
+void SequenceDocument::setPageFilled(Page page, bool filled) {
   if (m_pages[page] == filled)
     return;
   m_pages[page] = filled;
   // Translation fills three pages at once.
-  if (page == kDnaAminoAcidPage)
-    m_pages[kAminoAcidPage] = m_pages[kAaNumberPage] = filled;
+  if (page == DNAA)
+    m_pages[AminoAcid] = m_pages[AAN] = filled;
   notify(PagesChanged);
 }
 
@@ -104,14 +135,14 @@ void SequenceDocument::saved(std::string path, records::RecordFormat format,
   notify(changes);
 }
 
-CommandStates DeriveCommandStates(const SequenceDocument& doc, DocumentPage page) {
+CommandStates DeriveCommandStates(const SequenceDocument& doc, Page page) {
   CommandStates s;
   if (doc.text().empty()) {
     s.paste = true;  // the only way in besides typing and Open
     return s;
   }
   s.find = s.findNext = s.selectAll = s.selector = true;
-  if (page != kDnaPage)
+  if (page != DNA)
     return s;
   const bool extracted = doc.basesExtracted();
   s.save = s.saveAs = true;
@@ -125,29 +156,10 @@ CommandStates DeriveCommandStates(const SequenceDocument& doc, DocumentPage page
   return s;
 }
 
-std::string RecordDescription(const SequenceDocument& doc) {
-  const std::size_t records = doc.records().size();
-  const std::size_t features = doc.featureCount();
-  std::string text = std::string(records > 1 ? std::to_string(records) + " " : "a ") +
-                     records::FormatName(doc.fileFormat()) + (records > 1 ? " records" : " record");
-  if (doc.fileFormat() != records::RecordFormat::Fasta) {
-    text += " of " + std::to_string(features) + (features == 1 ? " feature" : " features");
-  }
-  return text;
+Topology DecideTopology(const records::Record* firstRecord, std::optional<Topology> chosen) {
+  if (chosen)
+    return *chosen;
+  return firstRecord != nullptr ? firstRecord->topology : Topology::Linear;
 }
 
-records::RecordFormat FormatForFileName(std::string_view name) {
-  const std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos)
-    return records::RecordFormat::PlainText;
-  std::string ext(name.substr(dot + 1));
-  for (char& c : ext)
-    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  if (ext == "fa" || ext == "fasta" || ext == "fna" || ext == "ffn")
-    return records::RecordFormat::Fasta;
-  if (ext == "gb" || ext == "gbk" || ext == "genbank")
-    return records::RecordFormat::GenBank;
-  return records::RecordFormat::PlainText;
-}
-
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace strandly::mainwindow {
+namespace strandly::document {
 
 // How a text file's bytes were encoded, so that saving writes them back the same way.
 // Files that are pure ASCII count as Latin-1: both encodings agree on them.
@@ -39,4 +39,4 @@ std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool
                            const OriginalLines* originals = nullptr,
                            std::size_t* unrestored = nullptr);
 
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

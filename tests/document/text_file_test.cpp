@@ -1,11 +1,11 @@
-#include "mainwindow/text_file.h"
+#include "document/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
-namespace strandly::mainwindow {
+namespace strandly::document {
 namespace {
 
 using namespace std::string_literals;
@@ -148,4 +148,4 @@ TEST(TextFile, LinesBeyondLatin1AreWrittenBackWhenUnchanged) {
 }
 
 }  // namespace
-}  // namespace strandly::mainwindow
+}  // namespace strandly::document

@@ -1,0 +1,102 @@
+#include "document/save_policy.h"
+
+#include "core/alphabet.h"
+#include "records/record.h"
+
+namespace strandly::document {
+
+std::string BaseNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash != std::string_view::npos)
+    path.remove_prefix(slash + 1);
+  const std::size_t dot = path.find_last_of('.');
+  if (dot != std::string_view::npos && dot > 0)
+    path = path.substr(0, dot);
+  return std::string(path);
+}
+
+SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat format) {
+  SaveBytes out;
+  const OriginalLines* originals = &document.originalLines();
+  if (format == records::RecordFormat::PlainText || format == records::RecordFormat::Embl) {
+    out.bytes =
+        EncodeTextFile(document.text(), document.encoding(), true, originals, &out.unrestored);
+    return out;
+  }
+  // The record formats hold the sequence's letters only.
+  std::string_view text = document.text();
+  std::string lines;
+  if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
+    lines = records::SequenceLines(text);
+    text = lines;
+  }
+  const std::string sequence = core::ExtractBases(text);
+  lines = std::string();
+  const std::vector<records::Record>& read = document.records();
+  const records::Record* record = read.size() == 1 ? &read.front() : nullptr;
+  std::string name = record ? record->name : std::string();
+  if (name.empty())
+    name = document.hasFile() ? BaseNameOf(document.filePath()) : std::string("sequence");
+  for (char& c : name) {
+    if (c == ' ' || c == '\t')
+      c = '_';
+  }
+  std::string written;
+  if (format == records::RecordFormat::Fasta) {
+    written = records::WriteFasta(name, record ? record->description : std::string(), sequence);
+  } else {
+    // The writer keeps a record's header and features while the length is unchanged, and
+    // gives a FASTA or EMBL record fresh GenBank header lines.
+    records::Record fresh;
+    if (record == nullptr) {
+      fresh.format = records::RecordFormat::GenBank;
+      fresh.name = name;
+      fresh.moleculeType = "DNA";
+      fresh.declaredLength = static_cast<std::int64_t>(sequence.size());
+    } else {
+      // A copy without its letters: the writer takes the length from the declared one.
+      fresh.format = record->format;
+      fresh.name = record->name;
+      fresh.description = record->description;
+      fresh.accession = record->accession;
+      fresh.version = record->version;
+      fresh.moleculeType = record->moleculeType;
+      fresh.declaredLength = records::ExtractedLength(*record);
+      fresh.headerText = record->headerText;
+      fresh.features = record->features;
+    }
+    fresh.topology = document.topology();
+    out.featuresDropped = !fresh.features.empty() &&
+                          fresh.declaredLength != static_cast<std::int64_t>(sequence.size());
+    written = records::WriteGenBank(fresh, sequence);
+  }
+  out.bytes = EncodeTextFile(written, document.encoding(), false, originals, &out.unrestored);
+  return out;
+}
+
+std::string RecordDescription(const SequenceDocument& doc) {
+  const std::size_t records = doc.records().size();
+  const std::size_t features = doc.featureCount();
+  std::string text = std::string(records > 1 ? std::to_string(records) + " " : "a ") +
+                     records::FormatName(doc.fileFormat()) + (records > 1 ? " records" : " record");
+  if (doc.fileFormat() != records::RecordFormat::Fasta) {
+    text += " of " + std::to_string(features) + (features == 1 ? " feature" : " features");
+  }
+  return text;
+}
+
+records::RecordFormat FormatForFileName(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || name.find('/', dot) != std::string_view::npos)
+    return records::RecordFormat::PlainText;
+  std::string ext(name.substr(dot + 1));
+  for (char& c : ext)
+    c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (ext == "fa" || ext == "fasta" || ext == "fna" || ext == "ffn")
+    return records::RecordFormat::Fasta;
+  if (ext == "gb" || ext == "gbk" || ext == "genbank")
+    return records::RecordFormat::GenBank;
+  return records::RecordFormat::PlainText;
+}
+
+}  // namespace strandly::document

@@ -1,0 +1,105 @@
+#include "document/save_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace strandly::document {
+namespace {
+
+// A document over a string, as the main window keeps it over its DNA box.
+struct Doc {
+  std::string text;
+  SequenceDocument document;
+  Doc() { document.setTextSource([this] { return std::string_view(text); }); }
+  void open(const std::string& path, const std::string& fileText) {
+    text = fileText;
+    document.opened(path, TextEncoding::Latin1, 0, records::ReadRecords(fileText));
+  }
+  void extract(const std::string& bases) {
+    text = bases;
+    document.extracted(std::to_string(bases.size()) + " bases", 1);
+  }
+};
+
+const char* const kCircularRecord =
+    "LOCUS       pTiny                     12 bp    DNA     circular SYN 01-JAN-2020\n"
+    "DEFINITION  a tiny plasmid.\n"
+    "FEATURES             Location/Qualifiers\n"
+    "     misc_feature    join(10..12,1..2)\n"
+    "                     /label=\"across\"\n"
+    "ORIGIN\n"
+    "        1 gaattcggat cc\n"
+    "//\n";
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// The LOCUS line carries the document's topology, whether the header is kept (same length)
+// or written afresh (plain text, FASTA, or a changed length); columns after the word stay.
+TEST(SavePolicy, GenBankLocusCarriesTheTopology) {
+  struct Case {
+    const char* what;
+    bool fromRecord;
+    const char* bases;
+    Topology topology;
+    const char* locus;
+  };
+  const Case cases[] = {
+      {"record kept, circular", true, "GAATTCGGATCC", Topology::Circular,
+       "LOCUS       pTiny                     12 bp    DNA     circular SYN 01-JAN-2020"},
+      {"record kept, made linear", true, "GAATTCGGATCC", Topology::Linear,
+       "LOCUS       pTiny                     12 bp    DNA     linear   SYN 01-JAN-2020"},
+      {"record, length changed", true, "GAATTCGGA", Topology::Circular,
+       "LOCUS       pTiny                      9 bp    DNA     circular"},
+      {"plain text ticked circular", false, "GAATTCGGATCC", Topology::Circular,
+       "LOCUS       seq                       12 bp    DNA     circular"},
+      {"plain text linear", false, "GAATTCGGATCC", Topology::Linear,
+       "LOCUS       seq                       12 bp    DNA     linear"},
+  };
+  for (const Case& c : cases) {
+    Doc d;
+    if (c.fromRecord)
+      d.open("/tmp/pTiny.gb", kCircularRecord);
+    else
+      d.open("/tmp/seq.txt", "gaattcggatcc\n");
+    d.extract(c.bases);
+    d.document.setTopology(c.topology);
+    const SaveBytes saved = MakeSaveBytes(d.document, records::RecordFormat::GenBank);
+    EXPECT_EQ(FirstLine(saved.bytes), c.locus) << c.what;
+    // What was written reads back with the same topology.
+    const records::ReadResult back = records::ReadRecords(saved.bytes);
+    ASSERT_EQ(back.records.size(), 1u) << c.what;
+    EXPECT_EQ(back.records[0].topology, c.topology) << c.what;
+  }
+}
+
+TEST(SavePolicy, FeaturesKeptWhileTheLengthHolds) {
+  Doc d;
+  d.open("/tmp/pTiny.gb", kCircularRecord);
+  d.extract("GAATTCGGATCC");
+  SaveBytes saved = MakeSaveBytes(d.document, records::RecordFormat::GenBank);
+  EXPECT_FALSE(saved.featuresDropped);
+  EXPECT_NE(saved.bytes.find("join(10..12,1..2)"), std::string::npos);
+  d.extract("GAATTCGGATC");
+  saved = MakeSaveBytes(d.document, records::RecordFormat::GenBank);
+  EXPECT_TRUE(saved.featuresDropped);
+  EXPECT_EQ(saved.bytes.find("FEATURES"), std::string::npos);
+}
+
+TEST(SavePolicy, NamesAndPlainText) {
+  Doc d;
+  d.open("/data/my seq.v2.txt", "acgt 12\n");
+  EXPECT_EQ(MakeSaveBytes(d.document, records::RecordFormat::Fasta).bytes, ">my_seq.v2\nacgt\n");
+  EXPECT_EQ(MakeSaveBytes(d.document, records::RecordFormat::PlainText).bytes, "acgt 12\r\n");
+  Doc untitled;
+  untitled.text = "ac";
+  EXPECT_EQ(MakeSaveBytes(untitled.document, records::RecordFormat::Fasta).bytes,
+            ">sequence\nac\n");
+  EXPECT_EQ(BaseNameOf("/a/b.c/pUC18.gb"), "pUC18");
+  EXPECT_EQ(BaseNameOf(".hidden"), ".hidden");
+}
+
+}  // namespace
+}  // namespace strandly::document
