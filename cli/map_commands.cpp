@@ -2,11 +2,11 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "cli/restrict_command.h"
+#include "core/atomic_file.h"
 #include "restriction/digest.h"
 #include "restriction/gel.h"
 #include "restriction/plasmid_map.h"
@@ -32,26 +32,12 @@ std::vector<std::string> splitNames(const std::string& text) {
   return names;
 }
 
-// Writes the whole file or nothing: a picture that cannot be written leaves no half file
-// and stops the command before anything is printed.
+// Writes the whole file or nothing: a picture that cannot be written leaves the old file
+// whole and stops the command before anything is printed.
 void writeFile(const std::string& path, const std::string& content) {
-  const std::string temporary = path + ".part";
-  FILE* file = std::fopen(temporary.c_str(), "wb");
-  int err = 0;
-  if (file == nullptr) {
-    err = errno;
-  } else {
-    if (std::fwrite(content.data(), 1, content.size(), file) != content.size())
-      err = errno;
-    if (std::fclose(file) != 0 && err == 0)
-      err = errno;
-    if (err == 0 && std::rename(temporary.c_str(), path.c_str()) != 0)
-      err = errno;
-    if (err != 0)
-      std::remove(temporary.c_str());
-  }
-  if (err != 0)
-    throw CliError(kInputError, "cannot write '" + path + "': " + std::strerror(err));
+  const std::string reason = core::writeWhole(path, content);
+  if (!reason.empty())
+    throw CliError(kInputError, "cannot write '" + path + "': " + reason);
 }
 
 bool endsWithPng(const std::string& path) {

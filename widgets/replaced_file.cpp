@@ -2,60 +2,41 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace strandly::widgets {
 
-ReplacedFile::~ReplacedFile() {
-  if (!m_temporary.isEmpty())
-    QFile::remove(m_temporary);
+QString writeWhole(const QString& path, std::string_view bytes) {
+  return QString::fromLocal8Bit(core::writeWhole(QFile::encodeName(path).toStdString(), bytes));
 }
 
 QString ReplacedFile::start(const QString& target) {
   finish(false);
   m_error.clear();
-  const QFileInfo info(target);
-  // A device or a pipe is written as it is: there is no file to replace.
-  if (info.exists() && !info.isFile())
-    return target;
-  m_target = info.exists() ? info.canonicalFilePath() : target;
-  QTemporaryFile temporary(QFileInfo(m_target).absolutePath() + "/." +
-                           QFileInfo(m_target).fileName() + ".XXXXXX");
-  temporary.setAutoRemove(false);
-  if (!temporary.open()) {
-    // Let the writer report the folder's own error on the target.
-    m_target.clear();
-    return target;
+  if (!m_file.reserve(QFile::encodeName(target).toStdString())) {
+    m_error = QString::fromLocal8Bit(m_file.error());
+    return {};
   }
-  m_temporary = temporary.fileName();
-  return m_temporary;
+  m_target = target;
+  return QFile::decodeName(m_file.writingPath().c_str());
 }
 
 bool ReplacedFile::finish(bool written) {
   if (m_target.isEmpty())
     return true;
-  const QString temporary = m_temporary;
-  const QString target = m_target;
-  m_temporary.clear();
   m_target.clear();
   if (!written) {
-    QFile::remove(temporary);
+    m_file.discard();
     return true;
   }
-  if (QFileInfo(temporary).size() == 0) {
+  // A writer that could not draw a page may still report success with nothing written.
+  const QFileInfo left(QFile::decodeName(m_file.writingPath().c_str()));
+  if (left.isFile() && left.size() == 0) {
     m_error = QStringLiteral("Nothing was written.");
-    QFile::remove(temporary);
+    m_file.discard();
     return false;
   }
-  // rename() replaces the target in one step; QFile::rename refuses an existing target.
-  if (std::rename(QFile::encodeName(temporary).constData(),
-                  QFile::encodeName(target).constData()) != 0) {
-    m_error = QString::fromLocal8Bit(std::strerror(errno));
-    QFile::remove(temporary);
+  if (!m_file.commit()) {
+    m_error = QString::fromLocal8Bit(m_file.error());
     return false;
   }
   return true;

@@ -10,7 +10,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -26,6 +25,7 @@
 #include "widgets/tool_context.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/replaced_file.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -350,16 +350,12 @@ void TFmSixFrames::applyZoom() {
 }
 
 bool TFmSixFrames::exportProteins(const QString& path) {
-  QSaveFile file(path);
   std::string text;
   WriteOrfProteins(m_dna, m_orfs, *FindGeneticCode(orfOptions().code),
                    [&text](std::string_view piece) { text += piece; });
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(text.data(), static_cast<qint64>(text.size())) !=
-          static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    widgets::MessageBox::warning(this, QStringLiteral("Could not write %1: %2")
-                                           .arg(path, file.errorString()));
+  const QString reason = widgets::writeWhole(path, text);
+  if (!reason.isEmpty()) {
+    widgets::MessageBox::warning(this, QStringLiteral("Could not write %1: %2").arg(path, reason));
     return false;
   }
   return true;

@@ -40,7 +40,7 @@
 #include "document/save_policy.h"
 #include "core/layouts.h"
 #include "core/translation.h"
-#include "mainwindow/save_file.h"
+#include "core/atomic_file.h"
 #include "mainwindow/ui/about_box.h"
 #include "widgets/data_folder.h"
 #include "mainwindow/ui/document_signals.h"
@@ -936,7 +936,7 @@ records::RecordFormat FormatOfFile(const QString& path) {
 
 // Empty on success, else the system's reason; the old file stays whole on failure.
 QString WriteWhole(const QString& path, const std::string& bytes) {
-  return QString::fromLocal8Bit(SaveFileWhole(QFile::encodeName(path).toStdString(), bytes));
+  return QString::fromLocal8Bit(core::writeWhole(QFile::encodeName(path).toStdString(), bytes));
 }
 
 }  // namespace
@@ -1168,8 +1168,13 @@ bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
   }
   if (path.isEmpty())
     return false;
+  const QString name = m_pdfFile.start(path);
+  if (name.isEmpty()) {
+    MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, m_pdfFile.error()));
+    return false;
+  }
   printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(m_pdfFile.start(path));
+  printer.setOutputFileName(name);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "restriction/ui/drawing_view.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -8,10 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QToolTip>
 
 #include <cmath>
+#include <string_view>
+
+#include "widgets/replaced_file.h"
 
 namespace strandly::restriction {
 namespace {
@@ -149,20 +152,18 @@ QImage DrawingImage(const Drawing& drawing, double scale) {
 }
 
 bool ExportDrawing(const Drawing& drawing, const QString& path, QString* error) {
-  const QString suffix = path.section('.', -1).toLower();
+  // The picture is made in memory and then written whole, so that a failure leaves an old
+  // file as it was.
+  const QString suffix = QFileInfo(path).suffix().toLower();
   if (suffix == "svg") {
-    QSaveFile file(path);
-    const std::string svg = DrawingSvg(drawing);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(svg.data(), static_cast<qint64>(svg.size())) != static_cast<qint64>(svg.size()) ||
-        !file.commit()) {
-      *error = file.errorString();
-      return false;
-    }
-    return true;
+    *error = widgets::writeWhole(path, DrawingSvg(drawing));
+    return error->isEmpty();
   }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   if (suffix == "pdf") {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&buffer);
     writer.setPageSize(QPageSize(QSizeF(drawing.Width, drawing.Height), QPageSize::Point));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(72);
@@ -172,16 +173,18 @@ bool ExportDrawing(const Drawing& drawing, const QString& path, QString* error) 
       return false;
     }
     PaintDrawing(painter, drawing);
-    painter.end();
-    return QFile::exists(path) || (*error = QStringLiteral("the PDF file was not written"), false);
-  }
-  // Twice the screen size, so the picture stays sharp in a lab book.
-  const QImage image = DrawingImage(drawing, 2.0);
-  if (!image.save(path)) {
+    if (!painter.end() || bytes.isEmpty()) {
+      *error = QStringLiteral("the PDF file was not written");
+      return false;
+    }
+  } else if (!DrawingImage(drawing, 2.0).save(&buffer, suffix.toLatin1().constData())) {
+    // Twice the screen size, so the picture stays sharp in a lab book.
     *error = QStringLiteral("the picture could not be written");
     return false;
   }
-  return true;
+  *error = widgets::writeWhole(path, std::string_view(bytes.constData(),
+                                                      static_cast<std::size_t>(bytes.size())));
+  return error->isEmpty();
 }
 
 DrawingView::DrawingView(QWidget* parent) : QWidget(parent) {

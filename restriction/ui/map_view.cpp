@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "restriction/enzyme_file.h"
@@ -30,6 +31,7 @@
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
+#include "widgets/replaced_file.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/window_helpers.h"
 
@@ -368,9 +370,8 @@ bool RestrictionMapView::exportMap(const QString& path) {
   if (m_image.isNull())
     return false;
   const bool svg = QFileInfo(path).suffix().compare("svg", Qt::CaseInsensitive) == 0;
-  QSaveFile file(path);
-  bool ok = file.open(QIODevice::WriteOnly);
-  if (ok && svg) {
+  std::string picture;
+  if (svg) {
     // The text as the screen sets it: the font's own pixel size (not its line height) and
     // each text at the width the screen gives it.
     const QFont font = m_context.font();
@@ -382,15 +383,22 @@ bool RestrictionMapView::exportMap(const QString& path) {
     style.Measure = [metrics](std::string_view text) {
       return metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
     };
-    const std::string picture =
-        MapSvg(m_names, m_positions, m_textLength, m_image.width(), m_columns, style);
-    ok = file.write(picture.data(), qint64(picture.size())) == qint64(picture.size());
-  } else if (ok) {
-    ok = m_image.save(&file, "PNG");
+    picture = MapSvg(m_names, m_positions, m_textLength, m_image.width(), m_columns, style);
+  } else {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!m_image.save(&buffer, "PNG")) {
+      MessageBox::warning(window(), QStringLiteral("Cannot save %1:\nthe picture could not be "
+                                                   "encoded.")
+                                        .arg(path));
+      return false;
+    }
+    picture.assign(png.constData(), static_cast<std::size_t>(png.size()));
   }
-  if (!ok || !file.commit()) {
-    MessageBox::warning(window(),
-                        QStringLiteral("Cannot save %1:\n%2").arg(path, file.errorString()));
+  const QString reason = widgets::writeWhole(path, picture);
+  if (!reason.isEmpty()) {
+    MessageBox::warning(window(), QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;
   }
   return true;

@@ -32,6 +32,7 @@
 #include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
+#include "widgets/replaced_file.h"
 
 namespace strandly::restriction {
 namespace {
@@ -539,6 +540,8 @@ void PlasmidMapWindow::copyPicture(bool gel) {
 
 void PlasmidMapWindow::print(bool gel) {
   QPrinter printer(QPrinter::HighResolution);
+  // The PDF goes in place of the chosen file only once it is whole.
+  widgets::ReplacedFile pdf;
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     // No printer installed: a PDF file instead of printing into nowhere.
     const QString path = m_nextFileName.isEmpty()
@@ -550,8 +553,13 @@ void PlasmidMapWindow::print(bool gel) {
     m_nextFileName.clear();
     if (path.isEmpty())
       return;
+    const QString name = pdf.start(path);
+    if (name.isEmpty()) {
+      MessageBox::warning(this, QStringLiteral("Cannot write %1: %2").arg(path, pdf.error()));
+      return;
+    }
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
+    printer.setOutputFileName(name);
   } else {
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
@@ -567,7 +575,8 @@ void PlasmidMapWindow::print(bool gel) {
   const double scale = std::min(page.width() / drawing.Width, page.height() / drawing.Height);
   painter.scale(scale, scale);
   PaintDrawing(painter, drawing);
-  painter.end();
+  if (!pdf.finish(painter.end()))
+    MessageBox::warning(this, QStringLiteral("Cannot write %1: %2").arg(pdf.target(), pdf.error()));
 }
 
 void PlasmidMapWindow::changeEvent(QEvent* event) {
