@@ -16,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 
 # A lone capital letter is spoken by its name ("ay", "tee", "gee", "see").
 for letter in a t g c; do
-  upper=$(printf '%s' "$letter" | tr a-z A-Z)
+  upper=$(printf '%s' "$letter" | tr '[:lower:]' '[:upper:]')
   espeak-ng -v en -s 170 -w "$work/$letter.raw.wav" "$upper"
   # Trim the silence at both ends (reverse, trim the start, reverse back); then, once the
   # length is known, bring the peak to -1 dBFS and fade the tail so a cut-off never clicks.

@@ -23,7 +23,8 @@ check() {  # file width height
   --svg "$work/map.svg" --png "$work/map.png" < "$data/puc18.fasta" > "$work/out" ||
   { echo "FAIL map --png exited with $?"; exit 1; }
 svg_size=$(grep -o 'width="[0-9]*" height="[0-9]*"' "$work/map.svg" | head -1 | tr -dc '0-9 ')
-check "$work/map.png" $(echo "$svg_size" | sed 's/  */ /g')
+read -r svg_width svg_height <<<"$svg_size"
+check "$work/map.png" "$svg_width" "$svg_height"
 "$cli" digest --enzyme-file "$data/redata-demo.dat" --enzymes EcoRI --gel "$work/gel.PNG" \
   < "$data/puc18.fasta" > "$work/out" || { echo "FAIL digest --gel exited with $?"; exit 1; }
 check "$work/gel.PNG" 250 480

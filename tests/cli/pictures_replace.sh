@@ -18,7 +18,8 @@ draw() {  # command option path
 }
 n=0
 for run in "map --svg svg" "map --png png" "digest --gel svg" "digest --gel png"; do
-  set -- $run
+  read -r -a words <<<"$run"
+  set -- "${words[@]}"
   n=$((n + 1))
   name="$1 $2 .$3"
   dir=$work/$n
@@ -26,7 +27,7 @@ for run in "map --svg svg" "map --png png" "digest --gel svg" "digest --gel png"
   picture=$dir/pictures/old.$3
   echo "old picture" > "$picture"
   chmod 600 "$picture"
-  ln -s pictures/old.$3 "$dir/link.$3"
+  ln -s "pictures/old.$3" "$dir/link.$3"
 
   draw "$1" "$2" "$dir/link.$3" 2> "$work/err" || fail "$name: exited with $?: $(cat "$work/err")"
   [ -L "$dir/link.$3" ] || fail "$name: the link was replaced"

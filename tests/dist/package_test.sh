@@ -35,10 +35,16 @@ grep -q 'REBASE' "$root/usr/share/doc/strandly/copyright" || { echo "copyright l
 # The same answer as the build tree's program.
 got=$("$root/usr/bin/strandly-cli" composition "$data/puc18.fasta")
 want=$("$build/bin/strandly-cli" composition "$data/puc18.fasta")
-[ -n "$got" ] && [ "$got" = "$want" ] || { echo "composition: got '$got', want '$want'"; fail=1; }
+if [ -z "$got" ] || [ "$got" != "$want" ]; then
+  echo "composition: got '$got', want '$want'"
+  fail=1
+fi
 "$root/usr/bin/strandly-cli" restrict --map "$work/puc18.svg" "$data/puc18.fasta" >"$work/restrict.txt" ||
   { echo "unpacked strandly-cli restrict failed"; fail=1; }
-grep -q EcoRI "$work/restrict.txt" && [ -s "$work/puc18.svg" ] || { echo "restrict: no report or map"; fail=1; }
+if ! grep -q EcoRI "$work/restrict.txt" || [ ! -s "$work/puc18.svg" ]; then
+  echo "restrict: no report or map"
+  fail=1
+fi
 
 # The desktop program: started offscreen on pUC18, it must still be running after a few
 # seconds (timeout's 124), not have stopped with an error.
