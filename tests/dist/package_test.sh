@@ -31,6 +31,9 @@ grep -q '/usr/share/doc/strandly/copyright$' "$work/contents" || { echo "no copy
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 grep -q 'REBASE' "$root/usr/share/doc/strandly/copyright" || { echo "copyright lacks REBASE"; fail=1; }
+grep -qx 'License: GPL-3+' "$root/usr/share/doc/strandly/copyright" || { echo "copyright lacks GPL-3+"; fail=1; }
+grep -q '/usr/share/common-licenses/GPL-3' "$root/usr/share/doc/strandly/copyright" ||
+  { echo "copyright does not point at common-licenses/GPL-3"; fail=1; }
 
 # The same answer as the build tree's program.
 got=$("$root/usr/bin/strandly-cli" composition "$data/puc18.fasta")
