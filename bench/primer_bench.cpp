@@ -22,7 +22,7 @@
 
 #include "core/alphabet.h"
 #include "primer/primer_search.h"
-#include "tests/support/literal_primer_search.h"
+#include "tests/support/reference_primer_search.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ std::int64_t FastCount(std::string_view text, const primer::PrimerSearchSettings
 }
 
 std::int64_t LiteralCount(std::string_view text, const primer::PrimerSearchSettings& s) {
-  const auto list = primer::FindPrimers(text, s);
+  const auto list = strandly::reference::FindPrimers(text, s);
   return list ? static_cast<std::int64_t>(list->size()) : -1;
 }
 
@@ -148,9 +148,10 @@ void RegisterAll() {
 bool VersionsAgree() {
   const primer::PrimerSearchSettings defaults;
   const std::string_view slice = std::string_view(RandomDna()).substr(0, 200'000);
-  const auto fast = primer::MakePrimerReport(slice, defaults);
-  const auto literal = primer::FindPrimers(slice, defaults);
-  const bool same = fast && literal && *fast == primer::FormatPrimerReport(*literal, defaults);
+  const auto fast = strandly::reference::MakePrimerReport(slice, defaults);
+  const auto literal = strandly::reference::FindPrimers(slice, defaults);
+  const bool same =
+      fast && literal && *fast == strandly::reference::FormatPrimerReport(*literal, defaults);
   if (!same) {
     std::fprintf(stderr, "primer_bench: the fast search differs from the literal one\n");
   }

@@ -30,7 +30,7 @@
 #include "core/alphabet.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/site_scan.h"
-#include "tests/support/literal_site_scan.h"
+#include "tests/support/reference_site_scan.h"
 
 namespace {
 
@@ -92,7 +92,8 @@ void RunLiteral(benchmark::State& state, const Genome& genome,
   for (auto _ : state) {
     sites = 0;
     for (const re::EnzymeEntry& entry : entries) {
-      const std::vector<std::int32_t> positions = re::FindSites(genome.bases, entry);
+      const std::vector<std::int32_t> positions =
+          strandly::reference::FindSites(genome.bases, entry);
       sites += static_cast<std::int64_t>(positions.size());
       benchmark::DoNotOptimize(positions.data());
     }
@@ -105,7 +106,7 @@ void RunLiteral(benchmark::State& state, const Genome& genome,
 bool AgreeOn(const Genome& genome) {
   const strandly::Result<re::ScanResult> fast = re::ScanAll(genome.bases, Subset());
   for (std::size_t e = 0; e < Subset().size(); ++e) {
-    if (fast->Positions[e] != re::FindSites(genome.bases, Subset()[e])) {
+    if (fast->Positions[e] != strandly::reference::FindSites(genome.bases, Subset()[e])) {
       std::fprintf(stderr, "restriction_bench: %s: %s [%s] differs from the literal scan\n",
                    genome.name.c_str(), Subset()[e].Name.c_str(), Subset()[e].Site.c_str());
       return false;

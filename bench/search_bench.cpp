@@ -13,6 +13,7 @@
 
 #include "bench/bench_data.h"
 #include "search/matching.h"
+#include "tests/support/reference_find.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ void Run(benchmark::State& state, bool fast, bool ambiguous) {
         return true;
       });
     } else {
-      for (std::int32_t at = search::LiteralFindNext(mode, text, pattern, 0); at >= 0;
-           at = search::LiteralFindNext(mode, text, pattern, at + 1)) {
+      for (std::int32_t at = strandly::reference::LiteralFindNext(mode, text, pattern, 0); at >= 0;
+           at = strandly::reference::LiteralFindNext(mode, text, pattern, at + 1)) {
         ++count;
       }
     }

@@ -28,7 +28,7 @@
 
 #include "core/alphabet.h"
 #include "similarity/engine.h"
-#include "tests/support/literal_similarity.h"
+#include "tests/support/reference_similarity.h"
 
 namespace {
 
@@ -92,21 +92,22 @@ void RunSearch(benchmark::State& state, const std::string& subject, Engine engin
   const Inputs& in = Data();
   std::size_t alignments = 0;
   for (auto _ : state) {
-    const sim::SimilaritySearchOutput out = engine(in.query, subject, sim::SimilarityParams{});
+    const strandly::reference::SimilaritySearchOutput out =
+        engine(in.query, subject, sim::SimilarityParams{});
     alignments = out.Alignments.size();
     benchmark::DoNotOptimize(out.Alignments.data());
   }
   state.SetLabel(std::to_string(alignments) + " alignments");
 }
 
-sim::SimilaritySearchOutput Indexed(std::string_view q, std::string_view s,
-                                    const sim::SimilarityParams& p) {
-  return sim::SimilaritySearch(q, s, p);
+strandly::reference::SimilaritySearchOutput Indexed(std::string_view q, std::string_view s,
+                                                    const sim::SimilarityParams& p) {
+  return strandly::reference::SimilaritySearch(q, s, p);
 }
 
-sim::SimilaritySearchOutput Literal(std::string_view q, std::string_view s,
-                                    const sim::SimilarityParams& p) {
-  return sim::LiteralSimilaritySearch(q, s, p);
+strandly::reference::SimilaritySearchOutput Literal(std::string_view q, std::string_view s,
+                                                    const sim::SimilarityParams& p) {
+  return strandly::reference::LiteralSimilaritySearch(q, s, p);
 }
 
 // The console table, then the literal/indexed ratio of CPU times measured in this run.
@@ -177,7 +178,7 @@ int main(int argc, char** argv) {
                kSliceStart + kSliceLength);
 
   // A ratio only means something when both engines give the same answer.
-  const sim::SimilaritySearchOutput indexed = Indexed(in.query, in.slice, {});
+  const strandly::reference::SimilaritySearchOutput indexed = Indexed(in.query, in.slice, {});
   const bool agree = indexed.Alignments == Literal(in.query, in.slice, {}).Alignments;
   if (!agree)
     std::fprintf(stderr, "similarity_bench: the engines DISAGREE on the slice\n");

@@ -8,7 +8,7 @@
 #include "restriction/enzyme_file.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
-#include "tests/support/literal_site_scan.h"
+#include "tests/support/reference_site_scan.h"
 
 namespace re = strandly::restriction;
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const re::ScanResult& scan = *scanned;
   std::size_t literalEntries = 0;
   for (std::size_t e = 0; e < list.Entries.size() && literalEntries < 50; ++e, ++literalEntries) {
-    if (re::FindSites(sequence, list.Entries[e]) != scan.Positions[e])
+    if (strandly::reference::FindSites(sequence, list.Entries[e]) != scan.Positions[e])
       std::abort();
   }
   const re::RestrictionMap map = re::BuildRestrictionMap(list.Entries, scan.Positions);

@@ -75,61 +75,9 @@ inline unsigned char at(std::string_view text, std::size_t k) {
   return k < text.size() ? static_cast<unsigned char>(text[k]) : 0;
 }
 
-bool matchAt(const AcceptTable& acc, std::string_view text, std::string_view pattern,
-             std::size_t i) {
-  if (i + pattern.size() <= text.size()) {
-    return matchWith(acc, text.data() + i, pattern.data(), pattern.size());
-  }
-  for (std::size_t j = 0; j < pattern.size(); ++j) {
-    if (!acc[static_cast<unsigned char>(pattern[j])][at(text, i + j)])
-      return false;
-  }
-  return true;
-}
-
-std::int32_t literalNext(const AcceptTable& acc, std::string_view text, std::string_view pattern,
-                      std::int32_t start) {
-  if (start < 0)
-    start = 0;
-  // Past the end nothing matches, not even an empty pattern: callers that step on from a
-  // match always come to an end.
-  if (static_cast<std::size_t>(start) > text.size())
-    return -1;
-  auto i = static_cast<std::size_t>(start);
-  // The first position is always tried, even at the end of the text.
-  if (matchAt(acc, text, pattern, i))
-    return static_cast<std::int32_t>(i);
-  if (pattern.empty())
-    return static_cast<std::int32_t>(i);
-  const auto& first = acc[static_cast<unsigned char>(pattern[0])];
-  // Advancing stops at the first NUL, the end of the text as the scan knows it.
-  for (++i; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == 0)
-      return -1;
-    if (first[c] && matchAt(acc, text, pattern, i))
-      return static_cast<std::int32_t>(i);
-  }
-  return -1;
-}
-
-std::int32_t literalPrev(const AcceptTable& acc, std::string_view text, std::string_view pattern,
-                      std::int32_t limit) {
-  std::int32_t last = -1;
-  const std::int64_t l = static_cast<std::int64_t>(pattern.size());
-  for (std::size_t i = 0; static_cast<std::int64_t>(i) + l <= static_cast<std::int64_t>(limit) + 1;
-       ++i) {
-    if (at(text, i) == 0)
-      break;
-    if (matchAt(acc, text, pattern, i))
-      last = static_cast<std::int32_t>(i);
-  }
-  return last;
-}
-
 // ---------------------------------------------------------------------------------------
-// The fast scans. Both find what the literal scans above find, in time linear in the text
-// (exact modes) or close to it (ambiguous modes), whatever the pattern.
+// The fast scans. Both find what comparing every start in full would find, in time linear
+// in the text (exact modes) or close to it (ambiguous modes), whatever the pattern.
 
 inline unsigned char foldCase(unsigned char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
@@ -493,15 +441,6 @@ void ForEachMatch(MatchMode mode, std::string_view text, std::string_view patter
       return;
     s = end;
   }
-}
-
-std::int32_t LiteralFindNext(MatchMode mode, std::string_view text, std::string_view pattern,
-                             std::int32_t start) {
-  return literalNext(tableFor(mode), text, pattern, start);
-}
-std::int32_t LiteralFindPrev(MatchMode mode, std::string_view text, std::string_view pattern,
-                             std::int32_t limit) {
-  return literalPrev(tableFor(mode), text, pattern, limit);
 }
 
 #define STRANDLY_SEARCH_PAIR(Suffix, Mode)                                       \

@@ -46,11 +46,4 @@ std::int32_t FindPrev(MatchMode mode, std::string_view text, std::string_view pa
 void ForEachMatch(MatchMode mode, std::string_view text, std::string_view pattern,
                   std::int32_t start, const std::function<bool(std::int32_t)>& visit);
 
-// The same searches done the plain way, every start compared in full: slow on long
-// patterns; kept as the reference that the tests and the benchmark hold the fast ones to.
-std::int32_t LiteralFindNext(MatchMode mode, std::string_view text, std::string_view pattern,
-                             std::int32_t start);
-std::int32_t LiteralFindPrev(MatchMode mode, std::string_view text, std::string_view pattern,
-                             std::int32_t limit);
-
 }  // namespace strandly::search

@@ -12,8 +12,8 @@
 #include "primer/primer_search.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
-#include "tests/support/literal_primer_search.h"
-#include "tests/support/literal_similarity.h"
+#include "tests/support/reference_primer_search.h"
+#include "tests/support/reference_similarity.h"
 
 namespace strandly {
 namespace {
@@ -113,9 +113,9 @@ std::vector<PrimerCase> PrimerCases() {
 
 TEST(SavedCliCases, PrimerSearchEqualsTheReferenceSearch) {
   for (const PrimerCase& c : PrimerCases()) {
-    const auto found = primer::FindPrimers(c.text, c.settings);
+    const auto found = reference::FindPrimers(c.text, c.settings);
     ASSERT_TRUE(found.ok()) << c.name;
-    EXPECT_EQ(AsPrinted(primer::FormatPrimerReport(*found, c.settings)), Expected(c.name))
+    EXPECT_EQ(AsPrinted(reference::FormatPrimerReport(*found, c.settings)), Expected(c.name))
         << c.name;
   }
 }
@@ -154,13 +154,13 @@ std::vector<SimilarityCase> SimilarityCases() {
 
 TEST(SavedCliCases, SimilaritySearchEqualsTheLiteralSearch) {
   for (const SimilarityCase& c : SimilarityCases()) {
-    const similarity::SimilaritySearchOutput out =
-        similarity::LiteralSimilaritySearch(c.query, c.subject, c.params);
+    const reference::SimilaritySearchOutput out =
+        reference::LiteralSimilaritySearch(c.query, c.subject, c.params);
     EXPECT_EQ(out.WordSize, c.finalWordSize != 0 ? c.finalWordSize : c.params.WordSize)
         << c.name;
-    EXPECT_EQ(AsPrinted(similarity::SimilarityReport(out.Alignments, out.Query, c.subject,
-                                                     c.perLine)),
-              Expected(c.name))
+    EXPECT_EQ(
+        AsPrinted(reference::SimilarityReport(out.Alignments, out.Query, c.subject, c.perLine)),
+        Expected(c.name))
         << c.name;
   }
 }

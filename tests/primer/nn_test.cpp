@@ -10,7 +10,7 @@
 #include "primer/primer_search.h"
 #include "primer/thal.h"
 #include "primer/tm.h"
-#include "tests/support/literal_primer_search.h"
+#include "tests/support/reference_primer_search.h"
 
 namespace strandly::primer {
 namespace {
@@ -307,13 +307,13 @@ TEST(NnSearchTest, FastSearchEqualsLiteralWithTheMethodAndTheFreeEnergyRule) {
       s.DgRule = dg;
       s.DgLimit = -3;
       s.Direction = direction;
-      const auto literal = FindPrimers(text, s);
+      const auto literal = reference::FindPrimers(text, s);
       ASSERT_TRUE(literal.ok());
       const auto& list = *literal;
       EXPECT_FALSE(list.empty());
-      const auto report = MakePrimerReport(text, s);
+      const auto report = reference::MakePrimerReport(text, s);
       ASSERT_TRUE(report.ok());
-      EXPECT_EQ(*report, FormatPrimerReport(list, s));
+      EXPECT_EQ(*report, reference::FormatPrimerReport(list, s));
       EXPECT_EQ(report->rfind("Tm calculation method is 'Nearest", 0), 0u);
     }
   }

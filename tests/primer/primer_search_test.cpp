@@ -1,5 +1,5 @@
 #include "primer/primer_search.h"
-#include "tests/support/literal_primer_search.h"
+#include "tests/support/reference_primer_search.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 namespace strandly::primer {
 
-void PrintTo(const PrimerCandidate& c, std::ostream* os) {
+void PrintTo(const reference::PrimerCandidate& c, std::ostream* os) {
   *os << c.Primer << " " << c.Start << "-" << c.End << " n=" << c.Length << " GC%=" << c.GcPercent
       << " Tm=" << c.Tm << " score=" << c.CompScore;
 }
@@ -37,7 +37,8 @@ PrimerSearchSettings Permissive(int length, int tolerance) {
   return s;
 }
 
-std::vector<PrimerCandidate> ListOf(const Result<std::vector<PrimerCandidate>>& result) {
+std::vector<reference::PrimerCandidate> ListOf(
+    const Result<std::vector<reference::PrimerCandidate>>& result) {
   if (!result) {
     ADD_FAILURE() << "search refused: " << result.refusal().message;
     return {};
@@ -55,7 +56,7 @@ std::string ReportOf(const Result<std::string>& result) {
 
 // The fast search's report against the literal search's list, formatted literally.
 std::string LiteralReport(std::string_view text, const PrimerSearchSettings& s) {
-  return FormatPrimerReport(ListOf(FindPrimers(text, s)), s);
+  return reference::FormatPrimerReport(ListOf(reference::FindPrimers(text, s)), s);
 }
 
 std::string StreamedReport(std::string_view text, const PrimerSearchSettings& s,
@@ -75,8 +76,9 @@ std::string StreamedReport(std::string_view text, const PrimerSearchSettings& s,
 
 // The three ways to the report text agree; returns it.
 std::string CheckedReport(std::string_view text, const PrimerSearchSettings& s) {
-  const std::string literal = FormatPrimerReport(ListOf(FindPrimers(text, s)), s);
-  EXPECT_EQ(ReportOf(MakePrimerReport(text, s)), literal);
+  const std::string literal =
+      reference::FormatPrimerReport(ListOf(reference::FindPrimers(text, s)), s);
+  EXPECT_EQ(ReportOf(reference::MakePrimerReport(text, s)), literal);
   EXPECT_EQ(StreamedReport(text, s), literal);
   return literal;
 }
@@ -113,7 +115,7 @@ TEST(PrimerReportTest, NotFoundAloneWithoutLineEnd) {
   for (const std::string text : {"", "NNNNNNNNNNNNNNNNNNNNNNNN", "ACGT"}) {
     EXPECT_EQ(CheckedReport(text, s), "NOT FOUND") << "'" << text << "'";
   }
-  EXPECT_EQ(FormatPrimerReport({}, s), "NOT FOUND");
+  EXPECT_EQ(reference::FormatPrimerReport({}, s), "NOT FOUND");
 }
 
 // The blanks line the positions up at one column, whatever the length and the positions.
@@ -141,7 +143,7 @@ TEST(PrimerReportTest, LineLayout) {
        "5'-" + primer20 + "-3', 100010-99991 nt, anti-sense, 20 mer, " + numbers},
   };
   for (const LineCase& c : cases) {
-    PrimerCandidate candidate;
+    reference::PrimerCandidate candidate;
     candidate.Start = c.start;
     candidate.End = c.start + c.length - 1;
     candidate.Length = c.length;
@@ -153,7 +155,7 @@ TEST(PrimerReportTest, LineLayout) {
     PrimerSearchSettings s;
     s.LengthTolerance = c.tolerance;
     s.Direction = c.direction;
-    const std::string report = FormatPrimerReport({candidate}, s);
+    const std::string report = reference::FormatPrimerReport({candidate}, s);
     EXPECT_EQ(report.substr(report.find("\r\n\r\n") + 4), c.expected) << c.start;
   }
 }
@@ -187,10 +189,10 @@ TEST(PrimerSearchTest, OptionTextThatIsNotANumberRefusesTheSearch) {
     PrimerSearchSettings s;
     s.Method = method;
     s.Options.formamideConc = "abc";
-    const auto literal = FindPrimers("ACGTACGTACGTACGTACGT", s);
+    const auto literal = reference::FindPrimers("ACGTACGTACGTACGTACGT", s);
     ASSERT_FALSE(literal.ok());
     EXPECT_EQ(literal.refusal().field, kFormamideField);
-    EXPECT_FALSE(MakePrimerReport("ACGT", s).ok());
+    EXPECT_FALSE(reference::MakePrimerReport("ACGT", s).ok());
     bool wrote = false;
     EXPECT_FALSE(
         WritePrimerReport("ACGT", s, [&wrote](std::string_view) { wrote = true; }).ok());
@@ -213,7 +215,7 @@ TEST(PrimerSearchTest, SettingsOutsideTheWindowsRangesAreRejected) {
     PrimerSearchSettings s;
     breakIt(s);
     EXPECT_FALSE(SettingsInRange(s));
-    EXPECT_THROW(FindPrimers("ACGT", s), std::invalid_argument);
+    EXPECT_THROW(reference::FindPrimers("ACGT", s), std::invalid_argument);
     EXPECT_THROW(WritePrimerReport("ACGT", s, [](std::string_view) {}), std::invalid_argument);
   }
 }
@@ -238,14 +240,15 @@ TEST_P(FilterChain, AcceptsExactly) {
   const FilterCase& c = GetParam();
   PrimerSearchSettings s = Permissive(5, 0);
   c.set(s);
-  const std::vector<PrimerCandidate> literal = ListOf(FindPrimers(c.text, s));
+  const std::vector<reference::PrimerCandidate> literal = ListOf(reference::FindPrimers(c.text, s));
   std::vector<std::string> found;
-  for (const PrimerCandidate& candidate : literal) {
+  for (const reference::PrimerCandidate& candidate : literal) {
     found.push_back(std::to_string(candidate.Start) + "-" + std::to_string(candidate.End) + " " +
                     candidate.Primer);
   }
   EXPECT_EQ(found, c.expected);
-  EXPECT_EQ(ReportOf(MakePrimerReport(c.text, s)), FormatPrimerReport(literal, s));
+  EXPECT_EQ(ReportOf(reference::MakePrimerReport(c.text, s)),
+            reference::FormatPrimerReport(literal, s));
 }
 
 void Wallace(PrimerSearchSettings& s) {
@@ -481,8 +484,9 @@ TEST(FastPrimerSearchTest, SameReportAsTheLiteralSearch) {
   for (int iteration = 0; iteration < 4000; ++iteration) {
     const std::string text = random.text();
     const PrimerSearchSettings s = random.settings();
-    const std::vector<PrimerCandidate> literal = ListOf(FindPrimers(text, s));
-    ASSERT_EQ(ReportOf(MakePrimerReport(text, s)), FormatPrimerReport(literal, s))
+    const std::vector<reference::PrimerCandidate> literal = ListOf(reference::FindPrimers(text, s));
+    ASSERT_EQ(ReportOf(reference::MakePrimerReport(text, s)),
+              reference::FormatPrimerReport(literal, s))
         << "iteration " << iteration << " text '" << text << "'";
     accepted += static_cast<std::int64_t>(literal.size());
     searchesWithHits += literal.empty() ? 0 : 1;
@@ -513,7 +517,7 @@ TEST(FastPrimerSearchTest, EveryRuleOnAndOffInBothDirections) {
         s.LastFiveLimit = 3;
         s.PolyXRule = (mask & 8) != 0;
         s.CompRule = (mask & 16) != 0;
-        ASSERT_EQ(ReportOf(MakePrimerReport(text, s)), LiteralReport(text, s))
+        ASSERT_EQ(ReportOf(reference::MakePrimerReport(text, s)), LiteralReport(text, s))
             << "rules " << mask << " start " << start << " direction "
             << static_cast<int>(direction);
       }
@@ -531,10 +535,10 @@ TEST(FastPrimerSearchTest, LargeReportInPiecesEqualsTheWholeReport) {
   int pieces = 0;
   const std::string streamed = StreamedReport(text, s, &pieces);
   EXPECT_GT(pieces, 3);  // the header and several pieces of lines
-  EXPECT_EQ(streamed, ReportOf(MakePrimerReport(text, s)));
-  const std::vector<PrimerCandidate> literal = ListOf(FindPrimers(text, s));
+  EXPECT_EQ(streamed, ReportOf(reference::MakePrimerReport(text, s)));
+  const std::vector<reference::PrimerCandidate> literal = ListOf(reference::FindPrimers(text, s));
   EXPECT_EQ(literal.size(), 5u * (text.size() - 21) + 4 + 3 + 2 + 1);
-  EXPECT_EQ(streamed, FormatPrimerReport(literal, s));
+  EXPECT_EQ(streamed, reference::FormatPrimerReport(literal, s));
 }
 
 // The bar shows p * 100 div N for the start positions visited, so it stops short of 100
@@ -544,7 +548,7 @@ TEST(FastPrimerSearchTest, ProgressLikeTheLiteralSearch) {
   for (const int length : {0, 20, 300}) {
     std::vector<int> literal, fast;
     PrimerSearchSettings s = Permissive(length, 2);
-    FindPrimers(text, s, [&literal](int v) {
+    reference::FindPrimers(text, s, [&literal](int v) {
       if (literal.empty() || literal.back() != v) {
         literal.push_back(v);
       }

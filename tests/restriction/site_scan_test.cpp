@@ -11,7 +11,7 @@
 #include "core/alphabet.h"
 #include "restriction/enzyme_file.h"
 #include "search/matching.h"
-#include "tests/support/literal_site_scan.h"
+#include "tests/support/reference_site_scan.h"
 
 namespace strandly::restriction {
 namespace {
@@ -112,7 +112,7 @@ TEST(SiteScan, WorkedExamples) {
     SCOPED_TRACE(c.text + " / " + c.site);
     // Sites the file reader refuses (blanks, letters outside IUPAC) are scanned as given.
     const EnzymeEntry entry = RawEntry(c.site);
-    EXPECT_EQ(FindSites(c.text, entry), c.expected);
+    EXPECT_EQ(reference::FindSites(c.text, entry), c.expected);
     const Result<ScanResult> scan = ScanAll(c.text, std::vector<EnzymeEntry>{entry});
     ASSERT_TRUE(scan.ok());
     EXPECT_EQ(scan->Positions[0], c.expected);
@@ -148,13 +148,13 @@ TEST(SiteScan, ReferencePositions) {
     ASSERT_TRUE(scan.ok());
     for (std::size_t e = 0; e < enzymes.size(); ++e) {
       SCOPED_TRACE(enzymes[e].Name);
-      EXPECT_EQ(FindSites(*text, enzymes[e]), scan->Positions[e]);
+      EXPECT_EQ(reference::FindSites(*text, enzymes[e]), scan->Positions[e]);
       if (text == &lambda && enzymes[e].Name == "PstI")
         continue;
       EXPECT_EQ(scan->Positions[e], expected[e]);
     }
   }
-  const Positions pst = FindSites(lambda, enzymes[5]);
+  const Positions pst = reference::FindSites(lambda, enzymes[5]);
   ASSERT_EQ(pst.size(), 28u);
   EXPECT_EQ(Positions(pst.begin(), pst.begin() + 3), (Positions{2560, 2824, 3629}));
   EXPECT_EQ(Positions(pst.end() - 3, pst.end()), (Positions{32009, 32256, 37005}));

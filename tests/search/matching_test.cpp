@@ -1,4 +1,5 @@
 #include "search/matching.h"
+#include "tests/support/reference_find.h"
 
 #include <gtest/gtest.h>
 
@@ -232,16 +233,19 @@ TEST(Matching, LongPatternsAgreeWithTheLiteralScan) {
       for (int k = 0; k < 3; ++k) {
         const std::int32_t start = pick(-2, size + 2);
         const std::int32_t limit = k == 0 ? size + 300 : pick(-2, size + 2);
-        ASSERT_EQ(FindNext(mode, text, pattern, start), LiteralFindNext(mode, text, pattern, start))
+        ASSERT_EQ(FindNext(mode, text, pattern, start),
+                  reference::LiteralFindNext(mode, text, pattern, start))
             << "round " << round << " mode " << static_cast<int>(mode) << " start " << start;
-        ASSERT_EQ(FindPrev(mode, text, pattern, limit), LiteralFindPrev(mode, text, pattern, limit))
+        ASSERT_EQ(FindPrev(mode, text, pattern, limit),
+                  reference::LiteralFindPrev(mode, text, pattern, limit))
             << "round " << round << " mode " << static_cast<int>(mode) << " limit " << limit;
       }
       // Every match in one pass, as FindNext stepped from match to match gives them.
       const std::int32_t start = pick(0, size);
       std::vector<std::int32_t> stepped, visited;
-      for (std::int32_t at = LiteralFindNext(mode, text, pattern, start);
-           at >= 0 && stepped.size() < 200; at = LiteralFindNext(mode, text, pattern, at + 1)) {
+      for (std::int32_t at = reference::LiteralFindNext(mode, text, pattern, start);
+           at >= 0 && stepped.size() < 200;
+           at = reference::LiteralFindNext(mode, text, pattern, at + 1)) {
         stepped.push_back(at);
       }
       ForEachMatch(mode, text, pattern, start, [&visited](std::int32_t at) {

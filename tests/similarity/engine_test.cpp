@@ -14,7 +14,7 @@
 
 #include "core/alphabet.h"
 #include "similarity/dust.h"
-#include "tests/support/literal_similarity.h"
+#include "tests/support/reference_similarity.h"
 
 namespace strandly::similarity {
 namespace {
@@ -47,12 +47,12 @@ std::string Describe(const Results& results) {
 }
 
 // Runs both engines and insists that they agree in everything they report.
-SimilaritySearchOutput SearchBoth(const std::string& query, const std::string& subject,
-                                  const SimilarityParams& params) {
+reference::SimilaritySearchOutput SearchBoth(const std::string& query, const std::string& subject,
+                                             const SimilarityParams& params) {
   std::vector<std::int32_t> fastSizes, literalSizes;
-  const SimilaritySearchOutput fast =
-      SimilaritySearch(query, subject, params, {}, [&](std::int32_t w) { fastSizes.push_back(w); });
-  const SimilaritySearchOutput literal = LiteralSimilaritySearch(
+  const reference::SimilaritySearchOutput fast = reference::SimilaritySearch(
+      query, subject, params, {}, [&](std::int32_t w) { fastSizes.push_back(w); });
+  const reference::SimilaritySearchOutput literal = reference::LiteralSimilaritySearch(
       query, subject, params, {}, [&](std::int32_t w) { literalSizes.push_back(w); });
   EXPECT_EQ(fast.WordSize, literal.WordSize);
   EXPECT_EQ(fast.Query, literal.Query);
@@ -129,7 +129,7 @@ std::vector<Example> Examples() {
 TEST(SimilaritySearch, WorkedExamples) {
   for (const Example& ex : Examples()) {
     SCOPED_TRACE(ex.name);
-    const SimilaritySearchOutput out = SearchBoth(ex.query, ex.subject, ex.params);
+    const reference::SimilaritySearchOutput out = SearchBoth(ex.query, ex.subject, ex.params);
     ASSERT_FALSE(out.Alignments.empty());
     const SimilarityResult& best = out.Alignments.front();
     EXPECT_EQ(best.QueryRow, ex.queryRow);
@@ -148,8 +148,8 @@ TEST(SimilaritySearch, WorkedExamples) {
 
 TEST(SimilaritySearch, PalindromeIsFoundOnBothStrands) {
   std::vector<std::int32_t> sizes;
-  const SimilaritySearchOutput out = SimilaritySearch("GAATTC", "TTTTGAATTCTTTT", {}, {},
-                                                      [&](std::int32_t w) { sizes.push_back(w); });
+  const reference::SimilaritySearchOutput out = reference::SimilaritySearch(
+      "GAATTC", "TTTTGAATTCTTTT", {}, {}, [&](std::int32_t w) { sizes.push_back(w); });
   // The default word of 11 does not fit a 6-base query; the fallback lowers it to 6.
   EXPECT_EQ(out.WordSize, 6);
   EXPECT_EQ(sizes, (std::vector<std::int32_t>{10, 9, 8, 7, 6}));
@@ -175,7 +175,8 @@ TEST(SimilaritySearch, MinusStrandPositionsCountOnTheSubjectAsWritten) {
   const std::string query = "AACCGGTTAC";
   subject += core::ReverseComplement(query);
   ASSERT_EQ(subject.size(), 100u);
-  const SimilaritySearchOutput out = SearchBoth(query, subject, Params(2, -3, 10, 5, -4));
+  const reference::SimilaritySearchOutput out =
+      SearchBoth(query, subject, Params(2, -3, 10, 5, -4));
   ASSERT_EQ(out.Alignments.size(), 1u) << Describe(out.Alignments);
   const SimilarityResult& r = out.Alignments[0];
   EXPECT_EQ(r.Strand, kPlusMinus);
@@ -188,7 +189,7 @@ TEST(SimilaritySearch, SeedsAtTheEndsAreNotExtendedPastThem) {
   const std::string seed = kSeed;
   // The seed starts the subject and ends the query: nothing to the left in the subject,
   // nothing to the right in the query, although both continue with identical letters.
-  const SimilaritySearchOutput out =
+  const reference::SimilaritySearchOutput out =
       SearchBoth("TTTT" + seed, seed + "TTTT", Params(2, -3, 11, 5, -4));
   ASSERT_EQ(out.Alignments.size(), 1u);
   EXPECT_EQ(out.Alignments[0].QueryRow, seed);
@@ -223,9 +224,9 @@ TEST(SimilaritySearch, EndsOfTheFallback) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<std::int32_t> lowered;
-    const SimilaritySearchOutput out =
-        SimilaritySearch(c.query, c.subject, Params(2, -3, c.word, 5, -4), {},
-                         [&](std::int32_t w) { lowered.push_back(w); });
+    const reference::SimilaritySearchOutput out =
+        reference::SimilaritySearch(c.query, c.subject, Params(2, -3, c.word, 5, -4), {},
+                                    [&](std::int32_t w) { lowered.push_back(w); });
     EXPECT_EQ(out.WordSize, c.lastWord);
     EXPECT_EQ(lowered, c.lowered);
     EXPECT_EQ(out.Alignments.size(), c.count) << Describe(out.Alignments);
@@ -236,7 +237,7 @@ TEST(SimilaritySearch, EndsOfTheFallback) {
 TEST(SimilaritySearch, DuplicatesAcrossStrandsKeepTheFirstMet) {
   // Only a self-complementary letter (S, W, N) could pair with itself on both strands at the
   // same four positions, and such a letter starts no alignment.
-  const SimilaritySearchOutput out = SearchBoth("S", "S", Params(2, -3, 1, 5, -4));
+  const reference::SimilaritySearchOutput out = SearchBoth("S", "S", Params(2, -3, 1, 5, -4));
   EXPECT_TRUE(out.Alignments.empty());
 }
 
@@ -252,10 +253,10 @@ TEST(SimilaritySearch, QueryTakesTheCaseOfTheSubject) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AdjustQueryCase("AcGtN", c.subject), c.searched) << c.subject;
-    EXPECT_EQ(SimilaritySearch("AcGtN", c.subject, {}).Query, c.searched) << c.subject;
+    EXPECT_EQ(reference::SimilaritySearch("AcGtN", c.subject, {}).Query, c.searched) << c.subject;
   }
   // Bytes are compared as they are: a lower-case subject with an upper-case start mismatches.
-  const SimilaritySearchOutput mixed = SearchBoth("acgtacgtacgt", "Aacgtacgtacgt", {});
+  const reference::SimilaritySearchOutput mixed = SearchBoth("acgtacgtacgt", "Aacgtacgtacgt", {});
   EXPECT_EQ(mixed.Query, "ACGTACGTACGT");
 }
 
@@ -270,9 +271,9 @@ TEST(SimilaritySearch, ProgressRunsThroughBothStrandsOfEachAttempt) {
     const std::string found = "TTGCA" + seed + "TTGCATTGCAGG";
     const std::string query = found + "A";
     const std::string subject = "CCCC" + found + "CCCC";
-    const auto out = literal
-                         ? LiteralSimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink)
-                         : SimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink);
+    const auto out =
+        literal ? reference::LiteralSimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink)
+                : reference::SimilaritySearch(query, subject, Params(2, -3, 29, 5, -4), sink);
     ASSERT_EQ(out.WordSize, 28);
     ASSERT_FALSE(values.empty());
     int attempts = 0;
@@ -432,7 +433,7 @@ TEST(SimilaritySearch, SeedsOfOtherLettersAndTheAlignmentLimit) {
                 "too many alignments: the query or the sequence is highly repetitive");
       continue;
     }
-    const SimilaritySearchOutput out = SearchBoth(c.query, c.subject, params);
+    const reference::SimilaritySearchOutput out = SearchBoth(c.query, c.subject, params);
     EXPECT_EQ(out.Alignments.size(), c.alignments);
   }
 }
@@ -492,7 +493,7 @@ TEST(SimilaritySearch, IndexedEngineAgreesWithLiteralOne) {
                  std::to_string(params.PenaltyForMismatch) + " " + std::to_string(params.WordSize) +
                  " " + std::to_string(params.DropOffForExtension) + " " +
                  std::to_string(params.PenaltyToExtendGap));
-    const SimilaritySearchOutput out = SearchBoth(query, subject, params);
+    const reference::SimilaritySearchOutput out = SearchBoth(query, subject, params);
     withAlignments += !out.Alignments.empty();
     lowered += out.WordSize != params.WordSize;
     if (HasFailure())
@@ -518,7 +519,7 @@ TEST(SimilaritySearch, IndexedEngineAgreesOnLambdaGenes) {
     if (n % 3 == 1)
       params.DropOffForExtension = gen.uniform(10, 40);
     SCOPED_TRACE("lambda case " + std::to_string(n));
-    const SimilaritySearchOutput out = SearchBoth(query, lambda, params);
+    const reference::SimilaritySearchOutput out = SearchBoth(query, lambda, params);
     EXPECT_FALSE(out.Alignments.empty());
   }
 }
@@ -530,7 +531,8 @@ TEST(SimilaritySearch, RunHandsOverTheSameAlignmentsFromSortedRunsOnDisk) {
   const std::string query = lambda.substr(20000, 300) + "ACGT" + lambda.substr(30500, 200);
   SimilarityParams params;
   params.WordSize = 7;
-  const SimilaritySearchOutput whole = SimilaritySearch(query, lambda, params);
+  const reference::SimilaritySearchOutput whole =
+      reference::SimilaritySearch(query, lambda, params);
   ASSERT_GT(whole.Alignments.size(), 1000u);
   for (const std::size_t inMemory : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
     params.RecordsInMemory = inMemory;

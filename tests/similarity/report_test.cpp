@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/layouts.h"
-#include "tests/support/literal_similarity.h"
+#include "tests/support/reference_similarity.h"
 
 namespace strandly::similarity {
 namespace {
@@ -102,7 +102,7 @@ TEST(SimilarityReport, NotFoundAndFooter) {
       "11   GTTT         14\r\n"
       "\r\n"
       "\r\n";
-  EXPECT_EQ(SimilarityReport({}, "ACGT", "ACGTACGTACGTTT", 10), expected);
+  EXPECT_EQ(reference::SimilarityReport({}, "ACGT", "ACGTACGTACGTTT", 10), expected);
   // A search that finds nothing writes the same report.
   SimilarityParams noWords;
   noWords.WordSize = 0;
@@ -118,9 +118,11 @@ TEST(SimilarityReport, SearchReportedInOrderWithFooterPerLine) {
   // The query once on each strand (a palindrome), as a report a biologist reads: both
   // alignments, then the query and the subject in the DNA/Number layout.
   const std::string subject = "TTTTGAATTCTTTTCCCCAAAAGGGG";
-  const SimilaritySearchOutput found = SimilaritySearch("gaattc", subject, {});
+  const reference::SimilaritySearchOutput found =
+      reference::SimilaritySearch("gaattc", subject, {});
   ASSERT_EQ(found.Alignments.size(), 2u);
-  const std::string report = SimilarityReport(found.Alignments, found.Query, subject, 20);
+  const std::string report =
+      reference::SimilarityReport(found.Alignments, found.Query, subject, 20);
   const std::string expected =
       "Score = 12, Identities = 6/6 (100%)\r\n"
       "Strand = Plus / Plus\r\n"

@@ -12,11 +12,11 @@
 #include "core/progress.h"
 #include "similarity/engine.h"
 
-namespace strandly::similarity {
+namespace strandly::reference {
 
 struct SimilaritySearchOutput {
   // In the order SimilaritySearchRun::forEach hands them over.
-  std::vector<SimilarityResult> Alignments;
+  std::vector<similarity::SimilarityResult> Alignments;
   // The word size of the last attempt (lower than asked for when the fallback lowered it).
   std::int32_t WordSize = 0;
   // The query as it was searched: brought to the letter case of the subject.
@@ -26,22 +26,22 @@ struct SimilaritySearchOutput {
 // SearchSimilarity with its alignments collected; a refusal is thrown as a
 // std::runtime_error carrying its message.
 SimilaritySearchOutput SimilaritySearch(std::string_view query, std::string_view subject,
-                                        const SimilarityParams& params,
+                                        const similarity::SimilarityParams& params,
                                         const ProgressSink& progress = {},
-                                        const WordSizeSink& wordSize = {});
+                                        const similarity::WordSizeSink& wordSize = {});
 
 // The same search done the plain way: every query word looked for in the whole subject by a
 // forward text search, every seed extended column by column with its rows built as it goes.
 // Slow; the reference that the tests and the benchmark hold the indexed search to. It has
 // no alignment limit; refusals as for SimilaritySearch.
 SimilaritySearchOutput LiteralSimilaritySearch(std::string_view query, std::string_view subject,
-                                               const SimilarityParams& params,
+                                               const similarity::SimilarityParams& params,
                                                const ProgressSink& progress = {},
-                                               const WordSizeSink& wordSize = {});
+                                               const similarity::WordSizeSink& wordSize = {});
 
 // The report of a list of alignments, as WriteSimilarityReport writes that of a search.
-std::string SimilarityReport(std::span<const SimilarityResult> alignments,
+std::string SimilarityReport(std::span<const similarity::SimilarityResult> alignments,
                              std::string_view searchedQuery, std::string_view subject,
                              int dnaPerLine);
 
-}  // namespace strandly::similarity
+}  // namespace strandly::reference

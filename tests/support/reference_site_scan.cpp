@@ -1,8 +1,10 @@
-#include "tests/support/literal_site_scan.h"
+#include "tests/support/reference_site_scan.h"
 
 #include "search/matching.h"
 
-namespace strandly::restriction {
+namespace strandly::reference {
+
+using namespace restriction;  // the engine's own types and rules
 
 std::vector<std::int32_t> FindSites(std::string_view text, const EnzymeEntry& entry) {
   std::vector<std::int32_t> positions;
@@ -14,4 +16,4 @@ std::vector<std::int32_t> FindSites(std::string_view text, const EnzymeEntry& en
   return positions;
 }
 
-}  // namespace strandly::restriction
+}  // namespace strandly::reference

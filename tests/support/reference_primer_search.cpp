@@ -1,4 +1,4 @@
-#include "tests/support/literal_primer_search.h"
+#include "tests/support/reference_primer_search.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,7 +11,10 @@
 #include "primer/primer_rules.h"
 #include "primer/tm.h"
 
-namespace strandly::primer {
+namespace strandly::reference {
+
+using namespace primer;  // the engine's own types and rules
+
 namespace {
 
 // The filter chain on one built candidate; fills the figures the report needs.
@@ -196,4 +199,4 @@ Result<std::string> MakePrimerReport(std::string_view text, const PrimerSearchSe
   return report;
 }
 
-}  // namespace strandly::primer
+}  // namespace strandly::reference

@@ -1,4 +1,4 @@
-#include "tests/support/literal_similarity.h"
+#include "tests/support/reference_similarity.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,10 @@
 #include "core/alphabet.h"
 #include "similarity/report.h"
 
-namespace strandly::similarity {
+namespace strandly::reference {
+
+using namespace similarity;  // the engine's own types and rules
+
 namespace {
 
 std::int32_t CheckedScore(std::int64_t score) {
@@ -314,4 +317,4 @@ std::string SimilarityReport(std::span<const SimilarityResult> alignments,
   return text;
 }
 
-}  // namespace strandly::similarity
+}  // namespace strandly::reference
