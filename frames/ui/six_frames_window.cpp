@@ -3,7 +3,6 @@
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,12 +21,12 @@
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
 #include "widgets/accessible_names.h"
-#include "widgets/tool_context.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/replaced_file.h"
 #include "widgets/sequence_edit.h"
-#include "widgets/window_helpers.h"
+#include "widgets/tool_context.h"
 
 // Q_INIT_RESOURCE must be used outside any namespace.
 static void InitFramesResources() {
@@ -83,11 +82,14 @@ class OrfListModel : public QAbstractTableModel {
   std::int64_t m_length = 0;
 };
 
+using Document = document::SequenceDocument;
+
 TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(context), m_model(std::make_unique<OrfListModel>()) {
+    : ToolWindow(context, parent), m_model(std::make_unique<OrfListModel>()) {
   InitFramesResources();
   setObjectName("FmSixFrames");
   setWindowTitle("Six frames");
+  resize(860, 600);
 
   CBCode = new QComboBox;
   CBCode->setObjectName("CBCode");
@@ -113,6 +115,7 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   CBNested->setObjectName("CBNested");
   CBCircular = new QCheckBox("Circular");
   CBCircular->setObjectName("CBCircular");
+  CBCircular->setToolTip("The sequence is circular (for every window)");
   BtnExport = new QPushButton("Export proteins...");
   BtnExport->setObjectName("BtnExport");
   LblOrfCount = new QLabel;
@@ -194,7 +197,11 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   connect(SEMinLength, &QSpinBox::valueChanged, this, optionsChanged);
   connect(CBStart, &QComboBox::currentIndexChanged, this, optionsChanged);
   connect(CBNested, &QCheckBox::toggled, this, optionsChanged);
-  connect(CBCircular, &QCheckBox::toggled, this, optionsChanged);
+  // The box is the document's topology: a toggle sets it, and the change comes back
+  // through documentChanged like one made anywhere else.
+  connect(CBCircular, &QCheckBox::toggled, this, [this](bool circular) {
+    this->context().setTopology(circular ? Topology::Circular : Topology::Linear);
+  });
   connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });
   connect(SEZoom, &QSpinBox::valueChanged, this, [this] { applyZoom(); });
   connect(m_view, &SixFrameView::codonClicked, this,
@@ -205,33 +212,22 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
             if (current.isValid() && current.row() != m_map->selected())
               selectOrf(current.row());
           });
-  connect(&m_context, &widgets::ToolContext::dnaTextChanged, this, [this] { dnaChanged(); });
+  connect(&context, &widgets::ToolContext::documentChanged, this,
+          [this](unsigned changes) { documentChanged(changes); });
+  showTopology();
   applyDisplayFont();
   widgets::NameControls(*this);
 }
 
 TFmSixFrames::~TFmSixFrames() = default;
 
-void TFmSixFrames::showOrRaise() {
-  if (widgets::RaiseIfShown(*this)) {
-    if (m_stale)
-      refresh();
-    return;
-  }
-  if (!m_placed) {
-    m_placed = true;
-    resize(860, 600);
-    widgets::CentreOnScreen(*this);
-  }
-  show();
-}
-
 void TFmSixFrames::showOrfTab() {
   PCFrames->setCurrentIndex(1);
 }
 
 void TFmSixFrames::applyDisplayFont() {
-  QFont font = m_context.displayFont();
+  ToolWindow::applyDisplayFont();
+  QFont font = context().displayFont();
   // The columns must line up: a proportional display font gives way to the fixed one.
   if (!QFontInfo(font).fixedPitch() &&
       QFontMetrics(font).horizontalAdvance('i') != QFontMetrics(font).horizontalAdvance('W')) {
@@ -240,29 +236,52 @@ void TFmSixFrames::applyDisplayFont() {
   m_view->setFont(font);
 }
 
-void TFmSixFrames::dnaChanged() {
-  m_stale = true;
-  // Base extraction sets its flag after the text: look once the main window has finished.
-  if (isVisible())
-    QTimer::singleShot(0, this, [this] {
-      if (m_stale && isVisible())
-        refresh();
-    });
+void TFmSixFrames::documentChanged(unsigned changes) {
+  if ((changes & Document::TopologyChanged) != 0) {
+    showTopology();
+    m_orfsStale = true;
+  }
+  // The frames show the extracted text: a new text, or extraction done or undone (the
+  // other pages coming and going leave them as they are).
+  const bool shownExtracted = !m_dna.empty();
+  if ((changes & Document::TextChanged) != 0 ||
+      ((changes & Document::PagesChanged) != 0 && context().basesExtracted() != shownExtracted)) {
+    if (!m_stale && isVisible()) {
+      // Base extraction sets its flag after the text: look once the main window has
+      // finished with the change.
+      QTimer::singleShot(0, this, [this] {
+        if (m_stale && isVisible())
+          refresh();
+      });
+    }
+    m_stale = true;
+  }
+  // Only the topology changed: the frames stay, the ORFs are found anew.
+  if (!m_stale && m_orfsStale && isVisible() && PCFrames->currentIndex() == 1)
+    findOrfs();
+}
+
+void TFmSixFrames::showTopology() {
+  const QSignalBlocker quiet(CBCircular);
+  CBCircular->setChecked(context().document().topology() == Topology::Circular);
 }
 
 void TFmSixFrames::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
+  ToolWindow::showEvent(event);
+  // What changed while the window was hidden.
   if (m_stale)
     refresh();
+  else if (m_orfsStale && PCFrames->currentIndex() == 1)
+    findOrfs();
 }
 
 void TFmSixFrames::refresh() {
   m_stale = false;
   m_orfsStale = true;
-  const bool ready = m_context.basesExtracted() && !m_context.dnaText().empty();
-  m_dna = ready ? m_context.dnaText() : std::string();
+  const bool ready = context().basesExtracted() && !context().dnaText().empty();
+  m_dna = ready ? context().dnaText() : std::string();
   LblNote->setVisible(!ready);
-  LblNote->setText(m_context.dnaText().empty() ? "There is no sequence in the DNA page."
+  LblNote->setText(context().dnaText().empty() ? "There is no sequence in the DNA page."
                                             : "Extract the bases first (Base extraction).");
   const GeneticCode& code = *FindGeneticCode(CBCode->currentData().toInt());
   m_view->setSequence(ready ? &m_dna : nullptr, code);
@@ -283,7 +302,7 @@ OrfOptions TFmSixFrames::orfOptions() const {
             : CBStart->currentIndex() == 2 ? StartMode::None
                                            : StartMode::Atg;
   o.nested = CBNested->isChecked();
-  o.circular = CBCircular->isChecked();
+  o.circular = context().document().topology() == Topology::Circular;
   return o;
 }
 
@@ -308,11 +327,11 @@ void TFmSixFrames::codeChanged() {
 
 void TFmSixFrames::selectInDna(std::int64_t from, std::int64_t length) {
   // Only while the DNA page still holds the text the views were built from.
-  if (m_dna.empty() || m_context.dnaText() != m_dna)
+  if (m_dna.empty() || context().dnaText() != m_dna)
     return;
-  if (!m_context.requestPage(widgets::ToolContext::DNA))
+  if (!context().requestPage(widgets::ToolContext::DNA))
     return;
-  m_context.pageBox(widgets::ToolContext::DNA)->setSelection(from, length);
+  context().pageBox(widgets::ToolContext::DNA)->setSelection(from, length);
 }
 
 void TFmSixFrames::selectOrf(int index) {
@@ -364,12 +383,8 @@ bool TFmSixFrames::exportProteins(const QString& path) {
 void TFmSixFrames::BtnExportClick() {
   if (m_orfs.empty())
     return;
-  QString path = m_nextFileName;
-  m_nextFileName.clear();
-  if (path.isEmpty()) {
-    path = QFileDialog::getSaveFileName(this, "Export proteins", "orfs.fasta",
-                                        "FASTA files (*.fasta *.fa);;all files (*.*)");
-  }
+  const QString path = widgets::AskSaveFileName(
+      this, "Export proteins", "orfs.fasta", "FASTA files (*.fasta *.fa);;all files (*.*)");
   if (!path.isEmpty())
     exportProteins(path);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <QWidget>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frames/orf_finder.h"
+#include "widgets/tool_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -18,10 +17,6 @@ class QSpinBox;
 class QTabWidget;
 class QTableView;
 
-namespace strandly::widgets {
-class ToolContext;
-}  // namespace strandly::widgets
-
 namespace strandly::frames {
 
 class SixFrameView;
@@ -31,17 +26,20 @@ class OrfListModel;
 // "Six frames": the translations of all six reading frames of the DNA page's sequence in a
 // chosen genetic code, and its open reading frames as a list and a six-lane map. Picking a
 // residue or an ORF selects its bases in the DNA page.
-class TFmSixFrames : public QWidget {
+//
+// While shown, the window follows the document: an edit, an extraction or another file
+// rebuilds the frames and the ORFs once the main window has finished with the change, and
+// the Circular box is the document's topology (a toggle here sets it for every window).
+// A hidden window rebuilds when it is shown again.
+class TFmSixFrames : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
   explicit TFmSixFrames(widgets::ToolContext& context, QWidget* parent = nullptr);
   ~TFmSixFrames() override;
 
-  void showOrRaise();
-  void applyDisplayFont();
-  // The main window's text changed: the views are rebuilt when next shown.
-  void dnaChanged();
+  // The frames take the display font when it is fixed-pitch, else the system's fixed font.
+  void applyDisplayFont() override;
 
   // --- For tests and the menu.
   void showOrfTab();
@@ -49,22 +47,21 @@ class TFmSixFrames : public QWidget {
   void selectOrf(int index);
   // Writes the ORFs' proteins as FASTA to `path` (no dialog); false with a message.
   bool exportProteins(const QString& path);
-  // Tests: the export's file dialog is skipped when a name is given here.
-  void setNextFileName(const QString& path) { m_nextFileName = path; }
   void BtnExportClick();
 
  protected:
   void showEvent(QShowEvent* event) override;
 
  private:
+  void documentChanged(unsigned changes);
   void refresh();
+  void showTopology();
   void findOrfs();
   void codeChanged();
   void selectInDna(std::int64_t from, std::int64_t length);
   void applyZoom();
   OrfOptions orfOptions() const;
 
-  widgets::ToolContext& m_context;
   QComboBox* CBCode = nullptr;
   QLabel* LblNote = nullptr;
   QTabWidget* PCFrames = nullptr;
@@ -83,10 +80,10 @@ class TFmSixFrames : public QWidget {
 
   std::string m_dna;  // the DNA page's text when the views were built
   std::vector<Orf> m_orfs;
+  // The views no longer show the document (rebuilt when shown, or once the main window
+  // has finished with the change).
   bool m_stale = true;
   bool m_orfsStale = true;
-  bool m_placed = false;
-  QString m_nextFileName;
 };
 
 }  // namespace strandly::frames

@@ -10,15 +10,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QFontMetrics>
-#include <QProgressBar>
 #include <QScrollBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -26,8 +23,8 @@
 #include "widgets/tool_context.h"
 #include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
-#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
+#include "widgets/pane_job.h"
 #include "widgets/refusal.h"
 #include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
@@ -156,10 +153,8 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   REPrimer->setWrapMode(widgets::SequenceEdit::WrapMode::None);
   m_statusBar = new QStatusBar;
   m_statusBar->setSizeGripEnabled(false);
-  PBSearch = new QProgressBar(m_statusBar);
-  PBSearch->setObjectName("PBSearch");
-  PBSearch->setRange(0, 100);
-  PBSearch->setTextVisible(false);
+  m_search = new widgets::PaneJob(*this, jobs(), PrimBtnFind, m_statusBar, "PBSearch",
+                                  "Stop the search (Esc)");
 
   auto* panel = new QGridLayout;
   panel->setSpacing(4);
@@ -215,16 +210,6 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
     if (PrimBtnFind->isEnabled() && !searching())
       PrimBtnFindClick();
   });
-  m_jobs = &jobs();
-  connect(m_jobs, &widgets::JobRunner::progress, PBSearch, &QProgressBar::setValue);
-  connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
-  connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
-  connect(m_jobs, &widgets::JobRunner::failed, this, [this](const QString& message) {
-    searchEnded();
-    widgets::MessageBox::warning(this, message);
-  });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
   connect(PrimBtnFind, &QPushButton::clicked, this, [this] { PrimBtnFindClick(); });
   connect(Button1, &QPushButton::clicked, this, [this] {
     // The dialog shows the fields of the method chosen here.
@@ -307,7 +292,6 @@ void TFmPrimer::showFromMenu() {
 void TFmPrimer::showEvent(QShowEvent* event) {
   applyStoredPlace();
   QWidget::showEvent(event);
-  placeProgressBar();
 }
 
 settings::Rect TFmPrimer::currentPlace() const {
@@ -323,16 +307,6 @@ void TFmPrimer::closeEvent(QCloseEvent* event) {
     store->savePrimerSearchPlace(place);
   }
   QWidget::closeEvent(event);
-}
-
-void TFmPrimer::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeProgressBar();
-}
-
-void TFmPrimer::placeProgressBar() {
-  PBSearch->setGeometry(0, 2, static_cast<int>(std::lround(m_statusBar->width() * 0.7)),
-                        std::max(0, m_statusBar->height() - 2));
 }
 
 // The rules' panel takes most of the designed first height; a window that opens at it
@@ -397,13 +371,11 @@ struct TFmPrimer::SearchOutcome {
 };
 
 bool TFmPrimer::searching() const {
-  return m_jobs->running();
+  return m_search->running();
 }
 
 void TFmPrimer::cancelSearch() {
-  m_jobs->cancel();
-  // A search that ended just before and whose end is still on its way is dropped too.
-  m_outcome.reset();
+  m_search->cancel();
 }
 
 void TFmPrimer::PrimBtnFindClick() {
@@ -415,7 +387,7 @@ void TFmPrimer::PrimBtnFindClick() {
   // The worker searches a copy: the DNA page may change meanwhile (a change cancels).
   // Rules at "Don't Care" on a genome list tens of millions of lines; the collector moves
   // such a report to a file.
-  const bool started = m_jobs->start(
+  m_search->start(
       [outcome, settings = currentSettings(), text = m_context.dnaText()](
           const ProgressSink& sink, const std::atomic<bool>& cancel) {
         const Result<std::int64_t> result =
@@ -425,43 +397,27 @@ void TFmPrimer::PrimBtnFindClick() {
         } else {
           outcome->Report.finish();  // joins or maps the report here, not in the window
         }
-      });
-  if (!started)
-    return;
-  m_outcome = std::move(outcome);
-  PBSearch->setValue(0);
-  PrimBtnFind->setText("Cancel");
-  PrimBtnFind->setToolTip("Stop the search (Esc)");
+      },
+      [this, outcome] { searchFinished(*outcome); });
 }
 
-void TFmPrimer::searchEnded() {
-  m_outcome.reset();
-  PrimBtnFind->setText("Find (F4)");
-  PrimBtnFind->setToolTip(QString());
-  PBSearch->setValue(0);
-}
-
-void TFmPrimer::searchFinished() {
-  const std::shared_ptr<SearchOutcome> outcome = m_outcome;
-  searchEnded();
-  if (!outcome)
-    return;
+void TFmPrimer::searchFinished(SearchOutcome& outcome) {
   // A finished search replaces what the pane showed, a refused one included.
   widgets::SequenceEdit* dna = m_context.pageBox(ToolContext::DNA);
   dna->setSelection(dna->selectionStart(), 0);
   if (REPrimer->length() != 0)
     REPrimer->clear();
-  if (outcome->Refused) {
-    widgets::ShowRefusal(this, *outcome->Refused);
+  if (outcome.Refused) {
+    widgets::ShowRefusal(this, *outcome.Refused);
     return;
   }
-  if (outcome->Report.stopped()) {
-    widgets::MessageBox::warning(this, outcome->Report.error());
+  if (outcome.Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome.Report.error());
     return;
   }
   REPrimer->setFont(m_context.displayFont());
-  if (!outcome->Report.showIn(*REPrimer))
-    widgets::MessageBox::warning(this, outcome->Report.error());
+  if (!outcome.Report.showIn(*REPrimer))
+    widgets::MessageBox::warning(this, outcome.Report.error());
 }
 
 }  // namespace strandly::primer

@@ -11,13 +11,12 @@
 class QAction;
 class QComboBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
 
 namespace strandly::widgets {
-class JobRunner;
+class PaneJob;
 class RadioGroup;
 class SequenceEdit;
 }  // namespace strandly::widgets
@@ -60,16 +59,13 @@ class TFmPrimer : public widgets::ToolWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void invalidate();
-  void placeProgressBar();
   void applyStoredPlace();
   int firstHeight();
   struct SearchOutcome;
-  void searchEnded();
-  void searchFinished();
+  void searchFinished(SearchOutcome& outcome);
 
   widgets::ToolContext& m_context;
   TFmTm& m_tm;
@@ -98,10 +94,10 @@ class TFmPrimer : public widgets::ToolWindow {
   QPushButton* PrimBtnFind = nullptr;
   widgets::SequenceEdit* REPrimer = nullptr;
   QStatusBar* m_statusBar = nullptr;
-  QProgressBar* PBSearch = nullptr;
+  // The search: PrimBtnFind turns into its Cancel button, the bar PBSearch shows its
+  // progress.
+  widgets::PaneJob* m_search = nullptr;
   bool m_onDnaPage = true;
-  widgets::JobRunner* m_jobs = nullptr;
-  std::shared_ptr<SearchOutcome> m_outcome;
   std::size_t m_paneMemoryLimit;
 };
 

@@ -16,7 +16,6 @@
 #include <utility>
 
 #include "widgets/accessible_names.h"
-#include "widgets/window_helpers.h"
 #include "widgets/data_folder.h"
 #include "widgets/tool_context.h"
 #include "readout/stepper.h"
@@ -50,9 +49,9 @@ QToolButton* playButton(QWidget* parent, const char* name, const char* icon, int
 }  // namespace
 
 TFmRead::TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_context(context),
+    : ToolWindow(context, parent,
+                 Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                     Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_sound(sound),
       m_soundFolder(soundFolder()) {
   setObjectName("FmRead");
@@ -105,7 +104,7 @@ TFmRead::TFmRead(widgets::ToolContext& context, SoundOutput& sound, QWidget* par
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(TrackBar1, &QSlider::valueChanged, this, [this] { TrackBar1Change(); });
-  if (QAction* read = m_context.readOutCommand()) {
+  if (QAction* read = context.readOutCommand()) {
     connect(read, &QAction::triggered, this, [this] { open(); });
   }
   widgets::NameControls(*this);
@@ -117,14 +116,10 @@ QString TFmRead::soundFolder() {
 
 void TFmRead::open() {
   Label1->clear();
-  if (QAction* read = m_context.readOutCommand())
+  if (QAction* read = context().readOutCommand())
     read->setEnabled(false);
-  if (!m_placed) {
-    // Centred the first time; afterwards it comes back where the user left it.
-    widgets::CentreOnScreen(*this);
-    m_placed = true;
-  }
-  show();
+  // Centred the first time; afterwards it comes back where the user left it, on top.
+  showOrRaise();
   raise();
   // Without an audio output the letters are shown but not heard: say so, once a run.
   if (!m_toldNoDevice && !m_sound.hasDevice()) {
@@ -201,7 +196,7 @@ void TFmRead::putCaretAtEnd(SequenceEdit* box) {
 }
 
 void TFmRead::SpeedButton1Click() {
-  SequenceEdit* box = m_context.activeBox();
+  SequenceEdit* box = context().activeBox();
   const auto position = StartBackward(static_cast<std::size_t>(box->selectionStart()));
   if (!position) {
     Timer2->stop();
@@ -220,7 +215,7 @@ void TFmRead::SpeedButton2Click() {
 }
 
 void TFmRead::SpeedButton3Click() {
-  SequenceEdit* box = m_context.activeBox();
+  SequenceEdit* box = context().activeBox();
   const auto caret = static_cast<std::size_t>(box->selectionStart());
   switch (StartForward(caret, box->text().size())) {
     case ForwardStart::kAtEnd:
@@ -243,7 +238,7 @@ void TFmRead::SpeedButton3Click() {
 }
 
 void TFmRead::Timer1Timer() {
-  SequenceEdit* box = m_context.activeBox();
+  SequenceEdit* box = context().activeBox();
   const ForwardStep step =
       NextForward(box->text(), static_cast<std::size_t>(box->selectionStart()));
   if (!step.reads) {
@@ -260,7 +255,7 @@ void TFmRead::Timer1Timer() {
   m_holdClear = true;
   Timer1->stop();
   putCaretAtEnd(box);
-  m_context.repaintStatus();
+  context().repaintStatus();
   waitOneInterval();
   m_holdClear = false;
   if (m_heldClear) {
@@ -270,7 +265,7 @@ void TFmRead::Timer1Timer() {
 }
 
 void TFmRead::Timer2Timer() {
-  SequenceEdit* box = m_context.activeBox();
+  SequenceEdit* box = context().activeBox();
   const auto position = NextBackward(box->text(), static_cast<std::size_t>(box->selectionStart()));
   if (!position) {
     Timer2->stop();
@@ -326,11 +321,11 @@ void TFmRead::waitOneInterval() {
 }
 
 void TFmRead::closeEvent(QCloseEvent* event) {
-  SequenceEdit* box = m_context.activeBox();
+  SequenceEdit* box = context().activeBox();
   box->setSelection(box->selectionStart(), 0);
   Timer1->stop();
   Timer2->stop();
-  if (QAction* read = m_context.readOutCommand())
+  if (QAction* read = context().readOutCommand())
     read->setEnabled(true);
   event->accept();
 }

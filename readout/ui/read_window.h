@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
 
 #include <cstddef>
+
+#include "widgets/tool_window.h"
 
 class QKeyEvent;
 class QLabel;
@@ -13,8 +14,6 @@ class QToolButton;
 
 namespace strandly::widgets {
 class SequenceEdit;
-}
-namespace strandly::widgets {
 class ToolContext;
 }  // namespace strandly::widgets
 
@@ -29,7 +28,7 @@ class SoundOutput;
 //
 // The sound files are looked up in the sounds/ folder of the data folder (DataFolder()).
 // The window is made once, beside the main window, and only shown and hidden.
-class TFmRead : public QWidget {
+class TFmRead : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
@@ -71,7 +70,6 @@ class TFmRead : public QWidget {
   void waitOneInterval();
   void timerFired(QTimer* timer);
 
-  widgets::ToolContext& m_context;
   SoundOutput& m_sound;
   const QString m_soundFolder;
 
@@ -83,7 +81,6 @@ class TFmRead : public QWidget {
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;
 
-  bool m_placed = false;
   bool m_toldNoDevice = false;
   // While the end-of-reading wait runs, ticks are held back until it is over, as if the
   // program had slept through it.

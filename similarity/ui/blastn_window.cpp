@@ -14,14 +14,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -34,8 +32,8 @@
 #include "similarity/engine.h"
 #include "similarity/report.h"
 #include "widgets/busy_cursor.h"
-#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
+#include "widgets/pane_job.h"
 #include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
@@ -89,10 +87,8 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   SBBlastn = new QStatusBar;
   SBBlastn->setObjectName("SBBlastn");
   SBBlastn->setSizeGripEnabled(false);
-  PBBlastn = new QProgressBar(SBBlastn);
-  PBBlastn->setObjectName("PBBlastn");
-  PBBlastn->setRange(0, 100);
-  PBBlastn->setTextVisible(false);
+  m_search = new widgets::PaneJob(*this, jobs(), BtnExe, SBBlastn, "PBBlastn",
+                                  "Stop the search (Esc)");
 
   auto* params = new QGridLayout;
   const std::pair<const char*, QSpinBox*> rows[] = {
@@ -129,17 +125,6 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
 
   BtnExe->setEnabled(false);
 
-  m_jobs = &jobs();
-  connect(m_jobs, &widgets::JobRunner::progress, PBBlastn, &QProgressBar::setValue);
-  connect(m_jobs, &widgets::JobRunner::finished, this, [this] { searchFinished(); });
-  connect(m_jobs, &widgets::JobRunner::cancelled, this, [this] { searchEnded(); });
-  connect(m_jobs, &widgets::JobRunner::failed, this, [this](const QString& message) {
-    searchEnded();
-    widgets::MessageBox::warning(this, message);
-  });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(escape, &QShortcut::activated, this, [this] { cancelSearch(); });
-
   m_input->setIgnoreChanges([this] { return m_context.fontChanging(); });
   connect(m_input, &widgets::SequenceInput::edited, this, [this] { REBlastnChange(); });
   connect(m_input, &widgets::SequenceInput::extracted, this, [this](bool, bool empty) {
@@ -167,7 +152,6 @@ QWidget* TFmBlastn::firstFocus() const {
 void TFmBlastn::showEvent(QShowEvent* event) {
   resize(kClientWidth, kClientHeight);
   QWidget::showEvent(event);
-  placeProgressBar();
   REBlastn->setFocus();
 }
 
@@ -176,16 +160,6 @@ void TFmBlastn::closeEvent(QCloseEvent* event) {
   m_input->clear();
   REBlastnResult->clear();
   QWidget::closeEvent(event);
-}
-
-void TFmBlastn::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  placeProgressBar();
-}
-
-void TFmBlastn::placeProgressBar() {
-  PBBlastn->setGeometry(0, 2, static_cast<int>(std::lround(SBBlastn->width() * 0.7)),
-                        std::max(0, SBBlastn->height() - 2));
 }
 
 void TFmBlastn::clearResult() {
@@ -239,18 +213,15 @@ struct TFmBlastn::SearchOutcome {
 };
 
 bool TFmBlastn::searching() const {
-  return m_jobs->running();
+  return m_search->running();
 }
 
 void TFmBlastn::cancelSearch() {
-  m_jobs->cancel();
-  // A search that ended just before the cancel and whose end is still on its way is
-  // dropped as well: its result no longer fits what the window shows.
-  m_outcome.reset();
+  m_search->cancel();
 }
 
 void TFmBlastn::BtnExeClick() {
-  if (m_jobs->running()) {
+  if (searching()) {
     cancelSearch();
     return;
   }
@@ -269,7 +240,7 @@ void TFmBlastn::BtnExeClick() {
   auto outcome = std::make_shared<SearchOutcome>();
   // The worker searches copies: the DNA page and the query may change while it runs (a
   // change cancels the search).
-  const bool started = m_jobs->start(
+  m_search->start(
       [outcome, params, query = REBlastn->text(), subject = dna,
        dnaPerLine = m_context.settings().dnaPerLine](const ProgressSink& sink,
                                                   const std::atomic<bool>& cancel) {
@@ -286,44 +257,28 @@ void TFmBlastn::BtnExeClick() {
           // A subject too long for 32-bit positions, or a score that leaves 32 bits.
           throw std::runtime_error(std::string("The search stopped: ") + e.what());
         }
-      });
-  if (!started)
-    return;
-  m_outcome = std::move(outcome);
-  PBBlastn->setValue(0);
-  BtnExe->setText("Cancel");
-  BtnExe->setToolTip("Stop the search (Esc)");
+      },
+      [this, outcome] { searchFinished(*outcome); });
 }
 
-void TFmBlastn::searchEnded() {
-  m_outcome.reset();
-  BtnExe->setText("Execute");
-  BtnExe->setToolTip(QString());
-  PBBlastn->setValue(0);
-}
-
-void TFmBlastn::searchFinished() {
-  const std::shared_ptr<SearchOutcome> outcome = m_outcome;
-  searchEnded();
-  if (!outcome)
-    return;
+void TFmBlastn::searchFinished(SearchOutcome& outcome) {
   // The word-size field shows the size the search ended with (its handler empties the
   // result).
-  for (const std::int32_t w : outcome->WordSizes)
+  for (const std::int32_t w : outcome.WordSizes)
     SEWordSize->setValue(w);
-  if (outcome->Report.stopped()) {
-    widgets::MessageBox::warning(this, outcome->Report.error());
+  if (outcome.Report.stopped()) {
+    widgets::MessageBox::warning(this, outcome.Report.error());
     return;
   }
   REBlastnResult->setFont(m_context.displayFont());
-  if (!outcome->Report.showIn(*REBlastnResult)) {
-    widgets::MessageBox::warning(this, outcome->Report.error());
+  if (!outcome.Report.showIn(*REBlastnResult)) {
+    widgets::MessageBox::warning(this, outcome.Report.error());
     return;
   }
-  PBBlastn->setValue(100);
-  PBBlastn->repaint();
+  m_search->bar()->setValue(100);
+  m_search->bar()->repaint();
   QThread::msleep(100);
-  PBBlastn->setValue(0);
+  m_search->bar()->setValue(0);
 }
 
 }  // namespace strandly::similarity

@@ -6,14 +6,13 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QStatusBar;
 class QToolButton;
 
 namespace strandly::widgets {
-class JobRunner;
+class PaneJob;
 class SequenceEdit;
 class SequenceInput;
 class ToolContext;
@@ -41,16 +40,14 @@ class TFmBlastn : public widgets::ToolWindow {
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   QWidget* firstFocus() const override;
 
  private:
   void REBlastnChange();
   void clearResult();
-  void placeProgressBar();
   void cancelSearch();
-  void searchEnded();
-  void searchFinished();
+  struct SearchOutcome;
+  void searchFinished(SearchOutcome& outcome);
 
   widgets::ToolContext& m_context;
   widgets::SequenceInput* m_input = nullptr;
@@ -65,11 +62,8 @@ class TFmBlastn : public widgets::ToolWindow {
   QPushButton* BtnExe = nullptr;
   widgets::SequenceEdit* REBlastnResult = nullptr;
   QStatusBar* SBBlastn = nullptr;
-  QProgressBar* PBBlastn = nullptr;
-  widgets::JobRunner* m_jobs = nullptr;
-  // What a running search hands over once it has finished.
-  struct SearchOutcome;
-  std::shared_ptr<SearchOutcome> m_outcome;
+  // The search: BtnExe turns into its Cancel button, the bar PBBlastn shows its progress.
+  widgets::PaneJob* m_search = nullptr;
 };
 
 }  // namespace strandly::similarity

@@ -9,13 +9,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "tests/ui/fake_tool_context.h"
 
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
 #include "frames/ui/six_frames_window.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::frames::OrfMap;
@@ -31,6 +34,59 @@ namespace {
 constexpr const char* kDna = "ccttATGGCCAAGTGAcccTTACATcccgggaaaaATGCC";
 // The same letters as base extraction leaves them.
 constexpr const char* kExtracted = "CCTTATGGCCAAGTGACCCTTACATCCCGGGAAAAATGCC";
+
+// The GenBank record of a small circular plasmid: ATG AAA CCC GGG TTT TAA on frame +1, and
+// on the other strand an ATG through the origin (ATG TAC GTT TAA) that only a circle has.
+constexpr const char* kCircularRecord =
+    "LOCUS       TESTSEQ                   24 bp    DNA     circular SYN 01-JAN-2024\n"
+    "ORIGIN\n"
+    "        1 atgaaacccg ggttttaaac gtac\n"
+    "//\n";
+
+constexpr const char* kExtractFirst = "Extract the bases first (Base extraction).";
+
+// A change of the document and what the window shows after it, on its ORF tab with ORFs
+// of one codon or more. The window starts on kExtracted, linear (three ORFs).
+struct DocumentChange {
+  const char* name;
+  std::function<void(FakeToolContext&)> change;
+  const char* note;  // the note shown instead of frames; null: frames shown
+  std::int64_t residueAt;  // with frames: this residue...
+  int frame;
+  char residue;  // ...shows this letter
+  std::size_t orfs;
+  bool circular;
+};
+
+const std::vector<DocumentChange>& documentChanges() {
+  static const std::vector<DocumentChange> changes = {
+      {"typed, then extracted",
+       [](FakeToolContext& c) {
+         c.pageBox(Page::DNA)->setText("atg aaa tag");
+         c.setDna("ATGAAATAG");
+       },
+       nullptr, 3, 1, 'K', 1, false},
+      {"typed, not extracted",
+       [](FakeToolContext& c) { c.pageBox(Page::DNA)->setText("atg aaa tag"); }, kExtractFirst,
+       0, 0, 0, 0, false},
+      // The Circular command of the main window, or another window's box.
+      {"made circular elsewhere", [](FakeToolContext& c) { c.setTopology(strandly::Topology::Circular); },
+       nullptr, 4, 2, 'M', 2, true},
+      {"another file opened",
+       [](FakeToolContext& c) { c.openFile("/data/test.gb", kCircularRecord); }, kExtractFirst,
+       0, 0, 0, 0, true},
+      {"another file opened and extracted",
+       [](FakeToolContext& c) {
+         c.openFile("/data/test.gb", kCircularRecord);
+         c.setDna("ATGAAACCCGGGTTTTAAACGTAC");
+       },
+       nullptr, 15, 1, '*', 2, true},
+      {"emptied", [](FakeToolContext& c) { c.pageBox(Page::DNA)->setText(""); },
+       "There is no sequence in the DNA page.", 0, 0, 0, 0, false},
+  };
+  return changes;
+}
+
 }  // namespace
 
 class SixFramesWindowTest : public QObject {
@@ -65,6 +121,7 @@ class SixFramesWindowTest : public QObject {
     QVERIFY(window().isVisible());
   }
   void cleanup() {
+    strandly::widgets::ClearFileDialogAnswers();
     m_window.reset();
     m_context.reset();
   }
@@ -127,7 +184,7 @@ class SixFramesWindowTest : public QObject {
 
     QTemporaryDir dir;
     const QString path = dir.filePath("orfs.fasta");
-    window().setNextFileName(path);
+    strandly::widgets::AnswerNextFileDialog(path);
     window().BtnExportClick();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -136,11 +193,57 @@ class SixFramesWindowTest : public QObject {
 
     // Circular: the last ATG reads on through the origin (ATG CCC CTT ATG GCC AAG TGA),
     // and the +2 ORF, behind it before the same stop, is no longer one of its own.
+    // The box sets the document's topology; the ORFs follow the document.
     control<QCheckBox>("CBCircular")->setChecked(true);
+    QCOMPARE(m_context->document().topology(), strandly::Topology::Circular);
     QCOMPARE(orfs.size(), std::size_t(2));
     QCOMPARE(orfs.back().frame, 3);
     QCOMPARE(orfs.back().first, std::int64_t(35));
     QCOMPARE(orfs.back().proteinLength(), std::int64_t(6));
+  }
+
+  // Every change of the document reaches the window: shown, it rebuilds at once; hidden, it
+  // rebuilds when shown again. Frames, ORFs and the Circular box never keep the old state.
+  void followsEveryDocumentChange_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("hidden");
+    for (std::size_t i = 0; i < documentChanges().size(); ++i) {
+      for (const bool hidden : {false, true}) {
+        QTest::addRow("%s%s", documentChanges()[i].name, hidden ? ", while hidden" : "")
+            << static_cast<int>(i) << hidden;
+      }
+    }
+  }
+  void followsEveryDocumentChange() {
+    QFETCH(int, row);
+    QFETCH(bool, hidden);
+    const DocumentChange& c = documentChanges()[static_cast<std::size_t>(row)];
+    window().showOrfTab();
+    control<QSpinBox>("SEMinLength")->setValue(1);
+    QCOMPARE(window().orfs().size(), std::size_t(3));
+    if (hidden)
+      window().hide();
+    c.change(*m_context);
+    if (hidden) {
+      QTest::qWait(0);
+      window().showOrRaise();
+    }
+    auto* note = control<QLabel>("LblNote");
+    auto* count = control<QLabel>("LblOrfCount");
+    // The window looks once the main window has finished with the change (every row ends
+    // with another number of ORFs than the three before it).
+    QTRY_COMPARE(window().orfs().size(), c.orfs);
+    QCOMPARE(note->isVisible(), c.note != nullptr);
+    QCOMPARE(control<QCheckBox>("CBCircular")->isChecked(), c.circular);
+    if (c.note != nullptr) {
+      QCOMPARE(note->text(), QString(c.note));
+      QVERIFY(!view()->layoutInUse());
+      QCOMPARE(count->text(), QString());
+    } else {
+      QVERIFY(view()->layoutInUse());
+      QCOMPARE(residueShown(c.residueAt, c.frame), c.residue);
+      QCOMPARE(count->text(), QStringLiteral("%1 ORFs").arg(c.orfs));
+    }
   }
 
   void aSequenceNotExtractedIsNotShown() {
