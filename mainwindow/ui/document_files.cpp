@@ -6,10 +6,13 @@
 #include <QFileInfo>
 #include <QTabWidget>
 
+#include <optional>
+
 #include "core/atomic_file.h"
 #include "document/save_policy.h"
 #include "records/record.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/text_limits.h"
@@ -57,14 +60,10 @@ QString WriteWhole(const QString& path, const std::string& bytes) {
 void TFmStrandly::MnuOpenClick() {
   if (!maybeSave())
     return;
-  QString path = m_nextFileName;
-  m_nextFileName.clear();
-  if (path.isEmpty()) {
-    path = QFileDialog::getOpenFileName(
-        this, "Open", QString::fromStdString(m_settings.initDir),
-        "Sequence files (*.txt *.seq *.fa *.fasta *.fna *.ffn *.gb *.gbk *.genbank *.embl);;"
-        "text files (*.txt);;all files (*)");
-  }
+  const QString path = widgets::AskOpenFileName(
+      this, "Open", QString::fromStdString(m_settings.initDir),
+      "Sequence files (*.txt *.seq *.fa *.fasta *.fna *.ffn *.gb *.gbk *.genbank *.embl);;"
+      "text files (*.txt);;all files (*)");
   if (path.isEmpty())
     return;
   // The start folder moves only when the file could be read.
@@ -213,10 +212,15 @@ bool TFmStrandly::save() {
 }
 
 bool TFmStrandly::saveAs() {
-  QString path = m_nextFileName;
-  m_nextFileName.clear();
+  QString path;
   records::RecordFormat format;
-  if (path.isEmpty()) {
+  if (std::optional<QString> answer = widgets::TakeFileDialogAnswer()) {
+    // A name given beforehand: its ending decides the format; an empty one is a Cancel.
+    path = *answer;
+    if (path.isEmpty())
+      return false;
+    format = document::FormatForFileName(path.toStdString());
+  } else {
     const QStringList filters = {kPlainFilter, kFastaFilter, kGenBankFilter, "all files (*)"};
     QFileDialog dialog(this, "Save As", QString::fromStdString(m_settings.initDir),
                        filters.join(";;"));
@@ -236,8 +240,6 @@ bool TFmStrandly::saveAs() {
              : chosen == 2 ? records::RecordFormat::GenBank
              : chosen == 0 ? records::RecordFormat::PlainText
                            : document::FormatForFileName(path.toStdString());
-  } else {
-    format = document::FormatForFileName(path.toStdString());
   }
   BusyCursor busy;
   return saveTo(QFileInfo(path).absoluteFilePath(), format);

@@ -148,8 +148,6 @@ class TFmStrandly : public QMainWindow {
   // A menu or tool-bar command by its name (for example "Find1"), for the tool windows.
   QAction* command(const char* objectName) const;
 
-  // Tests and scripts: file dialogs are skipped when a name is given here.
-  void setNextFileName(const QString& path) { m_nextFileName = path; }
   // Tests: how Help opens the user guide (the system's browser otherwise).
   void setUrlOpener(std::function<bool(const QUrl&)> opener) { m_openUrl = std::move(opener); }
   // Every command's enabled state from the document and the page shown.
@@ -239,7 +237,6 @@ class TFmStrandly : public QMainWindow {
   std::unique_ptr<QPrinter> m_printer;
 
   QFont m_displayFont;
-  QString m_nextFileName;
   widgets::ReplacedFile m_pdfFile;
   std::function<bool(const QUrl&)> m_openUrl;
 

@@ -1,6 +1,5 @@
 #include "mainwindow/ui/main_window.h"
 
-#include <QFileDialog>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
@@ -8,6 +7,7 @@
 #include <QPrinterInfo>
 
 #include "widgets/busy_cursor.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/print_job.h"
@@ -28,13 +28,9 @@ bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
     return true;
   }
   // No printer installed: offer a PDF file rather than printing into nowhere.
-  QString path = m_nextFileName;
-  m_nextFileName.clear();
-  if (path.isEmpty()) {
-    path = QFileDialog::getSaveFileName(this, "No printer is installed: print to a PDF file",
-                                        QString::fromStdString(m_settings.initDir) + "strandly.pdf",
-                                        "PDF files (*.pdf)");
-  }
+  const QString path = widgets::AskSaveFileName(
+      this, "No printer is installed: print to a PDF file",
+      QString::fromStdString(m_settings.initDir) + "strandly.pdf", "PDF files (*.pdf)");
   if (path.isEmpty())
     return false;
   const QString name = m_pdfFile.start(path);

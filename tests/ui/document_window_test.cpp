@@ -17,12 +17,14 @@
 #include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "widgets/elided_label.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::TFmStrandly;
 using strandly::settings::AppSettings;
 using strandly::settings::Rect;
+using strandly::widgets::AnswerNextFileDialog;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 using Answer = MessageBox::Answer;
@@ -98,7 +100,7 @@ class DocumentWindowTest : public QObject {
   QString savedThenChanged() {
     const QString file = path("saved.txt");
     typeDna("ACGT");
-    m_window->setNextFileName(file);
+    AnswerNextFileDialog(file);
     if (!m_window->saveAs())
       return {};
     typeDna("GG");
@@ -120,6 +122,7 @@ class DocumentWindowTest : public QObject {
   }
   void cleanup() {
     MessageBox::clearPresetAnswers();
+    strandly::widgets::ClearFileDialogAnswers();
     m_window.reset();
     m_dir.reset();
   }
@@ -146,9 +149,9 @@ class DocumentWindowTest : public QObject {
     MessageBox::presetAnswers({Answer(answer), Answer::Yes});
     bool done = false;
     if (command == "open") {
-      m_window->setNextFileName(other);
+      AnswerNextFileDialog(other);
       m_window->MnuOpenClick();
-      m_window->setNextFileName({});
+      strandly::widgets::ClearFileDialogAnswers();
       done = dna()->text() == "TTTT";
     } else if (command == "reset") {
       m_window->SBResetClick();
@@ -187,7 +190,12 @@ class DocumentWindowTest : public QObject {
   void saveOnANewDocumentRunsSaveAs() {
     const QString file = path("new.txt");
     typeDna("ACGT");
-    m_window->setNextFileName(file);
+    // Cancel in the dialog: nothing is written and the document still has no file.
+    AnswerNextFileDialog({});
+    m_window->mnuSaveClick();
+    QVERIFY(!m_window->document().hasFile());
+    QVERIFY(m_window->document().isModified());
+    AnswerNextFileDialog(file);
     m_window->mnuSaveClick();
     QCOMPARE(readAll(file), QByteArray("ACGT"));
     QCOMPARE(m_window->windowTitle(), file);
@@ -216,13 +224,13 @@ class DocumentWindowTest : public QObject {
     QVERIFY(QDir(m_dir->path()).mkpath("a") && QDir(m_dir->path()).mkpath("b"));
     const QString inA = path("a/seq.txt");
     writeAll(inA, "ACGT");
-    m_window->setNextFileName(path("a/missing.txt"));
+    AnswerNextFileDialog(path("a/missing.txt"));
     m_window->MnuOpenClick();  // cannot be read: the start folder stays
     QCOMPARE(m_settings.initDir, std::string("/start/"));
-    m_window->setNextFileName(inA);
+    AnswerNextFileDialog(inA);
     m_window->MnuOpenClick();
     QCOMPARE(QString::fromStdString(m_settings.initDir), m_dir->path() + "/a/");
-    m_window->setNextFileName(path("b/copy.txt"));
+    AnswerNextFileDialog(path("b/copy.txt"));
     QVERIFY(m_window->saveAs());
     QCOMPARE(QString::fromStdString(m_settings.initDir), m_dir->path() + "/b/");
     QCOMPARE(m_window->windowTitle(), path("b/copy.txt"));
@@ -240,7 +248,7 @@ class DocumentWindowTest : public QObject {
       FileSizeLimit limit(64);
       MessageBox::presetAnswers({Answer::Yes});
       QVERIFY(!m_window->save());
-      m_window->setNextFileName(path("elsewhere.txt"));
+      AnswerNextFileDialog(path("elsewhere.txt"));
       QVERIFY(!m_window->saveAs());
     }
     const QStringList shown = MessageBox::takeShownTexts();
@@ -327,7 +335,7 @@ class DocumentWindowTest : public QObject {
              qPrintable(asked.constFirst()));
     QCOMPARE(readAll(gb), kGenBank);
 
-    m_window->setNextFileName(path("copy.gb"));
+    AnswerNextFileDialog(path("copy.gb"));
     MessageBox::presetAnswers({Answer::SaveAs});
     QVERIFY(m_window->save());
     QCOMPARE(readAll(gb), kGenBank);
@@ -345,7 +353,7 @@ class DocumentWindowTest : public QObject {
     writeAll(fasta, ">pX test plasmid\n" + QByteArray(100, 'a') + "\n");
     QVERIFY(m_window->openFile(fasta));
     m_window->SBBASEClick();
-    m_window->setNextFileName(path("out.fa"));
+    AnswerNextFileDialog(path("out.fa"));
     QVERIFY(m_window->saveAs());
     QCOMPARE(readAll(path("out.fa")),
              ">pX test plasmid\n" + QByteArray(70, 'A') + "\n" + QByteArray(30, 'A') + "\n");
@@ -355,14 +363,14 @@ class DocumentWindowTest : public QObject {
     QVERIFY(m_window->save());
     QVERIFY(readAll(path("out.fa")).endsWith(QByteArray(30, 'A') + "C\n"));
 
-    m_window->setNextFileName(path("out.gb"));
+    AnswerNextFileDialog(path("out.gb"));
     QVERIFY(m_window->saveAs());
     const QByteArray gb = readAll(path("out.gb"));
     QVERIFY2(gb.startsWith("LOCUS       pX"), gb.constData());
     QVERIFY(gb.contains("\nORIGIN"));
     QVERIFY(gb.endsWith("//\n"));
 
-    m_window->setNextFileName(path("out.txt"));
+    AnswerNextFileDialog(path("out.txt"));
     QVERIFY(m_window->saveAs());
     QCOMPARE(readAll(path("out.txt")), QByteArray(100, 'A') + "C");
   }
@@ -374,7 +382,7 @@ class DocumentWindowTest : public QObject {
     writeAll(gb, kGenBank);
     QVERIFY(m_window->openFile(gb));
     m_window->SBbaseLClick();
-    m_window->setNextFileName(path("again.gb"));
+    AnswerNextFileDialog(path("again.gb"));
     QVERIFY(m_window->saveAs());
     QVERIFY(MessageBox::takeShownTexts().isEmpty());
     QVERIFY(m_window->openFile(path("again.gb")));
@@ -387,7 +395,7 @@ class DocumentWindowTest : public QObject {
 
     m_window->SBBASEClick();
     typeDna("A");
-    m_window->setNextFileName(path("longer.gb"));
+    AnswerNextFileDialog(path("longer.gb"));
     QVERIFY(m_window->saveAs());
     QVERIFY(MessageBox::takeShownTexts().constFirst().contains("without the features"));
     QVERIFY(!readAll(path("longer.gb")).contains("FEATURES"));

@@ -20,10 +20,12 @@
 #include "app/tool_set.h"
 #include "restriction/ui/map_view.h"
 #include "widgets/job_bar.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::TFmStrandly;
+using strandly::widgets::AnswerNextFileDialog;
 using strandly::widgets::MessageBox;
 
 namespace {
@@ -207,7 +209,7 @@ class JobsWindowTest : public QObject, protected WindowFixture {
             QTest::mouseClick(cancelButton(), Qt::LeftButton);
           }
         });
-    m_main->setNextFileName(pdf);
+    AnswerNextFileDialog(pdf);
     m_main->Print1Click();
     QVERIFY(jobs().running());
     QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 60000);
@@ -226,7 +228,7 @@ class JobsWindowTest : public QObject, protected WindowFixture {
     QVERIFY(m_main->command("Print1")->isEnabled());
 
     // Left alone, the same print replaces the file.
-    m_main->setNextFileName(pdf);
+    AnswerNextFileDialog(pdf);
     m_main->Print1Click();
     QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 120000);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -315,7 +317,7 @@ class JobsWindowTest : public QObject, protected WindowFixture {
           settings.dnaPerLine += 10;
           m_main->relayout(settings.codonsPerLine, dna, settings.aaPerLine);
         });
-    m_main->setNextFileName(pdf);
+    AnswerNextFileDialog(pdf);
     m_main->Print1Click();
     QVERIFY(jobs().running());
     QTRY_VERIFY_WITH_TIMEOUT(!jobs().running(), 120000);

@@ -12,11 +12,13 @@
 
 #include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::TFmStrandly;
 using strandly::settings::AppSettings;
+using strandly::widgets::AnswerNextFileDialog;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
@@ -165,7 +167,7 @@ class StrandlyWindowTest : public QObject {
     typeDna("ACGT");
     QTest::keyClick(box("REDNA"), Qt::Key_Return);
     typeDna("TTTT");
-    m_window->setNextFileName(path);
+    AnswerNextFileDialog(path);
     m_window->mnuSaveAsClick();
     QCOMPARE(m_window->windowTitle(), path);
     QFile file(path);
@@ -223,7 +225,7 @@ class StrandlyWindowTest : public QObject {
     QTemporaryDir dir;
     const QString pdf = dir.filePath("out.pdf");
     typeDna("ACGTACGT");
-    m_window->setNextFileName(pdf);
+    AnswerNextFileDialog(pdf);
     m_window->Print1Click();
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
