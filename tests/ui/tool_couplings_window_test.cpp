@@ -198,6 +198,47 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
     QVERIFY(m_main->findChild<QAction*>("MnuPlasmidMap"));
   }
 
+  // The plasmid map window follows the main window's document while it is shown: pUC18
+  // (2,686 bp, linear, one HindIII site) loses three bases and is extracted again; the
+  // caption and the HindIII lane give the new length. Another file opened replaces it.
+  void thePlasmidMapFollowsEditsExtractionAndOpen() {
+    QVERIFY(m_main->openFile(STRANDLY_PUC18));
+    m_main->SBBASEClick();
+    m_main->command("MnuPlasmidMap")->trigger();
+    strandly::restriction::PlasmidMapWindow& plasmid = m_tools->plasmidTools().window();
+    QVERIFY(plasmid.addLane({"HindIII"}));
+    auto mapStatus = [&plasmid] { return plasmid.findChild<QLabel*>("MapStatus")->text(); };
+    auto lengths = [&plasmid] {
+      auto* list = plasmid.findChild<QTreeWidget*>("FragmentList");
+      QStringList shown;
+      for (int k = 0; k < list->topLevelItemCount(); ++k)
+        shown << list->topLevelItem(k)->text(3);
+      return shown;
+    };
+    const QLocale locale;
+    QVERIFY2(mapStatus().startsWith("Linear, " + locale.toString(2686) + " bp"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), (QStringList{locale.toString(2283), locale.toString(403)}));
+
+    dna()->setFocus();
+    dna()->setSelection(0, 3);
+    QTest::keyClick(dna(), Qt::Key_Delete);
+    QVERIFY(!mapStatus().contains(locale.toString(2686)));
+    QVERIFY(lengths().isEmpty());
+    m_main->SBBASEClick();
+    QVERIFY2(mapStatus().startsWith("Linear, " + locale.toString(2683) + " bp"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), (QStringList{locale.toString(2280), locale.toString(403)}));
+
+    QVERIFY(m_main->openFile(STRANDLY_PPCP1));
+    QVERIFY(!mapStatus().contains(locale.toString(2683)));
+    QVERIFY(lengths().isEmpty());
+    m_main->SBBASEClick();
+    QVERIFY2(mapStatus().startsWith("Circular, " + locale.toString(9609) + " bp, 30 features"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), QStringList{locale.toString(9609)});
+  }
+
   // Tools > Circular is the document's: saving in either format and typing keep it; the
   // plasmid map and its digest stay circular; a GenBank file saved circular says so in its
   // LOCUS line and, opened again, is mapped with the sites across its origin.
