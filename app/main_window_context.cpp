@@ -1,6 +1,7 @@
 #include "app/main_window_context.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -8,6 +9,7 @@
 
 #include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/main_window.h"
+#include "settings/ui/settings_store.h"
 
 namespace strandly::app {
 
@@ -61,6 +63,19 @@ ProgressSink MainWindowContext::progressSink() const {
 }
 void MainWindowContext::repaintStatus() {
   m_main.statusBar()->repaint();
+}
+widgets::JobBar& MainWindowContext::jobBar() const {
+  return m_main.jobs();
+}
+void MainWindowContext::beginRestrictionMap() {
+  m_main.beginRestrictionMap();
+}
+void MainWindowContext::showStatus(const QString& text) {
+  m_main.statusPanel(0)->setText(text);
+}
+QColor MainWindowContext::textColour() const {
+  const auto& font = m_main.settings().font;
+  return font ? settings::ToQColor(font->color) : QColor(Qt::black);
 }
 QAction* MainWindowContext::readOutCommand() const {
   return m_main.command("SBRead");

@@ -29,6 +29,10 @@ class MainWindowContext : public widgets::ToolContext {
   settings::SettingsStore* settingsStore() const override;
   ProgressSink progressSink() const override;
   void repaintStatus() override;
+  widgets::JobBar& jobBar() const override;
+  void beginRestrictionMap() override;
+  void showStatus(const QString& text) override;
+  QColor textColour() const override;
   QAction* readOutCommand() const override;
   void addToolCommand(QAction* action, bool toolBar) override;
 

@@ -31,20 +31,7 @@ using mainwindow::TFmStrandly;
 ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
     : m_main(main), m_context(std::make_unique<MainWindowContext>(main)) {
   // The restriction map page: the main window hosts it and owns it from here on.
-  restriction::MapPageContext page;
-  page.report = main.pageBox(TFmStrandly::RestrictionMap);
-  page.jobs = &main.jobs();
-  page.text = [&main] { return std::string_view(main.dnaText()); };
-  page.font = [&main] { return main.displayFont(); };
-  page.textColour = [&main] {
-    const auto& font = main.settings().font;
-    return font ? settings::ToQColor(font->color) : QColor(Qt::black);
-  };
-  page.startFolder = [&main] { return QString::fromStdString(main.settings().initDir); };
-  page.dataFolder = [] { return widgets::DataFolder().toStdString(); };
-  page.begin = [&main] { main.beginRestrictionMap(); };
-  page.status = [&main](const QString& text) { main.statusPanel(0)->setText(text); };
-  m_map = new restriction::RestrictionMapView(std::move(page));
+  m_map = new restriction::RestrictionMapView(*m_context);
   main.hostPage(TFmStrandly::RestrictionMap, m_map);
   QObject::connect(main.command("SBReMap"), &QAction::triggered, m_map,
                    &restriction::RestrictionMapView::SBReMapClick);
@@ -63,7 +50,7 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
   m_search = std::make_unique<search::TFm_Search>(*m_context);
   m_selector = std::make_unique<search::TFm_Selector>(*m_context);
   m_sixFrames = std::make_unique<frames::TFmSixFrames>(*m_context);
-  m_plasmid = std::make_unique<restriction::PlasmidTools>(*m_context, *m_map);
+  m_plasmid = std::make_unique<restriction::PlasmidTools>(*m_context);
   main.setToolHooks(this);
   addSixFramesCommand();
 

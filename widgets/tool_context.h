@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,7 @@ class SettingsStore;
 
 namespace strandly::widgets {
 
+class JobBar;
 class SequenceEdit;
 
 // What a tool window may see and do of the program around it: the document (read only, with
@@ -70,6 +72,19 @@ class ToolContext : public QObject {
   virtual ProgressSink progressSink() const = 0;
   // Repaints the status line at once (a read-out step that must be seen before a pause).
   virtual void repaintStatus() = 0;
+
+  // --- What a page the document's window hosts (the restriction map page) shares with it.
+  // The window's progress bar, Cancel button and job runner: one long command at a time,
+  // the page's among the window's own.
+  virtual JobBar& jobBar() const = 0;
+  // The restriction map command has a result (or a refusal) to show: the RestrictionMap
+  // page is shown, the commands that do not apply there are disabled and the page is
+  // marked as built.
+  virtual void beginRestrictionMap() = 0;
+  // Puts `text` into the first panel of the status line (the base under the mouse).
+  virtual void showStatus(const QString& text) = 0;
+  // The colour of the display font, for what is drawn in that font.
+  virtual QColor textColour() const = 0;
 
   // --- Typed commands.
   // The read-out command ("SBRead"): the read-out window opens on it and disables it while

@@ -8,11 +8,13 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLine>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
@@ -27,17 +29,23 @@
 #include "restriction/map_svg.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
+#include "document/sequence_document.h"
+#include "settings/settings.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/data_folder.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
 #include "widgets/replaced_file.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::restriction {
 
 using widgets::MessageBox;
+using widgets::ToolContext;
+using Change = document::SequenceDocument::Change;
 
 namespace {
 
@@ -54,11 +62,15 @@ struct RestrictionMapView::Made {
   std::vector<std::string> names;
   std::vector<std::vector<std::int32_t>> positions;
   std::int64_t textLength = 0;
+  Topology shape = Topology::Linear;
 };
 
-RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
+RestrictionMapView::RestrictionMapView(ToolContext& context, QWidget* parent)
     : QWidget(parent),
-      m_context(std::move(context)),
+      m_context(context),
+      m_report(context.pageBox(ToolContext::RestrictionMap)),
+      m_outOfDate(new QWidget),
+      m_outOfDateText(new QLabel),
       m_split(new QSplitter(Qt::Vertical, this)),
       m_scroll(new QScrollArea),
       m_picture(new QLabel),
@@ -66,7 +78,23 @@ RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
   setObjectName("RestrictionMapPage");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  // A map that no longer fits the document says so above itself, with a way to make it
+  // again (its command stays disabled while the page is built).
+  m_outOfDate->setObjectName("MapOutOfDate");
+  auto* line = new QHBoxLayout(m_outOfDate);
+  line->setContentsMargins(6, 3, 6, 3);
+  m_outOfDateText->setObjectName("MapOutOfDateText");
+  m_outOfDateText->setWordWrap(true);
+  line->addWidget(m_outOfDateText, 1);
+  auto* refresh = new QPushButton(QStringLiteral("&Refresh"));
+  refresh->setObjectName("BtnRefreshMap");
+  refresh->setToolTip(QStringLiteral("Make the restriction map again from the sequence as it is now"));
+  line->addWidget(refresh);
+  m_outOfDate->hide();
+  layout->addWidget(m_outOfDate);
   layout->addWidget(m_split);
+  connect(refresh, &QPushButton::clicked, this, [this] { SBReMapClick(); });
   m_scroll->setObjectName("ScrBx_REMap");
   m_scroll->setAccessibleName(QStringLiteral("Restriction map picture"));
   m_scroll->setBackgroundRole(QPalette::Base);
@@ -75,7 +103,7 @@ RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
   m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_scroll->setWidget(m_picture);
   m_split->addWidget(m_scroll);
-  m_split->addWidget(m_context.report);
+  m_split->addWidget(m_report);
   m_split->setStretchFactor(0, 3);
   m_split->setStretchFactor(1, 1);
 
@@ -98,15 +126,17 @@ RestrictionMapView::RestrictionMapView(MapPageContext context, QWidget* parent)
     if (chosen == exportItem) {
       QString filter;
       const QString path = widgets::WithFilterExtension(
-          QFileDialog::getSaveFileName(m_picture, "Export Map", m_context.startFolder(),
+          QFileDialog::getSaveFileName(m_picture, "Export Map",
+                                       QString::fromStdString(m_context.settings().initDir),
                                        "PNG picture (*.png);;SVG picture (*.svg)", &filter),
           filter);
       if (!path.isEmpty())
         exportMap(path);
     }
   });
-  connect(m_context.report, &widgets::SequenceEdit::selectionChanged, this,
+  connect(m_report, &widgets::SequenceEdit::selectionChanged, this,
           [this] { REResMapSelectionChange(); });
+  connect(&m_context, &ToolContext::documentChanged, this, &RestrictionMapView::documentChanged);
 }
 
 RestrictionMapView::~RestrictionMapView() = default;
@@ -133,17 +163,50 @@ void RestrictionMapView::clear() {
   removeMouseLine();
   m_picture->clear();
   m_picture->setFixedSize(25, 25);
-  if (m_context.report->length() != 0)
-    m_context.report->clear();
+  if (m_report->length() != 0)
+    m_report->clear();
+  updateOutOfDate();
+}
+
+void RestrictionMapView::documentChanged(unsigned changes) {
+  if (changes & Change::TextChanged) {
+    // The map was made of the text as it was: it goes, as every derived page does.
+    ++m_textGeneration;
+    if (!m_names.empty() || !m_image.isNull() || m_report->length() != 0)
+      clear();
+  }
+  if (changes & Change::TopologyChanged)
+    updateOutOfDate();
+}
+
+bool RestrictionMapView::outOfDate() const {
+  return !m_names.empty() && m_madeShape != m_context.document().topology();
+}
+
+QString RestrictionMapView::outOfDateText() const {
+  if (!outOfDate())
+    return {};
+  return m_madeShape == Topology::Circular
+             ? QStringLiteral("Out of date: this map reads the sequence as a circle, and the "
+                              "sequence is linear now.")
+             : QStringLiteral("Out of date: this map reads the sequence as a line, and the "
+                              "sequence is circular now.");
+}
+
+void RestrictionMapView::updateOutOfDate() {
+  const QString text = outOfDateText();
+  m_outOfDateText->setText(text);
+  m_outOfDate->setVisible(!text.isEmpty());
 }
 
 void RestrictionMapView::SBReMapClick() {
-  if (m_context.jobs->running())
+  widgets::JobBar& jobs = m_context.jobBar();
+  if (jobs.running())
     return;
-  const std::string path = EnzymeDataPath(m_context.dataFolder());
+  const std::string path = EnzymeDataPath(widgets::DataFolder().toStdString());
   Result<EnzymeList> file = LoadEnzymeFile(path);
   auto refuse = [this](const QString& message) {
-    m_context.begin();
+    m_context.beginRestrictionMap();
     clear();
     MessageBox::warning(window(), message);
   };
@@ -157,12 +220,13 @@ void RestrictionMapView::SBReMapClick() {
     refuse(QString::fromStdString(NoEntriesMessage(path)));
     return;
   }
-  const std::string_view shown = m_context.text();
+  const std::string_view shown = m_context.document().text();
   // The job reads a copy: the text may change (and cancel the job) while it runs.
   auto text = std::make_shared<const std::string>(shown);
   auto list = std::make_shared<const EnzymeList>(std::move(*file));
   auto made = std::make_shared<Made>();
-  const Topology shape = m_shape;
+  const Topology shape = m_context.document().topology();
+  made->shape = shape;
   auto work = [text, list, made, shape](const ProgressSink& progress, const CancelFlag& cancel) {
     // The scan takes the first 80 per cent of the bar, the report the rest.
     const ProgressSink scanSink = [&progress](int value) {
@@ -199,9 +263,12 @@ void RestrictionMapView::SBReMapClick() {
     made->positions = std::move(scan->Positions);
     made->textLength = static_cast<std::int64_t>(text->size());
   };
-  auto apply = [this, made, list, path] {
+  auto apply = [this, made, list, path, generation = m_textGeneration] {
+    // A map of a text that was edited since is not shown (the host cancels such a job too).
+    if (generation != m_textGeneration)
+      return;
     if (made->refused) {
-      m_context.begin();
+      m_context.beginRestrictionMap();
       clear();
       MessageBox::warning(window(), made->refusal);
       return;
@@ -222,27 +289,28 @@ void RestrictionMapView::SBReMapClick() {
                         .arg(QString::fromStdString(path), lines));
     }
   };
-  m_context.jobs->run(m_context.jobs->background(shown.size(), kBackgroundFrom), std::move(work),
-                      std::move(apply));
+  jobs.run(jobs.background(shown.size(), kBackgroundFrom), std::move(work), std::move(apply));
 }
 
 void RestrictionMapView::showMade(Made& made, const std::string& /*enzymePath*/) {
-  m_context.begin();
+  m_context.beginRestrictionMap();
   clear();
-  widgets::SequenceEdit* report = m_context.report;
-  report->setFont(m_context.font());
+  widgets::SequenceEdit* report = m_report;
+  report->setFont(m_context.displayFont());
   report->setText(std::move(made.report));
   report->setSelection(0, 0);
   m_names = std::move(made.names);
   m_positions = std::move(made.positions);
   m_textLength = made.textLength;
+  m_madeShape = made.shape;
+  updateOutOfDate();
   measureColumns();
   DrawMap();
   emit mapShown();
 }
 
 void RestrictionMapView::measureColumns() {
-  const QFontMetrics metrics(m_context.font());
+  const QFontMetrics metrics(m_context.displayFont());
   std::vector<std::size_t> counts;
   counts.reserve(m_positions.size());
   for (const auto& p : m_positions)
@@ -262,7 +330,7 @@ void RestrictionMapView::DrawMap() {
   m_image = QImage(width, height, QImage::Format_RGB32);
   m_image.fill(Qt::white);
   QPainter painter(&m_image);
-  const QFont font = m_context.font();
+  const QFont font = m_context.displayFont();
   painter.setFont(font);
   painter.setPen(QPen(m_context.textColour(), 1));
   const QFontMetrics metrics(font);
@@ -319,11 +387,11 @@ void RestrictionMapView::mouseMoved(int x) {
   // The position under the mouse on the picture as drawn.
   const int width = m_image.isNull() ? pictureWidth() : m_image.width();
   const std::string status = MapMouseStatus(x, m_textLength, width, m_columns);
-  m_context.status(QString::fromStdString(status));
+  m_context.showStatus(QString::fromStdString(status));
 }
 
 void RestrictionMapView::Img_REMapClick() {
-  widgets::SequenceEdit* report = m_context.report;
+  widgets::SequenceEdit* report = m_report;
   report->setSelection(report->selectionStart(), 0);
   if (m_image.isNull())
     return;
@@ -333,7 +401,7 @@ void RestrictionMapView::Img_REMapClick() {
 }
 
 void RestrictionMapView::REResMapSelectionChange() {
-  if (m_context.report->selectionLength() != 0 && m_selected) {
+  if (m_report->selectionLength() != 0 && m_selected) {
     m_selected = false;
     showImage();
   }
@@ -346,7 +414,7 @@ void RestrictionMapView::copyMap() {
 }
 
 void RestrictionMapView::fontChanged() {
-  m_scroll->setFont(m_context.font());
+  m_scroll->setFont(m_context.displayFont());
   if (m_names.empty())
     return;
   measureColumns();
@@ -374,7 +442,7 @@ bool RestrictionMapView::exportMap(const QString& path) {
   if (svg) {
     // The text as the screen sets it: the font's own pixel size (not its line height) and
     // each text at the width the screen gives it.
-    const QFont font = m_context.font();
+    const QFont font = m_context.displayFont();
     const QFontMetrics metrics(font);
     MapSvgStyle style;
     style.FontFamily = font.family().toStdString();

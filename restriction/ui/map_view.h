@@ -18,44 +18,28 @@ class QLabel;
 class QScrollArea;
 class QSplitter;
 
+class QPushButton;
+
 namespace strandly::widgets {
-class JobBar;
 class SequenceEdit;
+class ToolContext;
 }  // namespace strandly::widgets
 
 namespace strandly::restriction {
 
-// What the restriction map page needs from the window that hosts it.
-struct MapPageContext {
-  // The page's report box: the host's box for this page, which the page lays out under the
-  // picture (the host keeps using it as it uses its other page boxes).
-  widgets::SequenceEdit* report = nullptr;
-  // The host's progress bar, Cancel button and job runner.
-  widgets::JobBar* jobs = nullptr;
-  // The sequence the map is made of; read when the command starts.
-  std::function<std::string_view()> text;
-  std::function<QFont()> font;
-  std::function<QColor()> textColour;
-  // The folder the export dialog opens in.
-  std::function<QString()> startFolder;
-  // The folder holding the enzyme list.
-  std::function<std::string()> dataFolder;
-  // Once a map is ready: the page shown, the commands that do not apply there disabled and
-  // the page marked as built. Also before a refusal, as the command has always done.
-  std::function<void()> begin;
-  // The base under the mouse ("approx. 1234", or empty).
-  std::function<void(const QString&)> status;
-};
-
 // The RestrictionMap page: the map command, the drawn map above the report, the mouse line,
 // selection by click, copy, printing, export, and redrawing on resize and font changes.
-// The scan and the report are made on the host's job runner from a copy of the text; a
-// cancelled map leaves the page and the document as they were.
+// The page lays out the host's box for this page (the report) under the picture; the host
+// keeps using that box as it uses its other page boxes. The scan and the report are made
+// on the host's job runner from a copy of the document's text; a cancelled map leaves the
+// page and the document as they were. The map follows the document: an edit of the text
+// clears it, and once the document's topology is no longer the one the map was made for,
+// the page says so above the map and offers to make it again.
 class RestrictionMapView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit RestrictionMapView(MapPageContext context, QWidget* parent = nullptr);
+  explicit RestrictionMapView(widgets::ToolContext& context, QWidget* parent = nullptr);
   ~RestrictionMapView() override;
 
   // The map command. From this many bases on, it runs on the host's job runner.
@@ -72,9 +56,10 @@ class RestrictionMapView : public QWidget {
   void fontChanged();
   // Writes the map as a PNG or (by the file's suffix) an SVG picture; false with a message.
   bool exportMap(const QString& path);
-  // The next map reads the text as a circle (sites across the origin) or as a line.
-  void setShape(Topology shape) { m_shape = shape; }
-  Topology shape() const { return m_shape; }
+  // Whether a map is shown that no longer fits the document (see outOfDateText()).
+  bool outOfDate() const;
+  // The line above an out-of-date map; empty while the map fits.
+  QString outOfDateText() const;
 
  signals:
   // A map was made and drawn (after a job: once its result is on the page).
@@ -87,6 +72,8 @@ class RestrictionMapView : public QWidget {
  private:
   struct Made;
   void showMade(Made& made, const std::string& enzymePath);
+  void documentChanged(unsigned changes);
+  void updateOutOfDate();
   void measureColumns();
   void showImage();
   void removeMouseLine();
@@ -95,7 +82,10 @@ class RestrictionMapView : public QWidget {
   int pictureWidth() const;
   int widthToDraw(int height) const;
 
-  MapPageContext m_context;
+  widgets::ToolContext& m_context;
+  widgets::SequenceEdit* m_report;
+  QWidget* m_outOfDate;  // the line above a map that no longer fits, with its Refresh
+  QLabel* m_outOfDateText;
   QSplitter* m_split;
   QScrollArea* m_scroll;
   QLabel* m_picture;
@@ -107,7 +97,10 @@ class RestrictionMapView : public QWidget {
   MapColumns m_columns;
   QImage m_image;  // the map in its normal colours
   bool m_selected = false;
-  Topology m_shape = Topology::Linear;
+  // The topology the shown map was made for.
+  Topology m_madeShape = Topology::Linear;
+  // Counts the edits of the text: a map made from an older text is never shown.
+  unsigned m_textGeneration = 0;
 };
 
 }  // namespace strandly::restriction

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -27,17 +26,30 @@
 #include <algorithm>
 #include <set>
 
+#include "document/save_policy.h"
+#include "document/sequence_document.h"
 #include "restriction/digest.h"
 #include "restriction/ui/drawing_view.h"
 #include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/data_folder.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/replaced_file.h"
+#include "widgets/sequence_edit.h"
+#include "widgets/tool_context.h"
 
 namespace strandly::restriction {
 namespace {
 
 using widgets::MessageBox;
+using widgets::ToolContext;
+using Change = document::SequenceDocument::Change;
+
+// The changes that alter what the window shows: the bases, their name, their topology and
+// the features placed in them.
+constexpr unsigned kShownChanges =
+    Change::TextChanged | Change::TopologyChanged | Change::PathChanged | Change::RecordsChanged;
 
 Colour fromQColor(const QColor& c) {
   return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
@@ -58,8 +70,8 @@ QString rangeText(std::int64_t start, std::int64_t end) {
 
 }  // namespace
 
-PlasmidMapWindow::PlasmidMapWindow(PlasmidMapContext context, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_context(std::move(context)) {
+PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
+    : ToolWindow(context, parent) {
   setObjectName(QStringLiteral("PlasmidMapWindow"));
   setWindowTitle(QStringLiteral("Plasmid Map and Digest"));
   auto* layout = new QVBoxLayout(this);
@@ -77,6 +89,22 @@ PlasmidMapWindow::PlasmidMapWindow(PlasmidMapContext context, QWidget* parent)
   resize(1100, 760);
   loadEnzymes();
   widgets::NameControls(*this);
+  connect(&context, &ToolContext::documentChanged, this, &PlasmidMapWindow::documentChanged);
+}
+
+void PlasmidMapWindow::documentChanged(unsigned changes) {
+  if ((changes & kShownChanges) == 0)
+    return;
+  if (isVisible())
+    refresh();
+  else
+    m_stale = true;
+}
+
+void PlasmidMapWindow::showEvent(QShowEvent* event) {
+  if (m_stale)
+    refresh();
+  ToolWindow::showEvent(event);
 }
 
 void PlasmidMapWindow::buildMapTab(QWidget* tab) {
@@ -131,10 +159,7 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
 
   connect(m_doubleCutters, &QCheckBox::toggled, this, &PlasmidMapWindow::redrawMap);
   connect(m_mapEnzymes, &QLineEdit::editingFinished, this, &PlasmidMapWindow::redrawMap);
-  connect(m_mapView, &DrawingView::rangeClicked, this, [this](std::int64_t a, std::int64_t b) {
-    if (m_context.select)
-      m_context.select(a, b);
-  });
+  connect(m_mapView, &DrawingView::rangeClicked, this, &PlasmidMapWindow::selectInDna);
   connect(m_featureList, &QTreeWidget::itemClicked, this, &PlasmidMapWindow::featureChosen);
   connect(m_featureList, &QTreeWidget::itemActivated, this, &PlasmidMapWindow::featureChosen);
   connect(exportButton, &QPushButton::clicked, this, [this] {
@@ -274,7 +299,8 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
 }
 
 void PlasmidMapWindow::loadEnzymes() {
-  const Result<EnzymeList> file = LoadEnzymeFile(m_context.enzymeFile);
+  const Result<EnzymeList> file =
+      LoadEnzymeFile(EnzymeDataPath(widgets::DataFolder().toStdString()));
   m_entries = file ? file->Entries : std::vector<EnzymeEntry>{};
   m_enzymeError = file ? QString() : QString::fromStdString(file.refusal().message);
   std::set<std::string> seen;
@@ -292,31 +318,50 @@ void PlasmidMapWindow::filterEnzymes(const QString& text) {
   }
 }
 
-void PlasmidMapWindow::showOrRaise() {
-  refresh();
-  show();
-  raise();
-  activateWindow();
+std::string PlasmidMapWindow::mapName() const {
+  const document::SequenceDocument& doc = context().document();
+  if (const records::Record* r = doc.singleRecord(); r != nullptr && !r->name.empty())
+    return r->name;
+  return doc.hasFile() ? document::BaseNameOf(doc.filePath()) : std::string("sequence");
+}
+
+std::vector<MapFeature> PlasmidMapWindow::documentFeatures() const {
+  // The features as the document places them in its extracted bases (every record's, in
+  // the joined sequence), while they hold.
+  const document::SequenceDocument& doc = context().document();
+  if (!doc.featuresHold())
+    return {};
+  records::Record placed;
+  placed.topology = m_shape;
+  for (const records::PlacedFeature& p : doc.placedFeatures()) {
+    records::Feature feature = doc.records()[p.record].features[p.feature];
+    feature.location = p.location;
+    placed.features.push_back(std::move(feature));
+  }
+  const auto length = static_cast<std::int64_t>(m_text.size());
+  std::vector<MapFeature> features;
+  for (MapFeature& f : MapFeaturesOf(placed)) {
+    if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
+      features.push_back(std::move(f));
+  }
+  return features;
 }
 
 void PlasmidMapWindow::refresh() {
   widgets::BusyCursor busy;
-  m_text = m_context.text ? std::string(m_context.text()) : std::string();
-  m_shape = m_context.shape ? m_context.shape() : Topology::Linear;
-  m_features.clear();
-  const auto length = static_cast<std::int64_t>(m_text.size());
-  if (const records::Record* record = m_context.record ? m_context.record() : nullptr) {
-    for (MapFeature& f : MapFeaturesOf(*record)) {
-      if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
-        m_features.push_back(std::move(f));
-    }
-  }
+  m_stale = false;
+  const document::SequenceDocument& doc = context().document();
+  // Only extracted bases are a sequence: text as typed or opened may hold anything.
+  m_text = doc.basesExtracted() ? std::string(doc.text()) : std::string();
+  m_shape = doc.topology();
+  m_features = documentFeatures();
   m_cutters.clear();
   if (!m_text.empty() && !m_entries.empty()) {
     const Result<ScanResult> scan = ScanAllShaped(m_text, m_entries, m_shape);
     if (scan)
       m_cutters = EnzymesCuttingAtMost(m_entries, scan->Positions, 2);
   }
+  const auto length = static_cast<std::int64_t>(m_text.size());
   m_featureList->clear();
   for (std::size_t k = 0; k < m_features.size(); ++k) {
     const MapFeature& f = m_features[k];
@@ -330,23 +375,44 @@ void PlasmidMapWindow::refresh() {
     item->setTextAlignment(4, Qt::AlignRight);
     m_featureList->addTopLevelItem(item);
   }
-  // Lanes follow the text: their cuts are found again.
-  std::vector<Lane> lanes;
-  lanes.swap(m_lanes);
-  m_laneList->clear();
-  for (const Lane& lane : lanes)
-    addLane(lane.Enzymes);
+  // Lanes follow the text: their cuts are found again; a lane keeps its enzymes while
+  // there is no sequence to cut.
+  for (int k = 0; k < laneCount(); ++k) {
+    Lane& lane = m_lanes[static_cast<std::size_t>(k)];
+    lane.Fragments.clear();
+    if (!m_text.empty()) {
+      const auto cuts = CutsOfEnzymes(m_text, m_entries, lane.Enzymes, m_shape);
+      lane.Fragments = Digest(length, m_shape, cuts).Fragments;
+    }
+    m_laneList->item(k)->setText(laneText(lane));
+  }
+  showLaneFragments(m_laneList->currentRow());
   redrawMap();
   redrawGel();
 }
 
 void PlasmidMapWindow::featureChosen() {
   QTreeWidgetItem* item = m_featureList->currentItem();
-  if (item == nullptr || !m_context.select)
+  if (item == nullptr)
     return;
   const auto k = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
   if (k < m_features.size())
-    m_context.select(m_features[k].Start, m_features[k].End);
+    selectInDna(m_features[k].Start, m_features[k].End);
+}
+
+void PlasmidMapWindow::selectInDna(std::int64_t start, std::int64_t end) {
+  const auto length = static_cast<std::int64_t>(m_text.size());
+  // The page is a line: a range through the origin is shown from its start to the end.
+  if (end < start)
+    end = length;
+  // The map is of the document as it is; positions beyond its text are not selected.
+  if (start < 1 || start > length ||
+      length != static_cast<std::int64_t>(context().document().text().size()) ||
+      !context().requestPage(ToolContext::DNA))
+    return;
+  widgets::SequenceEdit* box = context().pageBox(ToolContext::DNA);
+  box->setSelection(static_cast<qsizetype>(start - 1), static_cast<qsizetype>(end - start + 1));
+  context().raiseDocument();
 }
 
 PicturePalette PlasmidMapWindow::screenPalette() const {
@@ -381,7 +447,7 @@ Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
   options.FontFamily = "DejaVu Sans Mono, monospace";
   options.Width = 1000;
   options.Height = 800;
-  std::string name = m_context.name ? m_context.name() : std::string();
+  std::string name = mapName();
   if (name.empty())
     name = "sequence";
   return LayoutPlasmidMap(name, static_cast<std::int64_t>(m_text.size()), m_shape, m_features,
@@ -393,7 +459,11 @@ void PlasmidMapWindow::redrawMap() {
   if (m_text.empty()) {
     m_map = Drawing{};
     m_mapView->setDrawing(m_map);
-    m_mapStatus->setText(QStringLiteral("No sequence: type or open one in the DNA page."));
+    m_mapStatus->setText(
+        context().document().text().empty()
+            ? QStringLiteral("No sequence: type or open one in the DNA page.")
+            : QStringLiteral("No map: the DNA page's bases are not extracted. Press Base "
+                             "extraction to map them."));
     return;
   }
   m_map = drawMap(screenPalette());
@@ -433,22 +503,27 @@ void PlasmidMapWindow::setLadderIndex(int index) {
   m_ladder->setCurrentIndex(index);
 }
 
+QString PlasmidMapWindow::laneText(const Lane& lane) const {
+  const std::size_t count = lane.Fragments.size();
+  return QStringLiteral("%1  (%2)")
+      .arg(QString::fromStdString(lane.Label),
+           m_text.empty() ? QStringLiteral("no sequence")
+           : count == 1   ? QStringLiteral("1 fragment")
+                          : QStringLiteral("%1 fragments").arg(count));
+}
+
 bool PlasmidMapWindow::addLane(const std::vector<std::string>& names) {
-  std::vector<std::string> unknown;
-  const auto cuts = CutsOfEnzymes(m_text, m_entries, names, m_shape, &unknown);
+  const auto cuts = CutsOfEnzymes(m_text, m_entries, names, m_shape);
   if (cuts.empty())
     return false;
   Lane lane;
   for (const EnzymeCuts& c : cuts)
     lane.Enzymes.push_back(c.Name);
   lane.Label = JoinEnzymeNames(lane.Enzymes);
-  lane.Fragments = Digest(static_cast<std::int64_t>(m_text.size()), m_shape, cuts).Fragments;
+  if (!m_text.empty())
+    lane.Fragments = Digest(static_cast<std::int64_t>(m_text.size()), m_shape, cuts).Fragments;
+  m_laneList->addItem(laneText(lane));
   m_lanes.push_back(std::move(lane));
-  const std::size_t count = m_lanes.back().Fragments.size();
-  m_laneList->addItem(QStringLiteral("%1  (%2)")
-                          .arg(QString::fromStdString(m_lanes.back().Label))
-                          .arg(count == 1 ? QStringLiteral("1 fragment")
-                                          : QStringLiteral("%1 fragments").arg(count)));
   m_laneList->setCurrentRow(laneCount() - 1);
   redrawGel();
   return true;
@@ -509,18 +584,15 @@ void PlasmidMapWindow::redrawGel() {
   if (m_ladder->currentIndex() == m_ladder->count() - 1 &&
       !ParseLadder(m_customLadder->text().toStdString()))
     status += QStringLiteral(" The custom ladder needs two or more sizes; the 1 kb ladder is shown.");
+  if (m_text.empty() && laneCount() > 0)
+    status += QStringLiteral(" No bands: there are no extracted bases to digest.");
   m_gelStatus->setText(status);
 }
 
 QString PlasmidMapWindow::askFileName(const QString& title, const QString& suggested) {
-  if (!m_nextFileName.isEmpty()) {
-    QString path = m_nextFileName;
-    m_nextFileName.clear();
-    return path;
-  }
-  return QFileDialog::getSaveFileName(this, title, suggested,
-                                      QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png);;"
-                                                     "PDF files (*.pdf)"));
+  return widgets::AskSaveFileName(this, title, suggested,
+                                  QStringLiteral("SVG pictures (*.svg);;PNG pictures (*.png);;"
+                                                 "PDF files (*.pdf)"));
 }
 
 bool PlasmidMapWindow::exportPicture(const QString& path, bool gel) {
@@ -544,13 +616,10 @@ void PlasmidMapWindow::print(bool gel) {
   widgets::ReplacedFile pdf;
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     // No printer installed: a PDF file instead of printing into nowhere.
-    const QString path = m_nextFileName.isEmpty()
-                             ? QFileDialog::getSaveFileName(
-                                   this, QStringLiteral("No printer is installed: print to a PDF file"),
-                                   gel ? QStringLiteral("gel.pdf") : QStringLiteral("map.pdf"),
-                                   QStringLiteral("PDF files (*.pdf)"))
-                             : m_nextFileName;
-    m_nextFileName.clear();
+    const QString path = widgets::AskSaveFileName(
+        this, QStringLiteral("No printer is installed: print to a PDF file"),
+        gel ? QStringLiteral("gel.pdf") : QStringLiteral("map.pdf"),
+        QStringLiteral("PDF files (*.pdf)"));
     if (path.isEmpty())
       return;
     const QString name = pdf.start(path);
@@ -584,7 +653,7 @@ void PlasmidMapWindow::changeEvent(QEvent* event) {
     redrawMap();
     redrawGel();
   }
-  QWidget::changeEvent(event);
+  ToolWindow::changeEvent(event);
 }
 
 }  // namespace strandly::restriction

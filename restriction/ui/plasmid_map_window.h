@@ -1,11 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "records/record.h"
@@ -14,6 +10,7 @@
 #include "restriction/enzyme_file.h"
 #include "restriction/gel.h"
 #include "restriction/plasmid_map.h"
+#include "widgets/tool_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,28 +25,20 @@ namespace strandly::restriction {
 
 class DrawingView;
 
-// What the map window needs of the document, and how it selects in the DNA page.
-struct PlasmidMapContext {
-  std::function<std::string_view()> text;             // the DNA page's text
-  std::function<std::string()> name;                  // for the middle of the map
-  std::function<const records::Record*()> record;     // features; null when there are none
-  std::function<Topology()> shape;                       // the document's topology
-  // Selects 1-based bases start..end in the DNA page (start > end: through the origin).
-  std::function<void(std::int64_t start, std::int64_t end)> select;
-  std::string enzymeFile;                             // redata.dat
-};
-
 // The plasmid map (features, unique cutters, a feature list) and the virtual digest with its
-// gel, as two tabs of one tool window.
-class PlasmidMapWindow : public QWidget {
+// gel, as two tabs of one tool window. Both show the document as it is: its extracted
+// bases, its name, its topology and, while they hold, its features. Every change of the
+// document reaches a shown window at once; a hidden one reads the document when it is
+// shown again. Text typed or opened but not extracted is not mapped: the window says so
+// and keeps its lanes' enzymes for the extracted sequence.
+class PlasmidMapWindow : public widgets::ToolWindow {
   Q_OBJECT
 
  public:
-  explicit PlasmidMapWindow(PlasmidMapContext context, QWidget* parent = nullptr);
+  explicit PlasmidMapWindow(widgets::ToolContext& context, QWidget* parent = nullptr);
 
   // Reads the document again and redraws both tabs.
   void refresh();
-  void showOrRaise();
 
   // The digest tab: a lane for these enzyme names; false when none of them is known.
   bool addLane(const std::vector<std::string>& names);
@@ -64,16 +53,20 @@ class PlasmidMapWindow : public QWidget {
   bool exportPicture(const QString& path, bool gel);
   void copyPicture(bool gel);
   void print(bool gel);
-  // Tests and scripts: the next file dialog is skipped for this name.
-  void setNextFileName(const QString& path) { m_nextFileName = path; }
 
  protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMapTab(QWidget* tab);
   void buildDigestTab(QWidget* tab);
   void loadEnzymes();
+  void documentChanged(unsigned changes);
+  // Selects 1-based bases start..end in the DNA page (start > end: through the origin).
+  void selectInDna(std::int64_t start, std::int64_t end);
+  std::string mapName() const;
+  std::vector<MapFeature> documentFeatures() const;
   void redrawMap();
   void redrawGel();
   void filterEnzymes(const QString& text);
@@ -86,11 +79,14 @@ class PlasmidMapWindow : public QWidget {
   Ladder currentLadder() const;
   QString askFileName(const QString& title, const QString& suggested);
 
-  PlasmidMapContext m_context;
   std::vector<EnzymeEntry> m_entries;
   QString m_enzymeError;
+  // What the window shows, read from the document at the last refresh: its extracted bases
+  // (empty before extraction) and their topology.
   std::string m_text;
   Topology m_shape = Topology::Linear;
+  // Set by a change of the document while the window is hidden: it reads it when shown.
+  bool m_stale = true;
   std::vector<MapFeature> m_features;
   std::vector<MapEnzyme> m_cutters;  // cutting once or twice
   Drawing m_map;
@@ -99,8 +95,9 @@ class PlasmidMapWindow : public QWidget {
   struct Lane {
     std::vector<std::string> Enzymes;
     std::string Label;
-    std::vector<Fragment> Fragments;
+    std::vector<Fragment> Fragments;  // of m_text; none while there is no sequence
   };
+  QString laneText(const Lane& lane) const;
   std::vector<Lane> m_lanes;
 
   QTabWidget* m_tabs = nullptr;
@@ -119,7 +116,6 @@ class PlasmidMapWindow : public QWidget {
   QTreeWidget* m_fragmentList = nullptr;
   DrawingView* m_gelView = nullptr;
   QLabel* m_gelStatus = nullptr;
-  QString m_nextFileName;
 };
 
 }  // namespace strandly::restriction

@@ -1,12 +1,8 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
 
 #include <memory>
-
-#include "records/record.h"
-#include "restriction/circular_scan.h"
 
 class QAction;
 
@@ -17,26 +13,24 @@ class ToolContext;
 namespace strandly::restriction {
 
 class PlasmidMapWindow;
-class RestrictionMapView;
 
 // The plasmid map window's place in the main window: the "Circular" command (checkable; it
-// shows and sets the document's topology), the Tools menu and tool button.
+// shows and sets the document's topology) and the map's command, in the Tools menu and on
+// the tool bar.
 class PlasmidTools : public QObject {
   Q_OBJECT
 
  public:
-  PlasmidTools(widgets::ToolContext& context, RestrictionMapView& restrictionView);
+  explicit PlasmidTools(widgets::ToolContext& context);
   ~PlasmidTools() override;
 
   PlasmidMapWindow& window() { return *m_window; }
   QAction* circularAction() const { return m_circular; }
-  Topology shape() const;
 
  private:
   void documentChanged(unsigned changes);
 
   widgets::ToolContext& m_context;
-  RestrictionMapView& m_restrictionView;
   std::unique_ptr<PlasmidMapWindow> m_window;
   QAction* m_circular = nullptr;
   QAction* m_showMap = nullptr;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs the build tree into a temporary prefix, checks the layout, validates the desktop
 # entry, the AppStream metainfo and the MIME types, and runs the installed strandly-cli,
-# which must find its enzyme list under ../share/strandly.
-#   install_test.sh BUILD_DIR DATA_DIR GUI        GUI: 1 when the desktop program is built
+# which must find its enzyme list under ../share/strandly; with WINDOW_TEST (the plasmid map
+# window's test program), runs the windows offscreen from the install tree as well.
+#   install_test.sh BUILD_DIR DATA_DIR GUI [WINDOW_TEST]   GUI: 1 when the desktop program is built
 set -euo pipefail
 build=$1
 data=$2
 gui=$3
+window_test=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
@@ -39,6 +41,20 @@ if ! out=$("$prefix/bin/strandly-cli" restrict "$data/puc18.fasta" 2>"$work/err"
 elif ! grep -q 'EcoRI' <<<"$out"; then
   echo "installed strandly-cli restrict printed no EcoRI line"
   fail=1
+fi
+
+# The windows find the enzyme list under ../share/strandly too: the plasmid map window's test
+# program, placed beside the installed programs, lists the enzymes and digests with them, and
+# the restriction map page maps with them.
+if [ -n "$window_test" ]; then
+  cp "$window_test" "$prefix/bin/"
+  if ! QT_QPA_PLATFORM=offscreen "$prefix/bin/$(basename "$window_test")" \
+      enzymesComeFromTheProgramsDataFolder >"$work/window.log" 2>&1; then
+    echo "the windows run from the install tree did not find their enzymes:"
+    cat "$work/window.log"
+    fail=1
+  fi
+  rm -f "$prefix/bin/$(basename "$window_test")"
 fi
 
 # The bash completion reads the commands and an option's choices from the installed program.

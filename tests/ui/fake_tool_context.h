@@ -7,9 +7,12 @@
 // (`onPageShown`, the boxes' signals).
 
 #include <QAction>
+#include <QColor>
 #include <QFont>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 
 #include <array>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "document/sequence_document.h"
 #include "records/record.h"
 #include "settings/settings.h"
+#include "widgets/job_bar.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/tool_context.h"
 
@@ -136,6 +140,21 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   void repaintStatus() override {
     m_statusCarets.push_back(activeBox()->selectionStart() + activeBox()->selectionLength());
   }
+  // The host's progress bar and Cancel button: not shown, but working as the main window's.
+  strandly::widgets::JobBar& jobBar() const override { return *m_jobs; }
+  QProgressBar& progressBar() { return m_bar; }
+  // As the main window: the page shown and marked as built.
+  void beginRestrictionMap() override {
+    ++m_mapsBegun;
+    m_document.setPageFilled(RestrictionMap);
+    requestPage(RestrictionMap);
+  }
+  // How often the restriction map page said that a map is ready (or refused).
+  int mapsBegun() const { return m_mapsBegun; }
+  void showStatus(const QString& text) override { m_status = text; }
+  // The last text put into the status line's first panel.
+  QString status() const { return m_status; }
+  QColor textColour() const override { return Qt::black; }
   QAction* readOutCommand() const override { return &m_readOut; }
   void addToolCommand(QAction* action, bool toolBar) override {
     m_commands.push_back(action);
@@ -158,4 +177,9 @@ class FakeToolContext : public strandly::widgets::ToolContext {
   std::vector<qsizetype> m_statusCarets;
   std::shared_ptr<std::vector<int>> m_progress = std::make_shared<std::vector<int>>();
   int m_raised = 0;
+  QProgressBar m_bar;
+  QPushButton m_cancel{"Cancel"};
+  strandly::widgets::JobBar* m_jobs = new strandly::widgets::JobBar(&m_bar, &m_cancel, this);
+  int m_mapsBegun = 0;
+  QString m_status;
 };

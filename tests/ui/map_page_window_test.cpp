@@ -10,7 +10,6 @@
 
 #include <memory>
 
-#include "tests/ui/fake_map_page.h"
 #include "tests/ui/fake_tool_context.h"
 
 #include "restriction/ui/map_view.h"
@@ -61,10 +60,10 @@ class MapPageWindowTest : public QObject {
 
  private:
   std::unique_ptr<FakeToolContext> m_context;
-  std::unique_ptr<FakeMapPage> m_page;
+  std::unique_ptr<strandly::restriction::RestrictionMapView> m_page;
 
-  strandly::restriction::RestrictionMapView& map() { return m_page->view(); }
-  QString status() { return m_page->status(); }
+  strandly::restriction::RestrictionMapView& map() { return *m_page; }
+  QString status() { return m_context->status(); }
 
   // The row of an enzyme: its place in the report, whose entries are separated by blank
   // lines; rows lie 30 pixels apart from y = 40.
@@ -102,9 +101,9 @@ class MapPageWindowTest : public QObject {
   void init() {
     MessageBox::setNonInteractive(true);
     m_context = std::make_unique<FakeToolContext>();
-    m_page = std::make_unique<FakeMapPage>(*m_context);
-    m_page->host().resize(700, 450);
-    m_page->host().show();
+    m_page = std::make_unique<strandly::restriction::RestrictionMapView>(*m_context);
+    m_page->resize(700, 450);
+    m_page->show();
     m_context->setDna(kMcs);
     MessageBox::takeShownTexts();
     map().SBReMapClick();
@@ -159,7 +158,7 @@ class MapPageWindowTest : public QObject {
     const int before = map().mapImage().width();
     const DrawnLine old = findLine(map().mapImage(), rowY("EcoRI"));
     QScrollArea* scroll = map().findChild<QScrollArea*>("ScrBx_REMap");
-    m_page->host().resize(900, 450);
+    m_page->resize(900, 450);
     QTRY_VERIFY(scroll->viewport()->width() > before + 100);
     QTRY_COMPARE(map().mapImage().width(), scroll->viewport()->width());
     const QImage image = map().mapImage();

@@ -1,18 +1,19 @@
-// The plasmid map and digest window driven offscreen, on pPCP1, and its commands on a
-// stand-in context.
+// The plasmid map and digest window driven offscreen on a stand-in context: pPCP1 with its
+// features, the digest lanes and the gel, the window following every change of the
+// document, and its commands.
 #include <QAction>
 #include <QCheckBox>
-#include <QTabWidget>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
 
-#include "tests/ui/fake_map_page.h"
 #include "tests/ui/fake_tool_context.h"
 
 #include "core/alphabet.h"
@@ -20,24 +21,50 @@
 #include "restriction/ui/map_view.h"
 #include "restriction/ui/plasmid_map_window.h"
 #include "restriction/ui/plasmid_tools.h"
+#include "widgets/file_dialogs.h"
+#include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using namespace strandly::restriction;
+using strandly::Topology;
 using strandly::widgets::SequenceEdit;
 
 namespace {
 
-strandly::records::Record ReadPPCP1() {
-  QFile file(QStringLiteral(STRANDLY_PPCP1));
-  file.open(QIODevice::ReadOnly);
+std::string ReadFile(const char* path) {
+  QFile file(QString::fromUtf8(path));
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
   const QByteArray bytes = file.readAll();
-  auto read = strandly::records::ReadRecords(std::string_view(bytes.constData(), bytes.size()));
-  return read.records.at(0);
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// What base extraction leaves of a file's text: its sequence lines' letters, upper case.
+std::string ExtractedBases(std::string_view fileText) {
+  std::string bases = strandly::records::SequenceLines(fileText);
+  strandly::core::ExtractInPlace(bases, strandly::core::LetterCase::Upper);
+  return bases;
+}
+
+// Opens a file into the stand-in's DNA page as Open does, then extracts its bases.
+void OpenAndExtract(FakeToolContext& context, const char* path) {
+  const std::string text = ReadFile(path);
+  context.openFile(path, text);
+  context.setDna(ExtractedBases(text));
 }
 
 bool HasText(const Drawing& drawing, const std::string& text) {
   for (const DrawItem& item : drawing.Items) {
     if (item.Type == DrawItem::Kind::Text && item.Text == text)
+      return true;
+  }
+  return false;
+}
+
+// Any text of the drawing holds `part` (a linear map writes its name with its length).
+bool Mentions(const Drawing& drawing, const std::string& part) {
+  for (const DrawItem& item : drawing.Items) {
+    if (item.Type == DrawItem::Kind::Text && item.Text.find(part) != std::string::npos)
       return true;
   }
   return false;
@@ -49,24 +76,28 @@ class PlasmidMapWindowTest : public QObject {
   Q_OBJECT
 
  private:
-  strandly::records::Record m_record;
-  std::string m_text;
-  std::vector<std::pair<std::int64_t, std::int64_t>> m_selected;
+  std::unique_ptr<FakeToolContext> m_context;
+  std::unique_ptr<PlasmidMapWindow> m_window;
 
-  std::unique_ptr<PlasmidMapWindow> makeWindow() {
-    PlasmidMapContext context;
-    context.text = [this]() -> std::string_view { return m_text; };
-    context.name = [this] { return m_record.name; };
-    context.record = [this] { return &m_record; };
-    context.shape = [] { return strandly::Topology::Circular; };
-    context.select = [this](std::int64_t a, std::int64_t b) { m_selected.push_back({a, b}); };
-    context.enzymeFile = STRANDLY_ENZYME_DATA;
-    auto window = std::make_unique<PlasmidMapWindow>(std::move(context));
-    window->resize(1200, 800);
-    window->show();
-    window->refresh();
-    return window;
+  // The window on pPCP1 (circular, 30 features on the map), opened and extracted.
+  void showPPCP1() {
+    OpenAndExtract(*m_context, STRANDLY_PPCP1);
+    QCOMPARE(m_context->document().topology(), Topology::Circular);
+    m_window->resize(1200, 800);
+    m_window->showOrRaise();
   }
+
+  QString mapStatus() const { return m_window->findChild<QLabel*>("MapStatus")->text(); }
+  QString gelStatus() const { return m_window->findChild<QLabel*>("GelStatus")->text(); }
+  // The lengths in the fragment list (the current lane's), as shown.
+  QStringList fragmentLengths() const {
+    auto* list = m_window->findChild<QTreeWidget*>("FragmentList");
+    QStringList lengths;
+    for (int k = 0; k < list->topLevelItemCount(); ++k)
+      lengths << list->topLevelItem(k)->text(3);
+    return lengths;
+  }
+  static QString bp(qlonglong n) { return QLocale().toString(n) + " bp"; }
 
   void shoot(QWidget& widget, const char* name) {
     const QByteArray folder = qgetenv("STRANDLY_SHOTS");
@@ -75,83 +106,197 @@ class PlasmidMapWindowTest : public QObject {
   }
 
  private slots:
-  void initTestCase() {
-    m_record = ReadPPCP1();
-    m_text = m_record.sequence;
-    strandly::core::ExtractInPlace(m_text, strandly::core::LetterCase::Upper);
+  void init() {
+    strandly::widgets::MessageBox::setNonInteractive(true);
+    m_context = std::make_unique<FakeToolContext>();
+    m_window = std::make_unique<PlasmidMapWindow>(*m_context);
+  }
+  void cleanup() {
+    strandly::widgets::ClearFileDialogAnswers();
+    m_window.reset();
+    m_context.reset();
   }
 
   void mapListsFeaturesAndSelectsThem() {
-    auto window = makeWindow();
-    auto* list = window->findChild<QTreeWidget*>("FeatureList");
+    showPPCP1();
+    auto* list = m_window->findChild<QTreeWidget*>("FeatureList");
     QVERIFY(list);
     QCOMPARE(list->topLevelItemCount(), 30);
-    QVERIFY(HasText(window->mapDrawing(), "NC_005816"));
-    QVERIFY(HasText(window->mapDrawing(), "pla"));
-    QVERIFY(HasText(window->mapDrawing(), "HindIII (7835)"));
+    QVERIFY(HasText(m_window->mapDrawing(), "NC_005816"));
+    QVERIFY(HasText(m_window->mapDrawing(), "pla"));
+    QVERIFY(HasText(m_window->mapDrawing(), "HindIII (7835)"));
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(9609) + ", 30 features"),
+             qPrintable(mapStatus()));
     // A row of the list selects the feature's range in the DNA page.
     QTreeWidgetItem* pla = list->findItems("pla", Qt::MatchExactly).value(0);
     QVERIFY(pla);
     list->setCurrentItem(pla);
     emit list->itemClicked(pla, 0);
-    QCOMPARE(m_selected.back(), (std::pair<std::int64_t, std::int64_t>{6664, 7602}));
-    shoot(*window, "plasmid_map_ppcp1.png");
+    SequenceEdit* dna = m_context->pageBox(FakeToolContext::DNA);
+    QCOMPARE(dna->selectionStart(), qsizetype(6663));
+    QCOMPARE(dna->selectionLength(), qsizetype(7602 - 6664 + 1));
+    QCOMPARE(m_context->documentRaises(), 1);
+    shoot(*m_window, "plasmid_map_ppcp1.png");
     // The picture takes the window's colours: readable in a dark theme.
-    QPalette dark = window->palette();
+    QPalette dark = m_window->palette();
     dark.setColor(QPalette::Base, QColor(30, 30, 30));
     dark.setColor(QPalette::Text, QColor(230, 230, 230));
-    window->setPalette(dark);
-    QCOMPARE(window->mapDrawing().Background, (Colour{30, 30, 30}));
-    shoot(*window, "plasmid_map_ppcp1_dark.png");
+    m_window->setPalette(dark);
+    QCOMPARE(m_window->mapDrawing().Background, (Colour{30, 30, 30}));
+    shoot(*m_window, "plasmid_map_ppcp1_dark.png");
     // Twice-cutting enzymes come and go with their box.
-    const std::size_t before = window->mapDrawing().Items.size();
-    window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
-    QVERIFY(window->mapDrawing().Items.size() > before);
+    const std::size_t before = m_window->mapDrawing().Items.size();
+    m_window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
+    QVERIFY(m_window->mapDrawing().Items.size() > before);
   }
 
   void digestLanesFragmentsAndGel() {
-    auto window = makeWindow();
-    window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(1);
-    auto* filter = window->findChild<QLineEdit*>("EdEnzymeFilter");
-    auto* enzymes = window->findChild<QListWidget*>("EnzymeList");
+    showPPCP1();
+    m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(1);
+    auto* filter = m_window->findChild<QLineEdit*>("EdEnzymeFilter");
+    auto* enzymes = m_window->findChild<QListWidget*>("EnzymeList");
     QTest::keyClicks(filter, "ecor");
     int shown = 0;
     for (int k = 0; k < enzymes->count(); ++k)
       shown += enzymes->item(k)->isHidden() ? 0 : 1;
     QVERIFY(shown >= 2 && shown < 10);  // EcoRI, EcoRII, EcoRV
-    QVERIFY(window->addLane({"HindIII"}));
-    QVERIFY(window->addLane({"EcoRV", "HindIII"}));
-    QVERIFY(window->addLane({"EcoRI"}));
-    QVERIFY(!window->addLane({"NoSuchI"}));
-    QCOMPARE(window->laneCount(), 3);
+    QVERIFY(m_window->addLane({"HindIII"}));
+    QVERIFY(m_window->addLane({"EcoRV", "HindIII"}));
+    QVERIFY(m_window->addLane({"EcoRI"}));
+    QVERIFY(!m_window->addLane({"NoSuchI"}));
+    QCOMPARE(m_window->laneCount(), 3);
     // pPCP1 has one HindIII site: the circle opens into one fragment of its full length.
-    auto* fragments = window->findChild<QTreeWidget*>("FragmentList");
-    window->findChild<QListWidget*>("LaneList")->setCurrentRow(0);
-    QCOMPARE(fragments->topLevelItemCount(), 1);
-    QCOMPARE(fragments->topLevelItem(0)->text(3), QLocale().toString(9609));
-    QVERIFY(HasText(window->gelDrawing(), "EcoRV/HindIII"));
-    QVERIFY(HasText(window->gelDrawing(), "10000"));  // the ladder's sizes
-    shoot(*window, "digest_gel_three_lanes.png");
+    m_window->findChild<QListWidget*>("LaneList")->setCurrentRow(0);
+    QCOMPARE(fragmentLengths(), QStringList{QLocale().toString(9609)});
+    QVERIFY(HasText(m_window->gelDrawing(), "EcoRV/HindIII"));
+    QVERIFY(HasText(m_window->gelDrawing(), "10000"));  // the ladder's sizes
+    shoot(*m_window, "digest_gel_three_lanes.png");
 
     QTemporaryDir dir;
     for (const char* name : {"map.svg", "map.png", "map.pdf"}) {
       const QString path = dir.filePath(name);
-      QVERIFY(window->exportPicture(path, false));
+      QVERIFY(m_window->exportPicture(path, false));
       QVERIFY(QFileInfo(path).size() > 500);
     }
-    QVERIFY(window->exportPicture(dir.filePath("gel.svg"), true));
+    QVERIFY(m_window->exportPicture(dir.filePath("gel.svg"), true));
     QFile svg(dir.filePath("map.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains(">pla<"));
+    // The Export button asks through the program's save dialog.
+    strandly::widgets::AnswerNextFileDialog(dir.filePath("asked.svg"));
+    m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(0);
+    QTest::mouseClick(m_window->findChild<QPushButton*>("BtnExportMap"), Qt::LeftButton);
+    QVERIFY(QFileInfo(dir.filePath("asked.svg")).size() > 500);
+  }
+
+  // Every change of the document reaches the shown window at once: pUC18 (2,686 bp,
+  // linear, one HindIII site) loses three bases; the map and the HindIII lane follow, from
+  // the caption to the fragments. Text not yet extracted is not mapped as if it were a
+  // sequence, and a newly opened file replaces the plasmid.
+  void theShownWindowFollowsTheDocument() {
+    OpenAndExtract(*m_context, STRANDLY_PUC18);
+    m_window->showOrRaise();
+    QVERIFY(m_window->addLane({"HindIII"}));
+    QVERIFY2(mapStatus().startsWith("Linear, " + bp(2686)), qPrintable(mapStatus()));
+    QVERIFY(Mentions(m_window->mapDrawing(), "pUC18"));
+    QCOMPARE(fragmentLengths(), (QStringList{QLocale().toString(2283), QLocale().toString(403)}));
+
+    // Three bases deleted in the DNA page: no longer the extracted bases the map was of.
+    SequenceEdit* dna = m_context->pageBox(FakeToolContext::DNA);
+    dna->setFocus();
+    dna->setSelection(0, 3);
+    QTest::keyClick(dna, Qt::Key_Delete);
+    QCOMPARE(dna->length(), qsizetype(2683));
+    QVERIFY(!mapStatus().contains(bp(2686)));
+    QVERIFY(mapStatus().contains("not extracted"));
+    QVERIFY(m_window->mapDrawing().Items.empty());
+    QVERIFY(fragmentLengths().isEmpty());
+    QCOMPARE(m_window->laneCount(), 1);  // the lane waits for the sequence
+    QVERIFY(gelStatus().contains("No bands"));
+
+    m_context->setDna(std::string(dna->text()));  // Base extraction again
+    QVERIFY2(mapStatus().startsWith("Linear, " + bp(2683)), qPrintable(mapStatus()));
+    QCOMPARE(fragmentLengths(), (QStringList{QLocale().toString(2280), QLocale().toString(403)}));
+    QVERIFY(m_window->findChild<QListWidget*>("LaneList")->item(0)->text().contains("2 fragments"));
+
+    // The document turns circular: one cut opens the circle into one fragment.
+    m_context->setTopology(Topology::Circular);
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(2683)), qPrintable(mapStatus()));
+    QCOMPARE(fragmentLengths(), QStringList{QLocale().toString(2683)});
+
+    // Another file opened: pUC18 is gone at once, before the new text is extracted.
+    const std::string ppcp1 = ReadFile(STRANDLY_PPCP1);
+    m_context->openFile(STRANDLY_PPCP1, ppcp1);
+    QVERIFY(!mapStatus().contains(bp(2683)));
+    QVERIFY(!Mentions(m_window->mapDrawing(), "pUC18"));
+    QVERIFY(fragmentLengths().isEmpty());
+    m_context->setDna(ExtractedBases(ppcp1));
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(9609) + ", 30 features"),
+             qPrintable(mapStatus()));
+    QVERIFY(HasText(m_window->mapDrawing(), "NC_005816"));
+    QCOMPARE(fragmentLengths(), QStringList{QLocale().toString(9609)});
+
+    // An emptied document leaves nothing on the map.
+    dna->clear();
+    QVERIFY(mapStatus().startsWith("No sequence"));
+    QCOMPARE(m_window->findChild<QTreeWidget*>("FeatureList")->topLevelItemCount(), 0);
+  }
+
+  // A hidden window reads the document when it is shown again, however it is shown.
+  void aHiddenWindowReadsTheDocumentWhenShown() {
+    OpenAndExtract(*m_context, STRANDLY_PUC18);
+    m_window->showOrRaise();
+    QVERIFY(m_window->addLane({"HindIII"}));
+    m_window->hide();
+    m_context->setDna(m_context->dnaText().substr(3));
+    m_context->setTopology(Topology::Circular);
+    m_window->show();
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(2683)), qPrintable(mapStatus()));
+    QCOMPARE(fragmentLengths(), QStringList{QLocale().toString(2683)});
+  }
+
+  // A feature list row selects nothing once the map no longer fits the DNA page, and the
+  // features go when an edit changes the length they were placed in.
+  void featuresHoldOnlyForTheirOwnSequence() {
+    showPPCP1();
+    auto* list = m_window->findChild<QTreeWidget*>("FeatureList");
+    QCOMPARE(list->topLevelItemCount(), 30);
+    SequenceEdit* dna = m_context->pageBox(FakeToolContext::DNA);
+    dna->setSelection(0, 1);
+    QTest::keyClick(dna, Qt::Key_Delete);
+    m_context->setDna(std::string(dna->text()));
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(9608) + ", 0 features"),
+             qPrintable(mapStatus()));
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(!HasText(m_window->mapDrawing(), "pla"));
+    // The name is the file's now: the record's header no longer describes the text.
+    QVERIFY(HasText(m_window->mapDrawing(), "pPCP1_NC_005816"));
+  }
+
+  // The window reads its enzymes from the program's data folder: beside the program in the
+  // build tree, in ../share/strandly once installed (the install test runs this function
+  // from an install tree).
+  void enzymesComeFromTheProgramsDataFolder() {
+    m_context->setDna("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
+    m_window->showOrRaise();
+    QVERIFY(m_window->findChild<QListWidget*>("EnzymeList")->count() > 100);
+    QVERIFY2(!mapStatus().contains("unreadable"), qPrintable(mapStatus()));
+    QVERIFY(m_window->addLane({"EcoRI", "BamHI"}));
+    QCOMPARE(fragmentLengths(), (QStringList{"3", "21", "17"}));
+    // The restriction map page reads the same list.
+    RestrictionMapView page(*m_context);
+    page.SBReMapClick();
+    QVERIFY(strandly::widgets::MessageBox::takeShownTexts().isEmpty());
+    const std::string& report = m_context->pageBox(FakeToolContext::RestrictionMap)->text();
+    QVERIFY(report.find("EcoRI [G!AATTC]\n3\n") != std::string::npos);
   }
 
   void circularCommandFindsSitesAcrossTheOrigin() {
-    FakeToolContext context;
-    FakeMapPage page(context);
-    PlasmidTools tools(context, page.view());
+    RestrictionMapView page(*m_context);
+    PlasmidTools tools(*m_context);
     QAction* circular = nullptr;
     QAction* showMap = nullptr;
-    for (QAction* command : context.toolCommands()) {
+    for (QAction* command : m_context->toolCommands()) {
       if (command->objectName() == "MnuCircular")
         circular = command;
       if (command->objectName() == "MnuPlasmidMap")
@@ -160,18 +305,25 @@ class PlasmidMapWindowTest : public QObject {
     QVERIFY(circular && circular->isCheckable());
     QVERIFY(showMap);
     // The map command goes onto the tool bar, the switch into the menu only.
-    QVERIFY(context.toolBarCommands() == std::vector<QAction*>{showMap});
+    QVERIFY(m_context->toolBarCommands() == std::vector<QAction*>{showMap});
     // EcoRI's site GAATTC split by the origin: AATTC ... G.
-    SequenceEdit* report = context.pageBox(FakeToolContext::RestrictionMap);
-    context.setDna("AATTCTTTTTTTTTG");
-    page.view().SBReMapClick();
-    const std::string linear = report->text();
-    QVERIFY(linear.find("EcoRI [G!AATTC]\nNOT FOUND\n") != std::string::npos);
+    SequenceEdit* report = m_context->pageBox(FakeToolContext::RestrictionMap);
+    m_context->setDna("AATTCTTTTTTTTTG");
+    page.SBReMapClick();
+    QVERIFY(report->text().find("EcoRI [G!AATTC]\nNOT FOUND\n") != std::string::npos);
     circular->setChecked(true);
-    context.setDna("AATTCTTTTTTTTTG");
-    page.view().SBReMapClick();
-    const std::string round = report->text();
-    QVERIFY(round.find("EcoRI [G!AATTC]\n15\n") != std::string::npos);
+    QCOMPARE(m_context->document().topology(), Topology::Circular);
+    m_context->setDna("AATTCTTTTTTTTTG");
+    page.SBReMapClick();
+    QVERIFY(report->text().find("EcoRI [G!AATTC]\n15\n") != std::string::npos);
+    // The command shows the document's topology, whoever set it.
+    m_context->setTopology(Topology::Linear);
+    QVERIFY(!circular->isChecked());
+    // The map command shows the window on the document.
+    showMap->trigger();
+    QVERIFY(tools.window().isVisible());
+    QVERIFY2(tools.window().findChild<QLabel*>("MapStatus")->text().startsWith("Linear, 15 bp"),
+             qPrintable(tools.window().findChild<QLabel*>("MapStatus")->text()));
   }
 };
 

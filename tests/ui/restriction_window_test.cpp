@@ -4,19 +4,21 @@
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
-#include "tests/ui/fake_map_page.h"
 #include "tests/ui/fake_tool_context.h"
 
 #include "restriction/ui/map_view.h"
+#include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
 using Page = FakeToolContext::Page;
+using strandly::Topology;
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;
 
@@ -25,9 +27,9 @@ class RestrictionWindowTest : public QObject {
 
  private:
   std::unique_ptr<FakeToolContext> m_context;
-  std::unique_ptr<FakeMapPage> m_page;
+  std::unique_ptr<strandly::restriction::RestrictionMapView> m_page;
 
-  strandly::restriction::RestrictionMapView& map() { return m_page->view(); }
+  strandly::restriction::RestrictionMapView& map() { return *m_page; }
   SequenceEdit* report() { return m_context->pageBox(Page::RestrictionMap); }
 
  private slots:
@@ -40,9 +42,9 @@ class RestrictionWindowTest : public QObject {
   void init() {
     MessageBox::setNonInteractive(true);
     m_context = std::make_unique<FakeToolContext>();
-    m_page = std::make_unique<FakeMapPage>(*m_context);
-    m_page->host().resize(700, 450);
-    m_page->host().show();
+    m_page = std::make_unique<strandly::restriction::RestrictionMapView>(*m_context);
+    m_page->resize(700, 450);
+    m_page->show();
     // pUC18's multiple cloning site: EcoRI, SacI, KpnI, SmaI, BamHI, XbaI.
     m_context->setDna("AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC");
     MessageBox::takeShownTexts();
@@ -55,7 +57,7 @@ class RestrictionWindowTest : public QObject {
   void commandFillsReportAndPicture() {
     map().SBReMapClick();
     // The host was told once, and showed the page.
-    QCOMPARE(m_page->begun(), 1);
+    QCOMPARE(m_context->mapsBegun(), 1);
     QCOMPARE(m_context->activePage(), Page::RestrictionMap);
     const std::string text = report()->text();
     QVERIFY(text.find("EcoRI [G!AATTC]\n3\n\n") != std::string::npos);
@@ -96,7 +98,7 @@ class RestrictionWindowTest : public QObject {
   void mousePositionInStatusPanel() {
     map().SBReMapClick();
     map().mouseMoved(2);
-    QCOMPARE(m_page->status(), QString());
+    QCOMPARE(m_context->status(), QString());
   }
 
   void exportWritesPngAndSvg() {
@@ -119,6 +121,67 @@ class RestrictionWindowTest : public QObject {
     QVERIFY(map().mapImage().isNull());
     QCOMPARE(map().findChild<QLabel*>("Img_REMap")->size(), QSize(25, 25));
     QCOMPARE(report()->length(), 0);
+  }
+
+  // The page follows the document itself: an edit of the text clears the map.
+  void anEditOfTheTextClearsTheMap() {
+    map().SBReMapClick();
+    SequenceEdit* dna = m_context->pageBox(Page::DNA);
+    dna->setSelection(0, 0);
+    QTest::keyClicks(dna, "A");
+    QVERIFY(map().mapImage().isNull());
+    QCOMPARE(report()->length(), 0);
+  }
+
+  // A map of a text that changed while it was being made is never shown.
+  void aMapOfAnEditedTextIsNotShown() {
+    m_context->jobBar().setBackgroundFrom(1);
+    m_context->jobBar().setStartDelay(300);
+    map().SBReMapClick();
+    QVERIFY(m_context->jobBar().running());
+    m_context->setDna("TTTTTTTTTT");
+    QTRY_VERIFY(!m_context->jobBar().running());
+    QCOMPARE(m_context->mapsBegun(), 0);
+    QVERIFY(map().mapImage().isNull());
+    QCOMPARE(report()->length(), 0);
+  }
+
+  // A map made for a line is out of date once the sequence is circular (and the other way
+  // round): the page says so above the map rather than showing the old sites as current,
+  // and its Refresh makes the map again.
+  void aMapOfTheOtherTopologyIsMarkedOutOfDate() {
+    m_context->setDna("AATTCTTTTTTTTTG");  // EcoRI's site split by the origin
+    map().SBReMapClick();
+    QVERIFY(report()->text().find("EcoRI [G!AATTC]\nNOT FOUND\n") != std::string::npos);
+    auto* line = map().findChild<QWidget*>("MapOutOfDate");
+    auto* text = map().findChild<QLabel*>("MapOutOfDateText");
+    auto* refresh = map().findChild<QPushButton*>("BtnRefreshMap");
+    QVERIFY(line && text && refresh);
+    QVERIFY(!line->isVisible());
+
+    m_context->setTopology(Topology::Circular);
+    QVERIFY(map().outOfDate());
+    QVERIFY(line->isVisible());
+    QCOMPARE(text->text(), QString("Out of date: this map reads the sequence as a line, and the "
+                                   "sequence is circular now."));
+    // Back to the topology it was made for: the map fits again.
+    m_context->setTopology(Topology::Linear);
+    QVERIFY(!line->isVisible());
+    m_context->setTopology(Topology::Circular);
+    QVERIFY(line->isVisible());
+
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QVERIFY(!map().outOfDate());
+    QVERIFY(!line->isVisible());
+    QVERIFY(report()->text().find("EcoRI [G!AATTC]\n15\n") != std::string::npos);
+    QCOMPARE(m_context->activePage(), Page::RestrictionMap);
+
+    m_context->setTopology(Topology::Linear);
+    QCOMPARE(text->text(), QString("Out of date: this map reads the sequence as a circle, and "
+                                   "the sequence is linear now."));
+    // An emptied page has nothing to be out of date.
+    map().clear();
+    QVERIFY(!line->isVisible());
   }
 };
 

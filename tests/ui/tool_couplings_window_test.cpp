@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFile>
 #include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +14,10 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "tests/ui/unnamed_controls.h"
@@ -26,6 +29,8 @@
 #include "primer/ui/primer_window.h"
 #include "readout/ui/read_window.h"
 #include "restriction/ui/map_view.h"
+#include "restriction/ui/plasmid_map_window.h"
+#include "restriction/ui/plasmid_tools.h"
 #include "readout/ui/sound_output.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
@@ -191,6 +196,110 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
 
     QVERIFY(m_main->findChild<QAction*>("MnuCircular"));
     QVERIFY(m_main->findChild<QAction*>("MnuPlasmidMap"));
+  }
+
+  // The plasmid map window follows the main window's document while it is shown: pUC18
+  // (2,686 bp, linear, one HindIII site) loses three bases and is extracted again; the
+  // caption and the HindIII lane give the new length. Another file opened replaces it.
+  void thePlasmidMapFollowsEditsExtractionAndOpen() {
+    QVERIFY(m_main->openFile(STRANDLY_PUC18));
+    m_main->SBBASEClick();
+    m_main->command("MnuPlasmidMap")->trigger();
+    strandly::restriction::PlasmidMapWindow& plasmid = m_tools->plasmidTools().window();
+    QVERIFY(plasmid.addLane({"HindIII"}));
+    auto mapStatus = [&plasmid] { return plasmid.findChild<QLabel*>("MapStatus")->text(); };
+    auto lengths = [&plasmid] {
+      auto* list = plasmid.findChild<QTreeWidget*>("FragmentList");
+      QStringList shown;
+      for (int k = 0; k < list->topLevelItemCount(); ++k)
+        shown << list->topLevelItem(k)->text(3);
+      return shown;
+    };
+    const QLocale locale;
+    QVERIFY2(mapStatus().startsWith("Linear, " + locale.toString(2686) + " bp"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), (QStringList{locale.toString(2283), locale.toString(403)}));
+
+    dna()->setFocus();
+    dna()->setSelection(0, 3);
+    QTest::keyClick(dna(), Qt::Key_Delete);
+    QVERIFY(!mapStatus().contains(locale.toString(2686)));
+    QVERIFY(lengths().isEmpty());
+    m_main->SBBASEClick();
+    QVERIFY2(mapStatus().startsWith("Linear, " + locale.toString(2683) + " bp"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), (QStringList{locale.toString(2280), locale.toString(403)}));
+
+    QVERIFY(m_main->openFile(STRANDLY_PPCP1));
+    QVERIFY(!mapStatus().contains(locale.toString(2683)));
+    QVERIFY(lengths().isEmpty());
+    m_main->SBBASEClick();
+    QVERIFY2(mapStatus().startsWith("Circular, " + locale.toString(9609) + " bp, 30 features"),
+             qPrintable(mapStatus()));
+    QCOMPARE(lengths(), QStringList{locale.toString(9609)});
+  }
+
+  // Tools > Circular is the document's: saving in either format and typing keep it; the
+  // plasmid map and its digest stay circular; a GenBank file saved circular says so in its
+  // LOCUS line and, opened again, is mapped with the sites across its origin.
+  void circularSurvivesSavingTypingAndReopening() {
+    QTemporaryDir dir;
+    // EcoRI's site G!AATTC split by the origin: GA at the end, ATTC at the start.
+    loadExtracted("ATTCTTTTTTTTTTGA");
+    QAction* circular = m_main->command("MnuCircular");
+    circular->trigger();
+    QVERIFY(circular->isChecked());
+    m_main->command("MnuPlasmidMap")->trigger();
+    strandly::restriction::PlasmidMapWindow& plasmid = m_tools->plasmidTools().window();
+    QVERIFY(plasmid.isVisible());
+    QVERIFY(plasmid.addLane({"EcoRI"}));
+    auto mapStatus = [&plasmid] { return plasmid.findChild<QLabel*>("MapStatus")->text(); };
+    auto* fragments = plasmid.findChild<QTreeWidget*>("FragmentList");
+    // One cut opens the circle into one fragment through the origin: from 16 to 15.
+    auto throughOrigin = [fragments](const char* start, const char* end) {
+      return fragments->topLevelItemCount() == 1 && fragments->topLevelItem(0)->text(1) == start &&
+             fragments->topLevelItem(0)->text(2) == end;
+    };
+    QVERIFY2(mapStatus().startsWith("Circular, 16 bp"), qPrintable(mapStatus()));
+    QVERIFY(throughOrigin("16", "15"));
+
+    const QString gb = dir.filePath("ring.gb");
+    m_main->setNextFileName(gb);
+    QVERIFY(m_main->saveAs());
+    QFile saved(gb);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray locus = saved.readLine();
+    QVERIFY2(locus.startsWith("LOCUS") && locus.simplified().split(' ').contains("circular"),
+             locus.constData());
+    QVERIFY(circular->isChecked());
+    m_main->setNextFileName(dir.filePath("ring.fasta"));
+    QVERIFY(m_main->saveAs());
+    QVERIFY(circular->isChecked());
+
+    // One letter typed in the middle: the sequence is still the circle.
+    dna()->setFocus();
+    dna()->setSelection(8, 0);
+    QTest::keyClicks(dna(), "T");
+    QVERIFY(circular->isChecked());
+    m_main->SBBASEClick();
+    QVERIFY2(mapStatus().startsWith("Circular, 17 bp"), qPrintable(mapStatus()));
+    QVERIFY(throughOrigin("17", "16"));
+
+    m_main->setNextFileName(dir.filePath("ring.fasta"));
+    strandly::widgets::MessageBox::presetAnswers({strandly::widgets::MessageBox::Answer::Yes});
+    QVERIFY(m_main->saveAs());
+    circular->trigger();
+    QVERIFY(!circular->isChecked());
+    QVERIFY(mapStatus().startsWith("Linear, 17 bp"));
+    // The GenBank file brings its own topology back, and the restriction map finds the
+    // site across its origin.
+    QVERIFY(m_main->openFile(gb));
+    QVERIFY(circular->isChecked());
+    m_main->SBBASEClick();
+    m_main->command("SBReMap")->trigger();
+    const std::string& report = m_main->pageBox(TFmStrandly::RestrictionMap)->text();
+    QVERIFY(report.find("EcoRI [G!AATTC]\n15\n") != std::string::npos);
+    QVERIFY(throughOrigin("16", "15"));
   }
 
   // Every control of the main window a keyboard reaches has a name a screen reader can say.
