@@ -142,6 +142,7 @@ void ToolSet::followMainWindow() {
   // Keys typed into the DNA page are sounded while the read-out window is shown.
   QObject::connect(context, &ToolContext::dnaKeyPressed, m_read.get(),
                    [this](QKeyEvent* event) { m_read->echoKey(event); });
+  // A new display font reaches every tool box while the font change is still under way.
   QObject::connect(context, &ToolContext::displayFontChanged, context,
                    [this] { applyDisplayFont(); });
 }
