@@ -17,6 +17,10 @@ using mainwindow::TFmStrandly;
 
 MainWindowContext::MainWindowContext(TFmStrandly& main) : m_main(main) {
   connect(&main, &TFmStrandly::dnaTextChanged, this, &ToolContext::dnaTextChanged);
+  connect(&main, &TFmStrandly::pageShown, this, &ToolContext::pageChanged);
+  connect(&main, &TFmStrandly::shownSelectionChanged, this, &ToolContext::selectionChanged);
+  connect(&main, &TFmStrandly::dnaKeyPressed, this, &ToolContext::dnaKeyPressed);
+  connect(&main, &TFmStrandly::displayFontApplied, this, &ToolContext::displayFontChanged);
   connect(main.documentSignals(), &mainwindow::DocumentSignals::changed, this,
           &ToolContext::documentChanged);
 }

@@ -23,6 +23,7 @@
 #include "similarity/ui/blastn_window.h"
 #include "widgets/accessible_names.h"
 #include "widgets/data_folder.h"
+#include "widgets/sequence_edit.h"
 
 namespace strandly::app {
 
@@ -52,6 +53,7 @@ ToolSet::ToolSet(TFmStrandly& main, readout::SoundOutput* sound)
   m_sixFrames = std::make_unique<frames::TFmSixFrames>(*m_context);
   m_plasmid = std::make_unique<restriction::PlasmidTools>(*m_context);
   main.setToolHooks(this);
+  followMainWindow();
   addSixFramesCommand();
 
   QObject::connect(main.command("Find1"), &QAction::triggered, m_search.get(),
@@ -99,12 +101,39 @@ ToolSet::~ToolSet() {
   m_main.setToolHooks(nullptr);
 }
 
-void ToolSet::setSearchAmbiguousEnabled(bool enabled) {
-  m_search->setAmbiguousEnabled(enabled);
+void ToolSet::followMainWindow() {
+  using widgets::ToolContext;
+  using Page = ToolContext::Page;
+  ToolContext* context = m_context.get();
+  // A page switch stops the read-out first; then the search window offers its ambiguity box
+  // on the pages of sequence letters (DNA, Complement, Reverse) and the primer search its
+  // Find on the DNA page only.
+  QObject::connect(context, &ToolContext::pageChanged, m_read.get(),
+                   [this] { m_read->stopReading(); });
+  QObject::connect(context, &ToolContext::pageChanged, m_search.get(), [this](Page page) {
+    m_search->setAmbiguousEnabled(page == Page::DNA || page == Page::Complement ||
+                                  page == Page::Reverse);
+  });
+  QObject::connect(context, &ToolContext::pageChanged, m_primer.get(), [this](Page page) {
+    m_primer->setFindEnabledOnDnaPage(page == Page::DNA);
+  });
+  // A selection change clears the read-out's letter; one that starts after the first
+  // character lets the search go on from the caret.
+  QObject::connect(context, &ToolContext::selectionChanged, m_read.get(), [this](Page page) {
+    m_read->selectionChanged(page == Page::DNA);
+  });
+  QObject::connect(context, &ToolContext::selectionChanged, m_search.get(), [this](Page page) {
+    if (m_context->pageBox(page)->selectionStart() > 0)
+      m_search->selectionMovedFromTop();
+  });
+  // Keys typed into the DNA page are sounded while the read-out window is shown.
+  QObject::connect(context, &ToolContext::dnaKeyPressed, m_read.get(),
+                   [this](QKeyEvent* event) { m_read->echoKey(event); });
+  // A new display font reaches every tool box while the font change is still under way.
+  QObject::connect(context, &ToolContext::displayFontChanged, context,
+                   [this] { applyDisplayFont(); });
 }
-void ToolSet::selectionMovedFromTop() {
-  m_search->selectionMovedFromTop();
-}
+
 void ToolSet::closeSearch() {
   m_search->hide();
 }
@@ -121,7 +150,6 @@ void ToolSet::applyDisplayFont() {
   m_blastn->applyDisplayFont();
   m_sixFrames->applyDisplayFont();
   m_map->fontChanged();
-  emit m_context->displayFontChanged();
 }
 void ToolSet::storeWindowPlaces() {
   if (m_primer->isVisible())
@@ -132,15 +160,6 @@ void ToolSet::clearRestrictionMap() {
 }
 bool ToolSet::readOutRunning() const {
   return m_read->isRunning();
-}
-void ToolSet::stopReadOut() {
-  m_read->stopReading();
-}
-void ToolSet::readOutSelectionChanged(bool onDnaPage) {
-  m_read->selectionChanged(onDnaPage);
-}
-void ToolSet::echoKey(QKeyEvent* event) {
-  m_read->echoKey(event);
 }
 void ToolSet::copyRestrictionMap() {
   m_map->copyMap();
@@ -157,9 +176,6 @@ void ToolSet::closeSimilarity() {
 }
 void ToolSet::resetSimilarity() {
   m_blastn->resetForNewDna();
-}
-void ToolSet::setPrimerFindEnabledOnDnaPage(bool onDnaPage) {
-  m_primer->setFindEnabledOnDnaPage(onDnaPage);
 }
 void ToolSet::closePrimerSearch() {
   if (!m_primer->isVisible())

@@ -57,14 +57,10 @@ class ToolSet : public mainwindow::ToolWindowHooks {
   // What the tool windows see of the main window.
   widgets::ToolContext& context() { return *m_context; }
 
-  void setSearchAmbiguousEnabled(bool enabled) override;
-  void selectionMovedFromTop() override;
   void closeSearch() override;
   void resetSelector() override;
   void closeSelector() override;
-  void applyDisplayFont() override;
   void storeWindowPlaces() override;
-  void setPrimerFindEnabledOnDnaPage(bool onDnaPage) override;
   void closePrimerSearch() override;
   void clearPrimerResults() override;
   void closeSimilarity() override;
@@ -73,12 +69,13 @@ class ToolSet : public mainwindow::ToolWindowHooks {
   void copyRestrictionMap() override;
   QImage restrictionMapImage() const override;
   bool readOutRunning() const override;
-  void stopReadOut() override;
-  void readOutSelectionChanged(bool onDnaPage) override;
-  void echoKey(QKeyEvent* event) override;
 
  private:
   void addSixFramesCommand();
+  // The tool windows follow the main window through the context's signals.
+  void followMainWindow();
+  // Every tool window box takes the display font.
+  void applyDisplayFont();
 
   mainwindow::TFmStrandly& m_main;
   std::unique_ptr<MainWindowContext> m_context;

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QKeyEvent>
 #include <QObject>
 #include <QString>
 
@@ -99,8 +100,16 @@ class ToolContext : public QObject {
   void documentChanged(unsigned changes);
   // The DNA text changed (after the document's own change handling).
   void dnaTextChanged();
-  // A new display font was applied to the document's boxes.
+  // A new display font was applied to the document's boxes; every tool box takes it now,
+  // while fontChanging() is still true.
   void displayFontChanged();
+  // Another page is shown. It comes first on arriving there, before the document's window
+  // updates its own status line and commands.
+  void pageChanged(Page page);
+  // The selection or caret of the shown page's box changed.
+  void selectionChanged(Page page);
+  // A key typed into the DNA page, before the page takes it (the page takes every key).
+  void dnaKeyPressed(QKeyEvent* event);
 };
 
 }  // namespace strandly::widgets

@@ -169,7 +169,7 @@ void TFmStrandly::createPages() {
   // Complement and Reverse do not take the Enter key; the other derived boxes are read-only
   // anyway, and Enter in the DNA box is an ordinary line break.
   m_boxes[DNA]->setKeyPressHook([this](QKeyEvent* event) {
-    m_hooks->echoKey(event);
+    emit dnaKeyPressed(event);
     return false;
   });
   connect(m_boxes[DNA], &SequenceEdit::textChanged, this, [this] { REDNAChange(); });
@@ -638,18 +638,11 @@ void TFmStrandly::pageArrived(int index) {
   if (index < 0)
     return;
   const Page page = static_cast<Page>(index);
-  m_hooks->stopReadOut();
+  // The tool windows first: the read-out stops before anything else on the new page.
+  emit pageShown(page);
   setStatus(1, {});
   BusyCursor busy;
-  if (page == DNA) {
-    m_hooks->setSearchAmbiguousEnabled(true);
-    m_hooks->setPrimerFindEnabledOnDnaPage(true);
-    setStatus(0, compositionText());
-  } else {
-    m_hooks->setSearchAmbiguousEnabled(page == Complement || page == Reverse);
-    m_hooks->setPrimerFindEnabledOnDnaPage(false);
-    setStatus(0, {});
-  }
+  setStatus(0, page == DNA ? compositionText() : QString());
   updateCommandStates();
   showPosition(page);
 }
@@ -664,9 +657,7 @@ void TFmStrandly::boxSelectionChanged(Page page) {
   if (page != activePage())
     return;
   showPosition(page);
-  m_hooks->readOutSelectionChanged(page == DNA);
-  if (m_boxes[page]->selectionStart() > 0)
-    m_hooks->selectionMovedFromTop();
+  emit shownSelectionChanged(page);
 }
 
 void TFmStrandly::SBResetClick() {

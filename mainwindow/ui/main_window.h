@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QString>
 #include <QUrl>
@@ -156,6 +157,15 @@ class TFmStrandly : public QMainWindow {
  signals:
   // The DNA text changed (after the main window's own change handling).
   void dnaTextChanged();
+  // Another page is shown: the first step on arriving there.
+  void pageShown(Page page);
+  // The selection or caret of the shown page's box changed (after the status line shows it).
+  void shownSelectionChanged(Page page);
+  // A key typed into the DNA page, before the page takes it.
+  void dnaKeyPressed(QKeyEvent* event);
+  // The display font was given to the page boxes; the font change is still under way
+  // (fontChanging() is true).
+  void displayFontApplied();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

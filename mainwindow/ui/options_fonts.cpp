@@ -22,7 +22,7 @@ void TFmStrandly::applyFont(const QFont& font) {
   m_displayFont = font;
   for (SequenceEdit* box : m_boxes)
     box->setFont(font);
-  m_hooks->applyDisplayFont();
+  emit displayFontApplied();
   m_fontChanging = false;
 }
 

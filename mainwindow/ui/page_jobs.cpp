@@ -138,7 +138,6 @@ void TFmStrandly::SBTranslationClick() {
     m_pages->setCurrentIndex(DNAA);
     setStatus(0, {});
     setStatus(1, {});
-    m_hooks->setSearchAmbiguousEnabled(false);
     updateCommandStates();
     fillPage(AAN, std::move(out->numbered));
     fillPage(DNAA, std::move(out->codons));
@@ -165,7 +164,6 @@ void TFmStrandly::beginRestrictionMap() {
   m_pages->setCurrentIndex(RestrictionMap);
   setStatus(0, {});
   setStatus(1, {});
-  m_hooks->setSearchAmbiguousEnabled(false);
   m_document.setPageFilled(RestrictionMap);
   updateCommandStates();
 }

@@ -2,50 +2,48 @@
 
 #include <QImage>
 
-class QKeyEvent;
-
 namespace strandly::mainwindow {
 
-// What the main window asks of the tool windows when its document or page changes. Each
-// tool window implements the part that concerns it; a window that does not exist yet
-// leaves the default, which does nothing.
+// The steps of the tool windows that the main window runs itself, at their place among its
+// own steps: where the order of a command's steps is fixed, or where the main window needs
+// an answer. Everything else reaches the tool windows through the signals of their context
+// (a page shown, a selection moved, a key typed, a new display font). Each tool window
+// implements the part that concerns it; a window that does not exist yet leaves the default,
+// which does nothing.
 class ToolWindowHooks {
  public:
   virtual ~ToolWindowHooks() = default;
 
-  // Pattern search window: its "Use Ambiguous Code" box (unchecked when disabled).
-  virtual void setSearchAmbiguousEnabled(bool /*enabled*/) {}
-  // A selection change in a page box that starts after the first character.
-  virtual void selectionMovedFromTop() {}
+  // --- An emptied document (the DNA text cleared, Reset): the map picture is cleared, the
+  // status line emptied, then the primer search and similarity search windows close, then the
+  // search window, and last the selector's edits go back to "0".
   virtual void closeSearch() {}
-  // Selector window: both edits back to "0"; and closing it.
   virtual void resetSelector() {}
+  // Reset, after the emptied document: the selector window closes as well.
   virtual void closeSelector() {}
-  // Primer search window.
-  virtual void setPrimerFindEnabledOnDnaPage(bool /*onDnaPage*/) {}
-  virtual void closePrimerSearch() {}
-  virtual void clearPrimerResults() {}
-  virtual void resetPrimerMethod() {}
-  // Similarity search window.
-  virtual void closeSimilarity() {}
-  virtual void resetSimilarity() {}
-  // Read-out window.
-  virtual bool readOutRunning() const { return false; }
-  // A page switch: both timers stop and the letter display is cleared.
-  virtual void stopReadOut() {}
-  // A selection changed in a page box (the letter display may be cleared).
-  virtual void readOutSelectionChanged(bool /*onDnaPage*/) {}
-  // A key typed into the DNA page, sounded while the read-out window is shown.
-  virtual void echoKey(QKeyEvent* /*event*/) {}
-  // Restriction map: picture back to 25 x 25 and the held data discarded.
+
+  // --- A changed DNA text: the derived pages are emptied, the map picture is cleared, the
+  // DNA selection collapses, then the primer results are emptied and the similarity search
+  // returns to its defaults. After extraction, the primer search and similarity search
+  // windows then close (as they also do on an emptied document and after Open).
   virtual void clearRestrictionMap() {}
-  // Copy on the RestrictionMap page: the map, when it is selected, goes to the clipboard.
+  virtual void clearPrimerResults() {}
+  virtual void resetSimilarity() {}
+  virtual void closePrimerSearch() {}
+  virtual void closeSimilarity() {}
+
+  // --- Open: the read-out command is enabled unless a reading runs.
+  virtual bool readOutRunning() const { return false; }
+
+  // --- Copy on the RestrictionMap page: the map, when it is selected, goes to the clipboard
+  // first; selected report text then takes its place.
   virtual void copyRestrictionMap() {}
-  // The map in its normal colours, for printing (null when there is none).
+  // Print on the RestrictionMap page: the map in its normal colours, drawn once the print
+  // dialog was accepted (null when there is none).
   virtual QImage restrictionMapImage() const { return {}; }
-  // The display font changed: every tool window box takes it.
-  virtual void applyDisplayFont() {}
-  // Before the settings are written at exit: tool windows put their current places in them.
+
+  // --- Exit: once it is confirmed, and before the settings are written, the tool windows put
+  // their current places in them.
   virtual void storeWindowPlaces() {}
 };
 
