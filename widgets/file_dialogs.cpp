@@ -33,10 +33,10 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& fo
 }
 
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
-                        const QString& filters) {
+                        const QString& filters, QString* chosenFilter) {
   if (auto answer = TakeFileDialogAnswer())
     return *answer;
-  return QFileDialog::getSaveFileName(parent, title, suggested, filters);
+  return QFileDialog::getSaveFileName(parent, title, suggested, filters, chosenFilter);
 }
 
 void AnswerNextFileDialog(const QString& path) {

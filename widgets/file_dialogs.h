@@ -15,8 +15,10 @@ namespace strandly::widgets {
 QString AskOpenFileName(QWidget* parent, const QString& title, const QString& folder,
                         const QString& filters);
 // The save dialog (it asks itself before replacing a file): the chosen path, empty on Cancel.
+// `chosenFilter`, when given, receives the filter the user picked (left empty for a test's
+// answer: the name's own extension then decides).
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
-                        const QString& filters);
+                        const QString& filters, QString* chosenFilter = nullptr);
 // For a window that runs its own QFileDialog: the answer a test gave for the next dialog,
 // taken once; nothing when the real dialog is to be shown.
 std::optional<QString> TakeFileDialogAnswer();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -33,6 +32,7 @@
 #include "settings/settings.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/data_folder.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
@@ -126,9 +126,9 @@ RestrictionMapView::RestrictionMapView(ToolContext& context, QWidget* parent)
     if (chosen == exportItem) {
       QString filter;
       const QString path = widgets::WithFilterExtension(
-          QFileDialog::getSaveFileName(m_picture, "Export Map",
-                                       QString::fromStdString(m_context.settings().initDir),
-                                       "PNG picture (*.png);;SVG picture (*.svg)", &filter),
+          widgets::AskSaveFileName(m_picture, "Export Map",
+                                   QString::fromStdString(m_context.settings().initDir),
+                                   "PNG picture (*.png);;SVG picture (*.svg)", &filter),
           filter);
       if (!path.isEmpty())
         exportMap(path);

@@ -35,6 +35,7 @@
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
+#include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
@@ -264,7 +265,7 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
     QVERIFY(throughOrigin("16", "15"));
 
     const QString gb = dir.filePath("ring.gb");
-    m_main->setNextFileName(gb);
+    strandly::widgets::AnswerNextFileDialog(gb);
     QVERIFY(m_main->saveAs());
     QFile saved(gb);
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -272,7 +273,7 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
     QVERIFY2(locus.startsWith("LOCUS") && locus.simplified().split(' ').contains("circular"),
              locus.constData());
     QVERIFY(circular->isChecked());
-    m_main->setNextFileName(dir.filePath("ring.fasta"));
+    strandly::widgets::AnswerNextFileDialog(dir.filePath("ring.fasta"));
     QVERIFY(m_main->saveAs());
     QVERIFY(circular->isChecked());
 
@@ -285,7 +286,7 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
     QVERIFY2(mapStatus().startsWith("Circular, 17 bp"), qPrintable(mapStatus()));
     QVERIFY(throughOrigin("17", "16"));
 
-    m_main->setNextFileName(dir.filePath("ring.fasta"));
+    strandly::widgets::AnswerNextFileDialog(dir.filePath("ring.fasta"));
     strandly::widgets::MessageBox::presetAnswers({strandly::widgets::MessageBox::Answer::Yes});
     QVERIFY(m_main->saveAs());
     circular->trigger();
