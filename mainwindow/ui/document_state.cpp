@@ -1,0 +1,224 @@
+#include "mainwindow/ui/main_window.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QWheelEvent>
+#include <QTabWidget>
+
+#include "mainwindow/ui/document_signals.h"
+#include "widgets/busy_cursor.h"
+#include "widgets/job_bar.h"
+#include "widgets/message_box.h"
+#include "widgets/sequence_edit.h"
+
+namespace strandly::mainwindow {
+
+using widgets::BusyCursor;
+using widgets::MessageBox;
+using widgets::SequenceEdit;
+
+// ---------------------------------------------------------------- document state
+
+void TFmStrandly::updateCommandStates() {
+  const document::CommandStates s = document::DeriveCommandStates(m_document, activePage());
+  const std::pair<QAction*, bool> states[] = {
+      {mnuSave, s.save},
+      {mnuSaveAs, s.saveAs},
+      {Paste1, s.paste},
+      {Paste2, s.pastePopup},
+      {SBBASE, s.extract},
+      {SBbaseL, s.extract},
+      {SBComp, s.complement},
+      {SBReverse, s.reverse},
+      {SBTranslation, s.translation},
+      {SBReMap, s.restrictionMap},
+      {PrimerSearch1, s.primerSearch},
+      {LocalBlast1, s.similarity},
+      {Find1, s.find},
+      {FindNext1, s.findNext},
+      {SelectAll1, s.selectAll},
+      {Selecter1, s.selector},
+  };
+  // One long command at a time: the others wait until it ends or is cancelled.
+  const bool busy = m_jobs != nullptr && m_jobs->running();
+  for (const auto& [action, enabled] : states)
+    action->setEnabled(enabled && !(busy && isJobCommand(action)));
+  Print1->setEnabled(!busy);
+}
+
+bool TFmStrandly::isJobCommand(const QAction* action) const {
+  return action == SBBASE || action == SBbaseL || action == SBComp || action == SBReverse ||
+         action == SBTranslation || action == SBReMap;
+}
+
+void TFmStrandly::updateCaption() {
+  const QString path = QString::fromStdString(m_document.filePath());
+  setWindowFilePath(path);
+  // The caption is the file's full path, or the program's title before the first save.
+  setWindowTitle(path.isEmpty() ? QString::fromLatin1(settings::kAppTitle) : path);
+}
+
+void TFmStrandly::setTopology(Topology topology) {
+  m_document.setTopology(topology);
+}
+
+void TFmStrandly::setRestrictionMapped(bool mapped) {
+  m_document.setPageFilled(RestrictionMap, mapped);
+  updateCommandStates();
+}
+
+void TFmStrandly::closeToolWindowsOnChange() {
+  m_hooks->closePrimerSearch();
+  m_hooks->closeSimilarity();
+}
+
+void TFmStrandly::resetDerivedState() {
+  setStatus(0, {});
+  setStatus(1, {});
+  for (int i = AminoAcid; i < PageCount; ++i) {
+    if (m_boxes[static_cast<std::size_t>(i)]->length() != 0) {
+      m_boxes[static_cast<std::size_t>(i)]->clear();
+    }
+  }
+  m_hooks->clearRestrictionMap();
+  SequenceEdit* dna = m_boxes[DNA];
+  if (dna->selectionLength() != 0)
+    dna->setSelection(dna->cursorPosition(), 0);
+  m_hooks->clearPrimerResults();
+  m_hooks->resetSimilarity();
+}
+
+void TFmStrandly::emptyDocumentState() {
+  m_pages->setCurrentIndex(DNA);
+  for (SequenceEdit* box : m_boxes) {
+    if (box->length() != 0)
+      box->clear();
+  }
+  // The derived pages, the file and its records are gone with the text.
+  m_document.clear();
+  m_hooks->clearRestrictionMap();
+  setStatus(0, {});
+  setStatus(1, {});
+  m_hooks->closePrimerSearch();
+  m_hooks->closeSimilarity();
+  m_hooks->closeSearch();
+  m_hooks->resetSelector();
+  updateCommandStates();
+}
+
+void TFmStrandly::REDNAChange() {
+  // A job made from the text as it was would not fit the new one.
+  if (m_jobs != nullptr)
+    m_jobs->cancel();
+  const std::string& text = dnaText();
+  if (!text.empty()) {
+    const bool extracted = m_document.basesExtracted();
+    if (!extracted || !m_fontChanging) {
+      resetDerivedState();
+      if (extracted)
+        closeToolWindowsOnChange();
+      // A file being read is not a change of the user's; Open records it afterwards.
+      if (!m_loading)
+        m_document.edited();
+    }
+    setStatus(1, QString::number(m_boxes[DNA]->cursorPosition() + 1));
+    updateCommandStates();
+  } else {
+    emptyDocumentState();
+  }
+  emit dnaTextChanged();
+}
+
+bool TFmStrandly::requestPage(Page page) {
+  if (page == activePage())
+    return true;
+  if (dnaText().empty() || !basesExtracted())
+    return false;
+  SequenceEdit* leaving = activeBox();
+  leaving->setSelection(leaving->selectionStart(), 0);
+  m_pages->setCurrentIndex(page);
+  return true;
+}
+
+bool TFmStrandly::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pages->tabBar() || watched == m_pages) {
+    // Leaving a page: only after base extraction, and the selection left behind collapses.
+    int target = -1;
+    if (event->type() == QEvent::MouseButtonPress && watched == m_pages->tabBar()) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      target = m_pages->tabBar()->tabAt(me->position().toPoint());
+    } else if (event->type() == QEvent::Wheel && watched == m_pages->tabBar()) {
+      return true;  // no page switching by the wheel
+    } else if (event->type() == QEvent::KeyPress) {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      const int count = m_pages->count();
+      const int current = m_pages->currentIndex();
+      const bool ctrl = ke->modifiers() & Qt::ControlModifier;
+      if (ctrl && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_PageDown)) {
+        target = (current + 1) % count;
+      } else if (ctrl && (ke->key() == Qt::Key_Backtab || ke->key() == Qt::Key_PageUp)) {
+        target = (current + count - 1) % count;
+      } else if (watched == m_pages->tabBar() &&
+                 (ke->key() == Qt::Key_Left || ke->key() == Qt::Key_Right ||
+                  ke->key() == Qt::Key_Home || ke->key() == Qt::Key_End)) {
+        if (dnaText().empty() || !basesExtracted())
+          return true;
+      }
+    }
+    if (target >= 0 && target != m_pages->currentIndex()) {
+      requestPage(static_cast<Page>(target));
+      return true;
+    }
+  } else if (event->type() == QEvent::Resize && m_panels[0] &&
+             watched == m_panels[0]->parentWidget()) {
+    placeStatusPanels();
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void TFmStrandly::pageArrived(int index) {
+  if (index < 0)
+    return;
+  const Page page = static_cast<Page>(index);
+  // The tool windows first: the read-out stops before anything else on the new page.
+  emit pageShown(page);
+  setStatus(1, {});
+  BusyCursor busy;
+  setStatus(0, page == DNA ? compositionText() : QString());
+  updateCommandStates();
+  showPosition(page);
+}
+
+void TFmStrandly::showPosition(Page page) {
+  const SequenceEdit* box = m_boxes[page];
+  setStatus(1, QString::fromStdString(settings::PositionText(
+                   box->selectionStart(), box->selectionLength(), box->length())));
+}
+
+void TFmStrandly::boxSelectionChanged(Page page) {
+  if (page != activePage())
+    return;
+  showPosition(page);
+  emit shownSelectionChanged(page);
+}
+
+void TFmStrandly::SBResetClick() {
+  // Unsaved work is asked about instead of the plain confirmation.
+  if (m_document.isModified() && !dnaText().empty()) {
+    if (!maybeSave())
+      return;
+  } else if (!MessageBox::confirm(this, "Do you really want to reset?")) {
+    return;
+  }
+  // Emptying the DNA box runs the empty-document handling; run it anyway for a box that
+  // was empty already, so the window ends in the same state either way.
+  if (m_boxes[DNA]->length() != 0)
+    m_boxes[DNA]->clear();
+  emptyDocumentState();
+  m_hooks->closeSelector();
+}
+
+}  // namespace strandly::mainwindow
