@@ -99,4 +99,12 @@ records::RecordFormat FormatForFileName(std::string_view name) {
   return records::RecordFormat::PlainText;
 }
 
+records::RecordFormat ChooseSaveFormat(std::string_view fileName,
+                                       std::optional<records::RecordFormat> chosenFilter) {
+  const records::RecordFormat byName = FormatForFileName(fileName);
+  if (byName != records::RecordFormat::PlainText || !chosenFilter)
+    return byName;
+  return *chosenFilter;
+}
+
 }  // namespace strandly::document

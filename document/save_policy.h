@@ -4,6 +4,7 @@
 // is kept of the record read, and the questions asked before a file is replaced.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,11 @@ std::string RecordDescription(const SequenceDocument& document);
 // The format a file name's extension asks for (.fa .fasta .fna .ffn: FASTA; .gb .gbk
 // .genbank: GenBank; anything else plain text).
 records::RecordFormat FormatForFileName(std::string_view fileName);
+// The format of a Save As: a name ending in a record format's extension is saved in that
+// format whatever filter the dialog showed (someone typing "pX.gb" wants GenBank); any
+// other name takes the chosen filter's format, or plain text without one.
+records::RecordFormat ChooseSaveFormat(std::string_view fileName,
+                                       std::optional<records::RecordFormat> chosenFilter);
 
 // A file name without its folder and its last extension ("/data/pUC18.v2.gb": "pUC18.v2").
 std::string BaseNameOf(std::string_view path);

@@ -236,10 +236,14 @@ bool TFmStrandly::saveAs() {
       return false;
     path = dialog.selectedFiles().constFirst();
     const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-    format = chosen == 1   ? records::RecordFormat::Fasta
-             : chosen == 2 ? records::RecordFormat::GenBank
-             : chosen == 0 ? records::RecordFormat::PlainText
-                           : document::FormatForFileName(path.toStdString());
+    std::optional<records::RecordFormat> filterFormat;
+    if (chosen == 0)
+      filterFormat = records::RecordFormat::PlainText;
+    else if (chosen == 1)
+      filterFormat = records::RecordFormat::Fasta;
+    else if (chosen == 2)
+      filterFormat = records::RecordFormat::GenBank;
+    format = document::ChooseSaveFormat(path.toStdString(), filterFormat);
   }
   BusyCursor busy;
   return saveTo(QFileInfo(path).absoluteFilePath(), format);

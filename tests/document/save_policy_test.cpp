@@ -101,5 +101,23 @@ TEST(SavePolicy, NamesAndPlainText) {
   EXPECT_EQ(BaseNameOf(".hidden"), ".hidden");
 }
 
+// Save As: a record format's ending in the typed name wins over the filter the dialog
+// happened to show; other names take the filter.
+TEST(SavePolicy, SaveAsFormatFromNameThenFilter) {
+  using F = records::RecordFormat;
+  struct Row {
+    const char* name;
+    std::optional<F> filter;
+    F expected;
+  } rows[] = {
+      {"/tmp/p.gb", F::PlainText, F::GenBank},   {"/tmp/p.GBK", std::nullopt, F::GenBank},
+      {"/tmp/p.fasta", F::GenBank, F::Fasta},    {"/tmp/p.txt", F::GenBank, F::GenBank},
+      {"/tmp/p.seq", F::Fasta, F::Fasta},        {"/tmp/p", std::nullopt, F::PlainText},
+      {"/tmp/a.gb/p", F::PlainText, F::PlainText},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(ChooseSaveFormat(row.name, row.filter), row.expected) << row.name;
+}
+
 }  // namespace
 }  // namespace strandly::document
