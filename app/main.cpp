@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include "settings/settings.h"
+#include "app/tool_set.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/opening_window.h"
+#include "settings/settings.h"
 #include "settings/ui/settings_store.h"
-#include "app/tool_set.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

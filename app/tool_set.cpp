@@ -10,7 +10,6 @@
 
 #include "frames/ui/six_frames_window.h"
 #include "mainwindow/ui/main_window.h"
-#include "settings/ui/settings_store.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "primer/ui/tm_dialog.h"
@@ -20,6 +19,7 @@
 #include "restriction/ui/plasmid_tools.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
+#include "settings/ui/settings_store.h"
 #include "similarity/ui/blastn_window.h"
 #include "widgets/accessible_names.h"
 #include "widgets/data_folder.h"
@@ -114,14 +114,12 @@ void ToolSet::followMainWindow() {
     m_search->setAmbiguousEnabled(page == Page::DNA || page == Page::Complement ||
                                   page == Page::Reverse);
   });
-  QObject::connect(context, &ToolContext::pageChanged, m_primer.get(), [this](Page page) {
-    m_primer->setFindEnabledOnDnaPage(page == Page::DNA);
-  });
+  QObject::connect(context, &ToolContext::pageChanged, m_primer.get(),
+                   [this](Page page) { m_primer->setFindEnabledOnDnaPage(page == Page::DNA); });
   // A selection change clears the read-out's letter; one that starts after the first
   // character lets the search go on from the caret.
-  QObject::connect(context, &ToolContext::selectionChanged, m_read.get(), [this](Page page) {
-    m_read->selectionChanged(page == Page::DNA);
-  });
+  QObject::connect(context, &ToolContext::selectionChanged, m_read.get(),
+                   [this](Page page) { m_read->selectionChanged(page == Page::DNA); });
   QObject::connect(context, &ToolContext::selectionChanged, m_search.get(), [this](Page page) {
     if (m_context->pageBox(page)->selectionStart() > 0)
       m_search->selectionMovedFromTop();

@@ -18,8 +18,8 @@ namespace frames = strandly::frames;
 
 const std::string& genome() {
   static const std::string g = strandly::bench::LoadGenome(strandly::bench::SettingOr(
-      "STRANDLY_ECOLI", std::string(STRANDLY_SOURCE_DIR) +
-                            "/../shared/data/ecoli536_NC_008253.fasta.gz"));
+      "STRANDLY_ECOLI",
+      std::string(STRANDLY_SOURCE_DIR) + "/../shared/data/ecoli536_NC_008253.fasta.gz"));
   return g;
 }
 

@@ -20,7 +20,6 @@
 #include "app/tool_set.h"
 #include "bench/bench_data.h"
 #include "core/alphabet.h"
-#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"
@@ -28,6 +27,7 @@
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
 #include "restriction/ui/map_view.h"
+#include "settings/settings.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
@@ -74,8 +74,8 @@ void settle() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen"
-                                                                   : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   const std::string shared = std::string(STRANDLY_SOURCE_DIR) + "/../shared/data/";
   const std::string fasta = bench::ReadMaybeGzip(
@@ -96,15 +96,14 @@ int main(int argc, char** argv) {
   main.SBBASEClick();
   settle();
   const std::string bases = main.dnaText();
-  const std::string enzymePath = restriction::EnzymeDataPath(
-      QCoreApplication::applicationDirPath().toStdString() + "/");
+  const std::string enzymePath =
+      restriction::EnzymeDataPath(QCoreApplication::applicationDirPath().toStdString() + "/");
   const Result<restriction::EnzymeList> file = restriction::LoadEnzymeFile(enzymePath);
   if (!file || file->Entries.empty()) {
     std::fprintf(stderr, "map_page_bench: no enzyme list at %s\n", enzymePath.c_str());
     return 1;
   }
-  std::fprintf(stderr, "E. coli: %zu bases, %zu enzymes\n", bases.size(),
-               file->Entries.size());
+  std::fprintf(stderr, "E. coli: %zu bases, %zu enzymes\n", bases.size(), file->Entries.size());
 
   std::vector<double> core, window;
   for (int r = 0; r < rounds; ++r) {
@@ -114,8 +113,8 @@ int main(int argc, char** argv) {
     timer.start();
     restriction::RestrictionMapView& view = tools.restrictionMap();
     QEventLoop loop;
-    const QMetaObject::Connection done =
-        QObject::connect(&view, &restriction::RestrictionMapView::mapShown, &loop, &QEventLoop::quit);
+    const QMetaObject::Connection done = QObject::connect(
+        &view, &restriction::RestrictionMapView::mapShown, &loop, &QEventLoop::quit);
     view.SBReMapClick();
     if (view.mapImage().isNull())
       loop.exec();

@@ -61,11 +61,13 @@ void PlasmidMapOfPPCP1(benchmark::State& state) {
     const strandly::records::Record& record = read.records.at(0);
     std::string text = record.sequence;
     strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
-    const strandly::Result<re::ScanResult> scan = re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular);
+    const strandly::Result<re::ScanResult> scan =
+        re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular);
     const auto enzymes = re::EnzymesCuttingAtMost(Enzymes(), scan->Positions, 1);
     const auto features = re::MapFeaturesOf(record);
-    const re::PlasmidMap map = re::LayoutPlasmidMap(record.name, static_cast<std::int64_t>(text.size()),
-                                                    strandly::Topology::Circular, features, enzymes);
+    const re::PlasmidMap map =
+        re::LayoutPlasmidMap(record.name, static_cast<std::int64_t>(text.size()),
+                             strandly::Topology::Circular, features, enzymes);
     bytes += re::DrawingSvg(map.Picture).size();
   }
   benchmark::DoNotOptimize(bytes);
@@ -76,7 +78,8 @@ void ScanOnlyPPCP1(benchmark::State& state) {
   std::string text = read.records.at(0).sequence;
   strandly::core::ExtractInPlace(text, strandly::core::LetterCase::Upper);
   for (auto _ : state)
-    benchmark::DoNotOptimize(re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular)->Total);
+    benchmark::DoNotOptimize(
+        re::ScanAllShaped(text, Enzymes(), strandly::Topology::Circular)->Total);
 }
 
 void DigestOfEcoli(benchmark::State& state) {
@@ -100,7 +103,8 @@ void DigestOfEcoli(benchmark::State& state) {
 void ScanOnlyEcoli(benchmark::State& state) {
   const std::vector<std::string> names{"EcoRI", "HindIII", "BamHI"};
   for (auto _ : state)
-    benchmark::DoNotOptimize(re::CutsOfEnzymes(Ecoli(), Enzymes(), names, strandly::Topology::Circular));
+    benchmark::DoNotOptimize(
+        re::CutsOfEnzymes(Ecoli(), Enzymes(), names, strandly::Topology::Circular));
 }
 
 std::vector<re::MapFeature> ManyFeatures(std::int64_t length, int count) {
@@ -122,8 +126,8 @@ void LayoutOf5MbWith5000Features(benchmark::State& state) {
   const std::int64_t length = 5'000'000;
   const auto features = ManyFeatures(length, 5000);
   for (auto _ : state) {
-    const re::PlasmidMap map = re::LayoutPlasmidMap("genome", length, strandly::Topology::Circular,
-                                                    features, {});
+    const re::PlasmidMap map =
+        re::LayoutPlasmidMap("genome", length, strandly::Topology::Circular, features, {});
     benchmark::DoNotOptimize(map.Picture.Items.size());
   }
 }

@@ -72,9 +72,8 @@ const std::string& Ecoli() {
 // The number of candidates each search accepts, -1 when refused. The fast search is the
 // program's: its report streamed to a writer that keeps nothing.
 std::int64_t FastCount(std::string_view text, const primer::PrimerSearchSettings& s) {
-  const auto count = primer::WritePrimerReport(text, s, [](std::string_view piece) {
-    benchmark::DoNotOptimize(piece.data());
-  });
+  const auto count = primer::WritePrimerReport(
+      text, s, [](std::string_view piece) { benchmark::DoNotOptimize(piece.data()); });
   return count ? *count : -1;
 }
 

@@ -22,9 +22,9 @@ using strandly::bench::SettingOr;
 namespace search = strandly::search;
 
 const std::string& Ecoli() {
-  static const std::string bases = LoadGenome(SettingOr(
-      "STRANDLY_ECOLI", std::string(STRANDLY_SOURCE_DIR) +
-                            "/../shared/data/ecoli536_NC_008253.fasta.gz"));
+  static const std::string bases =
+      LoadGenome(SettingOr("STRANDLY_ECOLI", std::string(STRANDLY_SOURCE_DIR) +
+                                                 "/../shared/data/ecoli536_NC_008253.fasta.gz"));
   return bases;
 }
 
@@ -49,9 +49,7 @@ std::string Pattern(int kind) {
   }
 }
 
-const char* kKindNames[] = {"all-N 64kb", "sparse 64kb", "poly-A 64kb", "piece 64kb",
-                            "GAATTC"};
-
+const char* kKindNames[] = {"all-N 64kb", "sparse 64kb", "poly-A 64kb", "piece 64kb", "GAATTC"};
 
 void Run(benchmark::State& state, bool fast, bool ambiguous) {
   const int kind = static_cast<int>(state.range(0));
@@ -84,15 +82,28 @@ void Run(benchmark::State& state, bool fast, bool ambiguous) {
   state.counters["matches"] = static_cast<double>(count);
 }
 
-void BM_FindAmbiguousFast(benchmark::State& s) { Run(s, true, true); }
-void BM_FindAmbiguousLiteral(benchmark::State& s) { Run(s, false, true); }
-void BM_FindExactFast(benchmark::State& s) { Run(s, true, false); }
-void BM_FindExactLiteral(benchmark::State& s) { Run(s, false, false); }
+void BM_FindAmbiguousFast(benchmark::State& s) {
+  Run(s, true, true);
+}
+void BM_FindAmbiguousLiteral(benchmark::State& s) {
+  Run(s, false, true);
+}
+void BM_FindExactFast(benchmark::State& s) {
+  Run(s, true, false);
+}
+void BM_FindExactLiteral(benchmark::State& s) {
+  Run(s, false, false);
+}
 
 BENCHMARK(BM_FindAmbiguousFast)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindAmbiguousLiteral)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FindExactFast)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindExactLiteral)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FindExactLiteral)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace
 

@@ -22,9 +22,10 @@ const frames::GeneticCode& ParseCode(const std::string& text) {
 }  // namespace
 
 void AddTranslateFrameOptions(CLI::App& command, TranslateFrameOptions& options) {
-  command.add_option("--frame", options.frame,
-                     "Reading frame: 1, 2, 3, -1, -2, -3 (reverse strand from its last base) "
-                     "or all")
+  command
+      .add_option("--frame", options.frame,
+                  "Reading frame: 1, 2, 3, -1, -2, -3 (reverse strand from its last base) "
+                  "or all")
       ->check(CLI::IsMember({"1", "2", "3", "-1", "-2", "-3", "+1", "+2", "+3", "all"}));
   command.add_option("--code", options.code, "NCBI genetic code (translation table), default 1");
 }
@@ -48,9 +49,10 @@ void AddOrfsOptions(CLI::App& command, OrfsCommandOptions& options) {
   command.add_option("--min-length", options.minLength,
                      "Shortest protein to report, in codons without the stop (default 100)");
   command.add_option("--code", options.code, "NCBI genetic code (translation table), default 1");
-  command.add_option("--start", options.start,
-                     "atg (default), any-start (every start codon of the code) or none (stop "
-                     "to stop)")
+  command
+      .add_option("--start", options.start,
+                  "atg (default), any-start (every start codon of the code) or none (stop "
+                  "to stop)")
       ->check(CLI::IsMember({"atg", "any-start", "none"}));
   command.add_flag("--circular", options.circular,
                    "The sequence is circular: ORFs may run through the origin");

@@ -48,14 +48,18 @@ class MappedBlock {
 #endif
     m_data = static_cast<char*>(p);
   }
-  ~MappedBlock() { release(); }
+  ~MappedBlock() {
+    release();
+  }
   MappedBlock(MappedBlock&& other) noexcept
       : used(other.used), m_data(std::exchange(other.m_data, nullptr)) {}
   MappedBlock(const MappedBlock&) = delete;
   MappedBlock& operator=(const MappedBlock&) = delete;
   MappedBlock& operator=(MappedBlock&&) = delete;
 
-  char* data() { return m_data; }
+  char* data() {
+    return m_data;
+  }
   void release() {
     if (m_data != nullptr)
       ::munmap(m_data, kSize);

@@ -88,21 +88,22 @@ void AddShapeFlags(CLI::App& command, ShapeFlags& flags) {
 
 void AddMapOptions(CLI::App& command, MapCommandOptions& options) {
   command.add_option("--svg", options.svg, "Write the map as an SVG picture");
-  command.add_option("--png", options.png,
-                     "Write the map as a PNG picture");
+  command.add_option("--png", options.png, "Write the map as a PNG picture");
   command.add_option("--enzyme-file", options.enzymeFile,
                      "Enzyme file (default: redata.dat beside strandly-cli)");
   command.add_option("--enzymes", options.enzymes,
                      "Only these enzymes, names separated by commas (default: all)");
   command.add_option("--cutters", options.cutters,
                      "Draw enzymes that cut at most this many times, 1 or 2 (default 1)");
-  command.add_option("--width", options.width, "Picture width in pixels, 300..20000 (default 1000)");
+  command.add_option("--width", options.width,
+                     "Picture width in pixels, 300..20000 (default 1000)");
   AddShapeFlags(command, options.shape);
 }
 
 void AddDigestOptions(CLI::App& command, DigestCommandOptions& options) {
-  command.add_option("--enzymes", options.enzymes,
-                     "Enzymes of one digest, separated by commas; repeat for more lanes")
+  command
+      .add_option("--enzymes", options.enzymes,
+                  "Enzymes of one digest, separated by commas; repeat for more lanes")
       ->required()
       ->allow_extra_args(false);
   command.add_option("--enzyme-file", options.enzymeFile,
@@ -179,7 +180,10 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
                      "\ntype\tstart\tend\tstrand\tname\n";
   for (const re::MapFeature& f : features) {
     text += f.Type + '\t' + std::to_string(f.Start) + '\t' + std::to_string(f.End) + '\t' +
-            (f.Strand > 0 ? "+" : f.Strand < 0 ? "-" : ".") + '\t' + f.Name + '\n';
+            (f.Strand > 0   ? "+"
+             : f.Strand < 0 ? "-"
+                            : ".") +
+            '\t' + f.Name + '\n';
   }
   text += "\nenzymes cutting " + std::string(cutters == 1 ? "once" : "once or twice") + ": " +
           std::to_string(enzymes.size()) + "\nname\tcuts after\n";

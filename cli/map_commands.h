@@ -11,10 +11,10 @@
 namespace strandly::cli {
 
 struct MapCommandOptions {
-  std::string svg;          // the picture's file
-  std::string png;          // refused: a PNG needs the desktop program's painter
-  std::string enzymeFile;   // empty: redata.dat beside the executable
-  std::string enzymes;      // "A,B": only these; empty: every entry
+  std::string svg;            // the picture's file
+  std::string png;            // refused: a PNG needs the desktop program's painter
+  std::string enzymeFile;     // empty: redata.dat beside the executable
+  std::string enzymes;        // "A,B": only these; empty: every entry
   std::string cutters = "1";  // enzymes cutting at most this many times (1 or 2)
   std::string width = "1000";
   ShapeFlags shape;
@@ -28,10 +28,10 @@ void AddMapOptions(CLI::App& command, MapCommandOptions& options);
 struct DigestCommandOptions {
   std::vector<std::string> enzymes;  // one digest per --enzymes, names separated by commas
   std::string enzymeFile;
-  std::string gel;                  // SVG picture of the gel
-  std::string ladder = "1kb";       // 1kb, 100bp, lambda, or sizes "10kb,5000,500"
+  std::string gel;             // SVG picture of the gel
+  std::string ladder = "1kb";  // 1kb, 100bp, lambda, or sizes "10kb,5000,500"
   std::string agarose = "1.0";
-  std::string fit = "reciprocal";   // or loglinear
+  std::string fit = "reciprocal";  // or loglinear
   ShapeFlags shape;
 };
 

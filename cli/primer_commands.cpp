@@ -3,8 +3,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "core/alphabet.h"
 #include "core/format.h"
@@ -256,7 +256,8 @@ int RunCheck(const InputOptions& in, const CheckCommandOptions& options, Output&
     throw CliError(kInputError, "PRIMER1 holds no bases");
   const std::string primer2 =
       options.primer2.empty() ? std::string() : PrimerArgument(in, options.primer2);
-  out.report(ValueOrExit(pr::MakeCheckReport(primer1, primer2, MethodOf(options.method), tmOptions)));
+  out.report(
+      ValueOrExit(pr::MakeCheckReport(primer1, primer2, MethodOf(options.method), tmOptions)));
   return kSuccess;
 }
 

@@ -64,8 +64,7 @@ void AddCheckOptions(CLI::App& command, CheckCommandOptions& options);
 // The nearest-neighbour options of `tm`, `primers` and `check`.
 void AddNnOptions(CLI::App& command, NnCommandOptions& options);
 // `tm --method nn`: one Tm per oligo, or "LOW-HIGH" for one with ambiguity codes.
-int RunTmNearestNeighbour(const TmCommandOptions& options, const NnCommandOptions& nn,
-                          Output& out);
+int RunTmNearestNeighbour(const TmCommandOptions& options, const NnCommandOptions& nn, Output& out);
 
 // The primer search report over the input, streamed.
 int RunPrimers(const InputOptions& in, const PrimersCommandOptions& options, Output& out);

@@ -11,8 +11,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/data_folder.h"
 #include "core/atomic_file.h"
+#include "core/data_folder.h"
 #include "restriction/circular_scan.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_geometry.h"

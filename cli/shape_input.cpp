@@ -9,9 +9,9 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
   ShapedInput result;
   std::string raw = ReadInput(in.file);
   const records::RecordFormat format = records::DetectFormat(raw);
-  const bool isRecordFile =
-      format == records::RecordFormat::GenBank || format == records::RecordFormat::Embl ||
-      format == records::RecordFormat::Fasta;
+  const bool isRecordFile = format == records::RecordFormat::GenBank ||
+                            format == records::RecordFormat::Embl ||
+                            format == records::RecordFormat::Fasta;
   if (isRecordFile && !in.asText && (wantRecord || (!flags.circular && !flags.linear))) {
     records::ReadResult read = records::ReadRecords(raw);
     if (!read.records.empty())

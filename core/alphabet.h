@@ -27,10 +27,10 @@ struct LetterRow {
   std::uint8_t bases;
   char complement;
 };
-inline constexpr LetterRow kRows[] = {
-    {'A', 1, 'T'},  {'C', 2, 'G'},  {'G', 4, 'C'},  {'T', 8, 'A'},  {'R', 5, 'Y'},
-    {'Y', 10, 'R'}, {'M', 3, 'K'},  {'K', 12, 'M'}, {'S', 6, 'S'},  {'W', 9, 'W'},
-    {'H', 11, 'D'}, {'B', 14, 'V'}, {'V', 7, 'B'},  {'D', 13, 'H'}, {'N', 15, 'N'}};
+inline constexpr LetterRow kRows[] = {{'A', 1, 'T'}, {'C', 2, 'G'},  {'G', 4, 'C'},  {'T', 8, 'A'},
+                                      {'R', 5, 'Y'}, {'Y', 10, 'R'}, {'M', 3, 'K'},  {'K', 12, 'M'},
+                                      {'S', 6, 'S'}, {'W', 9, 'W'},  {'H', 11, 'D'}, {'B', 14, 'V'},
+                                      {'V', 7, 'B'}, {'D', 13, 'H'}, {'N', 15, 'N'}};
 
 template <typename T, typename F>
 constexpr ByteTable<T> MakeTable(F&& valueOf) {
@@ -62,7 +62,14 @@ inline constexpr ByteTable<char> kLower = alphabet_detail::MakeTable<char>(
     [](int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
 
 // What a byte is in a sequence text: the four bases apart, the other eleven letters together.
-enum LetterClass : std::uint8_t { kNotLetter, kLetterA, kLetterC, kLetterG, kLetterT, kOtherLetter };
+enum LetterClass : std::uint8_t {
+  kNotLetter,
+  kLetterA,
+  kLetterC,
+  kLetterG,
+  kLetterT,
+  kOtherLetter
+};
 inline constexpr int kLetterClasses = 6;
 inline constexpr ByteTable<std::uint8_t> kLetterClass =
     alphabet_detail::MakeTable<std::uint8_t>([](int c) -> std::uint8_t {
@@ -70,11 +77,16 @@ inline constexpr ByteTable<std::uint8_t> kLetterClass =
       if (row == alphabet_detail::kNoRow)
         return kNotLetter;
       switch (alphabet_detail::kRows[row].bases) {
-        case 1: return kLetterA;
-        case 2: return kLetterC;
-        case 4: return kLetterG;
-        case 8: return kLetterT;
-        default: return kOtherLetter;
+        case 1:
+          return kLetterA;
+        case 2:
+          return kLetterC;
+        case 4:
+          return kLetterG;
+        case 8:
+          return kLetterT;
+        default:
+          return kOtherLetter;
       }
     });
 
@@ -102,11 +114,16 @@ inline constexpr std::uint8_t kNotBase = 4;
 inline constexpr ByteTable<std::uint8_t> kBaseCode =
     alphabet_detail::MakeTable<std::uint8_t>([](int c) -> std::uint8_t {
       switch (kBaseSet[static_cast<std::size_t>(c)]) {
-        case 1: return 0;
-        case 2: return 1;
-        case 4: return 2;
-        case 8: return 3;
-        default: return kNotBase;
+        case 1:
+          return 0;
+        case 2:
+          return 1;
+        case 4:
+          return 2;
+        case 8:
+          return 3;
+        default:
+          return kNotBase;
       }
     });
 

@@ -51,8 +51,8 @@ void RunFile::append(const void* data, std::size_t bytes) {
   const char* from = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < bytes) {
-    const ssize_t put = ::pwrite(m_fd, from + done, bytes - done,
-                                 static_cast<off_t>(m_size + done));
+    const ssize_t put =
+        ::pwrite(m_fd, from + done, bytes - done, static_cast<off_t>(m_size + done));
     if (put < 0 && errno == EINTR)
       continue;
     if (put <= 0) {

@@ -16,8 +16,7 @@ class PieceWriter {
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
   // `longestWrite`: the most bytes one write between end() and advance() puts.
-  PieceWriter(const TextWriter& out, std::size_t longestWrite,
-              std::size_t pieceBytes = kPieceBytes)
+  PieceWriter(const TextWriter& out, std::size_t longestWrite, std::size_t pieceBytes = kPieceBytes)
       : m_out(out), m_buffer(pieceBytes + longestWrite, '\0'), m_pieceBytes(pieceBytes) {
     m_end = m_buffer.data();
   }

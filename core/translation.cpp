@@ -46,7 +46,8 @@ struct CodonTable {
   CodonTable() {
     for (std::size_t c = 0; c < code.size(); ++c) {
       const bool lowerCase = kUpper[c] != static_cast<char>(c);
-      code[c] = kBaseSet[c] == 0 ? 0 : static_cast<std::uint8_t>(kBaseSet[c] + (lowerCase ? 16 : 0));
+      code[c] =
+          kBaseSet[c] == 0 ? 0 : static_cast<std::uint8_t>(kBaseSet[c] + (lowerCase ? 16 : 0));
     }
     residue.fill('X');
     for (const auto& e : kEntries) {

@@ -159,7 +159,8 @@ std::string EncodeTextFile(std::string_view boxText, TextEncoding encoding, bool
       continue;
     const std::string_view line = boxText.substr(lineStart, i - lineStart);
     const bool unshown = line.find('?') != std::string_view::npos;
-    const auto found = restore && unshown ? originals->find(std::string(line)) : OriginalLines::const_iterator();
+    const auto found =
+        restore && unshown ? originals->find(std::string(line)) : OriginalLines::const_iterator();
     if (restore && unshown && found != originals->end()) {
       out += found->second;
     } else {

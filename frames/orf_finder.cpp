@@ -145,8 +145,8 @@ std::vector<Orf> FindOrfs(std::string_view dna, const OrfOptions& options) {
     if (!options.circular) {
       for (std::int64_t f = 0; f < 3; ++f) {
         const std::int64_t n = (L - f) / 3;
-        scanTrack(flags, n, [f](std::int64_t k) { return f + 3 * k; }, true, options, n,
-                  collect);
+        scanTrack(
+            flags, n, [f](std::int64_t k) { return f + 3 * k; }, true, options, n, collect);
       }
       continue;
     }
@@ -165,8 +165,9 @@ std::vector<Orf> FindOrfs(std::string_view dna, const OrfOptions& options) {
       if (firstStop < 0)
         continue;
       const std::int64_t origin = firstStop + 1;
-      scanTrack(flags, n, [t, origin, n, L](std::int64_t k) { return (t + 3 * ((origin + k) % n)) % L; },
-                false, options, L / 3, collect);
+      scanTrack(
+          flags, n, [t, origin, n, L](std::int64_t k) { return (t + 3 * ((origin + k) % n)) % L; },
+          false, options, L / 3, collect);
     }
   }
   auto left = [L](const Orf& o) { return o.frame > 0 ? o.first : o.last(L); };
@@ -196,7 +197,8 @@ std::string OrfProtein(std::string_view dna, const Orf& orf, const GeneticCode& 
         pos += L;
       codon[j] = s[pos];
     }
-    out[static_cast<std::size_t>(k)] = orf.frame > 0 ? code.residue(codon) : code.reverseResidue(codon);
+    out[static_cast<std::size_t>(k)] =
+        orf.frame > 0 ? code.residue(codon) : code.reverseResidue(codon);
   }
   if (orf.startCodon && !out.empty())
     out[0] = 'M';
@@ -223,8 +225,8 @@ void WriteOrfTable(std::string_view dna, const std::vector<Orf>& orfs,
   }
 }
 
-void WriteOrfProteins(std::string_view dna, const std::vector<Orf>& orfs,
-                      const GeneticCode& code, const std::function<void(std::string_view)>& write) {
+void WriteOrfProteins(std::string_view dna, const std::vector<Orf>& orfs, const GeneticCode& code,
+                      const std::function<void(std::string_view)>& write) {
   const auto L = static_cast<std::int64_t>(dna.size());
   std::string text;
   std::size_t number = 0;

@@ -59,7 +59,7 @@ void WriteOrfTable(std::string_view dna, const std::vector<Orf>& orfs,
                    const std::function<void(std::string_view)>& write);
 // The proteins as FASTA, 60 residues a line, CR LF line ends. Each header names the ORF:
 // ">orf1 frame=+1 start=3 end=14 protein=3".
-void WriteOrfProteins(std::string_view dna, const std::vector<Orf>& orfs,
-                      const GeneticCode& code, const std::function<void(std::string_view)>& write);
+void WriteOrfProteins(std::string_view dna, const std::vector<Orf>& orfs, const GeneticCode& code,
+                      const std::function<void(std::string_view)>& write);
 
 }  // namespace strandly::frames

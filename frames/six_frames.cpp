@@ -64,13 +64,20 @@ std::int64_t SixFrameLayout::blockCount() const {
 
 int SixFrameLayout::frameOfRow(Row row) {
   switch (row) {
-    case Plus1: return 1;
-    case Plus2: return 2;
-    case Plus3: return 3;
-    case Minus1: return -1;
-    case Minus2: return -2;
-    case Minus3: return -3;
-    default: return 0;
+    case Plus1:
+      return 1;
+    case Plus2:
+      return 2;
+    case Plus3:
+      return 3;
+    case Minus1:
+      return -1;
+    case Minus2:
+      return -2;
+    case Minus3:
+      return -3;
+    default:
+      return 0;
   }
 }
 
@@ -102,8 +109,7 @@ std::int64_t SixFrameLayout::codonAt(std::int64_t block, Row row, int column) co
   return first;
 }
 
-void SixFrameLayout::row(std::int64_t block, Row row, std::string& text,
-                         std::string& marks) const {
+void SixFrameLayout::row(std::int64_t block, Row row, std::string& text, std::string& marks) const {
   const int w = width();
   text.assign(static_cast<std::size_t>(w), ' ');
   marks.assign(static_cast<std::size_t>(w), ' ');

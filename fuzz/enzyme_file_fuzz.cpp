@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A short sequence made of the input's own bytes, scanned with the entries it produced:
   // the fast scan must agree with the literal one.
   const std::string_view sequence = text.substr(0, 300);
-  const strandly::Result<re::ScanResult> scanned = re::ScanAll(sequence, list.Entries, {}, 5'000'000);
+  const strandly::Result<re::ScanResult> scanned =
+      re::ScanAll(sequence, list.Entries, {}, 5'000'000);
   if (!scanned && scanned.refusal().field == re::kTooManySitesField)
     return 0;  // thousands of N-only sites in a large input
   if (!scanned)

@@ -49,8 +49,7 @@ std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view
 
   report += "Primer " + std::to_string(number) + ": 5'-" + SplitTriplets(primer) + "-3'\r\n";
   report += "  " + std::to_string(length) + " mer, GC%: " + core::FormatFloat(gcPercent, 1) +
-            ", Tm: " + tmText + ", Comp.Score: " + ScoreText(self.Score) +
-            "\r\n";
+            ", Tm: " + tmText + ", Comp.Score: " + ScoreText(self.Score) + "\r\n";
   report += "  mw: " + core::FormatFloat(weight, 2) + ", " +
             (perOd ? core::FormatFloat(*perOd, 2) : std::string("n/a")) +
             " ug/OD260, 100uM= " + TenthText(weight) + " ng/uL\r\n\r\n";
@@ -96,8 +95,8 @@ void AppendStructures(std::string& report, std::string_view primer1, std::string
                   true);
   if (!primer2.empty()) {
     AppendStructure(report, "Primer 2 hairpin", ThalHairpin(primer2, c), false);
-    AppendStructure(report, "Primer 2 self-dimer",
-                    ThalDimer(primer2, primer2, ThalMode::Any, c), true);
+    AppendStructure(report, "Primer 2 self-dimer", ThalDimer(primer2, primer2, ThalMode::Any, c),
+                    true);
     AppendStructure(report, "Primer 1 x Primer 2 dimer",
                     ThalDimer(primer1, primer2, ThalMode::Any, c), true);
   }
@@ -105,9 +104,8 @@ void AppendStructures(std::string& report, std::string_view primer1, std::string
 
 // A primer longer than the complementarity checks take.
 Refusal TooLong(const char* name, const char* field) {
-  return Refusal{std::string(name) + " is longer than " + std::to_string(kMaxPrimerLength) +
-                     " bases.",
-                 field};
+  return Refusal{
+      std::string(name) + " is longer than " + std::to_string(kMaxPrimerLength) + " bases.", field};
 }
 
 // The refusals before any work, in the order the user meets them: the option texts, an
@@ -126,7 +124,8 @@ Status CheckInputs(std::string_view primer1, std::string_view primer2, TmMethod 
     return TooLong("Primer 2", kPrimer2Field);
   if (method == TmMethod::tmNN) {
     for (const std::string_view primer : {primer1, primer2}) {
-      if (primer.empty()) continue;
+      if (primer.empty())
+        continue;
       const auto range = CalcTmNN(primer, options.nn);
       if (const auto* refused = std::get_if<std::string>(&range)) {
         return Refusal{*refused, kNearestNeighbourField};

@@ -60,9 +60,12 @@ double Owczarzy2004Shift(double molar, double gcFraction) {
 
 const char* SaltCorrectionName(SaltCorrection s) {
   switch (s) {
-    case SaltCorrection::Owczarzy2004: return "Owczarzy 2004";
-    case SaltCorrection::Owczarzy2008: return "Owczarzy 2008";
-    case SaltCorrection::SantaLucia1998: break;
+    case SaltCorrection::Owczarzy2004:
+      return "Owczarzy 2004";
+    case SaltCorrection::Owczarzy2008:
+      return "Owczarzy 2008";
+    case SaltCorrection::SantaLucia1998:
+      break;
   }
   return "SantaLucia 1998";
 }
@@ -136,9 +139,9 @@ namespace {
 // computes millions of Tm values under one solution).
 struct SolutionLogs {
   NnConditions Conditions;
-  double SaltPerStep = 0;   // 0.368 ln[Na+ equivalent]
-  double LogStrands = 0;    // ln(CT)
-  double LogStrands4 = 0;   // ln(CT / 4)
+  double SaltPerStep = 0;  // 0.368 ln[Na+ equivalent]
+  double LogStrands = 0;   // ln(CT)
+  double LogStrands4 = 0;  // ln(CT / 4)
 };
 
 const SolutionLogs& LogsOf(const NnConditions& c) {

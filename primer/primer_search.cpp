@@ -5,8 +5,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -21,7 +21,6 @@
 namespace strandly::primer {
 
 namespace {
-
 
 bool InRange(int value, IntRange range) {
   return value >= range.Min && value <= range.Max;
@@ -373,9 +372,8 @@ class FastSearch {
     if (i == 0) {
       scan.gcShortest = gcCount(0, m_shortest);
     } else {
-      scan.gcShortest +=
-          (IsGcChar(m_text[static_cast<std::size_t>(i + m_shortest - 1)]) ? 1 : 0) -
-          (IsGcChar(m_text[static_cast<std::size_t>(i - 1)]) ? 1 : 0);
+      scan.gcShortest += (IsGcChar(m_text[static_cast<std::size_t>(i + m_shortest - 1)]) ? 1 : 0) -
+                         (IsGcChar(m_text[static_cast<std::size_t>(i - 1)]) ? 1 : 0);
     }
     if (scan.plainEnd < i) {
       scan.plainEnd = i;
@@ -596,8 +594,8 @@ std::string PrimerReportHeader(const PrimerSearchSettings& settings, std::int64_
 }
 
 Result<std::int64_t> WritePrimerReport(std::string_view text, const PrimerSearchSettings& s,
-                                       const core::TextWriter& out,
-                                       const ProgressSink& progress, const CancelFlag* cancel) {
+                                       const core::TextWriter& out, const ProgressSink& progress,
+                                       const CancelFlag* cancel) {
   if (Status ready = Prepare(text, s); !ready) {
     return ready.refusal();
   }

@@ -26,7 +26,7 @@ struct TmOptions {
 
   std::string saltConc = kDefaultSaltConc;
   std::string formamideConc = kDefaultFormamideConc;
-  NnConditions nn;            // the nearest-neighbour method's solution
+  NnConditions nn;             // the nearest-neighbour method's solution
   double structureTempC = 37;  // at which hairpin and dimer free energies are given
 };
 

@@ -41,8 +41,8 @@ DigestResult Digest(std::int64_t length, Topology shape, std::span<const EnzymeC
     std::int64_t start = 1;
     std::vector<std::string> left;
     for (const DigestCut& cut : cuts) {
-      result.Fragments.push_back({start, cut.Position, cut.Position - start + 1, left, cut.Enzymes,
-                                  false, false});
+      result.Fragments.push_back(
+          {start, cut.Position, cut.Position - start + 1, left, cut.Enzymes, false, false});
       start = cut.Position + 1;
       left = cut.Enzymes;
     }
@@ -79,8 +79,9 @@ std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const Enz
   std::vector<EnzymeEntry> chosen;
   std::vector<std::size_t> owner;
   for (const std::string& name : names) {
-    const bool seen = std::any_of(result.begin(), result.end(),
-                                  [&](const EnzymeCuts& c) { return sameNameNoCase(c.Name, name); });
+    const bool seen = std::any_of(result.begin(), result.end(), [&](const EnzymeCuts& c) {
+      return sameNameNoCase(c.Name, name);
+    });
     if (seen)
       continue;
     bool found = false;

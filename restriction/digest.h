@@ -38,8 +38,8 @@ struct Fragment {
 };
 
 struct DigestResult {
-  std::vector<DigestCut> Cuts;       // ascending, each place once
-  std::vector<Fragment> Fragments;   // in order of their start
+  std::vector<DigestCut> Cuts;      // ascending, each place once
+  std::vector<Fragment> Fragments;  // in order of their start
 };
 
 // Fragments of a text of `length` bases cut by `enzymes`. Linear: a cut at 0 or at the

@@ -21,10 +21,18 @@ int hexDigit(char c) {
 void appendEscaped(std::string& out, std::string_view text) {
   for (const char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
       default:
         // Control characters are not allowed in XML 1.0.
         if (static_cast<unsigned char>(c) >= 0x20 || c == '\t')
@@ -86,9 +94,8 @@ bool ParseColour(std::string_view text, Colour& colour) {
   }};
   for (const auto& [name, value] : kNames) {
     if (text.size() == name.size() &&
-        std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b;
-        })) {
+        std::equal(text.begin(), text.end(), name.begin(),
+                   [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a + 32 : a) == b; })) {
       colour = value;
       return true;
     }
@@ -160,7 +167,8 @@ std::string DrawingSvg(const Drawing& drawing) {
           out += number(p.X) + ',' + number(p.Y);
         }
         out += '"';
-        appendPaint(out, "fill", item.Type == DrawItem::Kind::Polygon ? item.Fill : Colour{0, 0, 0, 0});
+        appendPaint(out, "fill",
+                    item.Type == DrawItem::Kind::Polygon ? item.Fill : Colour{0, 0, 0, 0});
         appendPaint(out, "stroke", item.Stroke);
         out += " stroke-width=\"" + number(item.StrokeWidth) + "\" stroke-linejoin=\"round\"/>";
         break;

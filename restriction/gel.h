@@ -60,7 +60,7 @@ struct GelBand {
 struct GelLane {
   std::string Label;
   bool IsLadder = false;
-  std::vector<GelBand> Bands;  // top to bottom
+  std::vector<GelBand> Bands;        // top to bottom
   std::vector<std::int64_t> OffGel;  // fragments that ran off the end or are under 20 bp
 };
 

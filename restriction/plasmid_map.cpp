@@ -20,8 +20,8 @@ void collectPieces(const Location& location, int strand, std::vector<Piece>& pie
   switch (location.kind) {
     case Location::Kind::Range:
     case Location::Kind::Between:
-      pieces.push_back({std::min(location.start, location.end),
-                        std::max(location.start, location.end), strand});
+      pieces.push_back(
+          {std::min(location.start, location.end), std::max(location.start, location.end), strand});
       break;
     case Location::Kind::Complement:
       for (const Location& child : location.children)
@@ -55,8 +55,7 @@ bool ownColour(const records::Feature& feature, int strand, Colour& colour) {
   for (const auto& q : feature.qualifiers) {
     if (!q.hasValue)
       continue;
-    if (q.key == "color" || q.key == "colour" ||
-        (strand >= 0 && endsWith(q.key, "fwdcolor")) ||
+    if (q.key == "color" || q.key == "colour" || (strand >= 0 && endsWith(q.key, "fwdcolor")) ||
         (strand < 0 && endsWith(q.key, "revcolor"))) {
       if (ParseColour(q.value, colour))
         return true;
@@ -165,9 +164,9 @@ std::vector<bool> labelledFeatures(std::span<const MapFeature> features, std::in
 // One label waiting for a place: its text and where it points.
 struct PendingLabel {
   std::string Text;
-  double Angle = 0;     // circular: clockwise from the top
-  double AnchorX = 0;   // linear: the x it points at
-  int Below = 0;        // linear: 1 for a label under the line
+  double Angle = 0;    // circular: clockwise from the top
+  double AnchorX = 0;  // linear: the x it points at
+  int Below = 0;       // linear: 1 for a label under the line
   Colour Ink;
   std::int64_t LinkStart = 0, LinkEnd = 0;
   std::string Tip;
@@ -213,8 +212,8 @@ std::vector<int> assignLanes(std::span<const MapFeature> features, int strandSig
   return lane;
 }
 
-DrawItem textItem(std::string text, double x, double y, double size, TextAnchor anchor,
-                  Colour ink, bool bold = false) {
+DrawItem textItem(std::string text, double x, double y, double size, TextAnchor anchor, Colour ink,
+                  bool bold = false) {
   DrawItem item;
   item.Type = DrawItem::Kind::Text;
   item.Points = {{x, y}};
@@ -230,7 +229,8 @@ DrawItem textItem(std::string text, double x, double y, double size, TextAnchor 
 void addLabel(std::vector<DrawItem>& out, DrawItem text, const LabelBox& box, Colour background) {
   DrawItem patch;
   patch.Type = DrawItem::Kind::Rect;
-  patch.Points = {{box.Left - 1, box.Top - 1}, {box.Right - box.Left + 2, box.Bottom - box.Top + 2}};
+  patch.Points = {{box.Left - 1, box.Top - 1},
+                  {box.Right - box.Left + 2, box.Bottom - box.Top + 2}};
   patch.Fill = background;
   out.push_back(std::move(patch));
   out.push_back(std::move(text));
@@ -248,8 +248,10 @@ DrawItem lineItem(Point a, Point b, Colour ink, double width) {
 std::string featureTip(const MapFeature& f, std::int64_t length) {
   const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
   return f.Name + " (" + f.Type + ") " + std::to_string(f.Start) + ".." + std::to_string(f.End) +
-         (f.Strand < 0 ? ", reverse" : f.Strand > 0 ? ", forward" : "") + ", " +
-         std::to_string(span) + " bp";
+         (f.Strand < 0   ? ", reverse"
+          : f.Strand > 0 ? ", forward"
+                         : "") +
+         ", " + std::to_string(span) + " bp";
 }
 
 // Places labels of one column so that none overlaps the next: each as near its wish as the
@@ -325,8 +327,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     double mid = (f.Start - 1 + end) / 2;
     if (mid >= L)
       mid -= L;
-    labels.push_back({shortLabel(f.Name), angleOf(mid), 0, 0, o.Palette.Foreground, f.Start,
-                      f.End, featureTip(f, length), 0});
+    labels.push_back({shortLabel(f.Name), angleOf(mid), 0, 0, o.Palette.Foreground, f.Start, f.End,
+                      featureTip(f, length), 0});
   }
   for (const CutLabel& c : cutLabels(enzymes)) {
     labels.push_back({cutLabelText(c), angleOf(static_cast<double>(c.Position)), 0, 0,
@@ -385,8 +387,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     d.Items.push_back(textItem(withThousands(pos == 0 ? 1 : static_cast<std::int64_t>(pos)), p.X,
                                p.Y + fs * 0.35, fs * 0.85, TextAnchor::Middle, o.Palette.Muted));
   }
-  d.Items.push_back(textItem(name, cx, cy - 2, fs * 1.4, TextAnchor::Middle, o.Palette.Foreground,
-                             true));
+  d.Items.push_back(
+      textItem(name, cx, cy - 2, fs * 1.4, TextAnchor::Middle, o.Palette.Foreground, true));
   d.Items.push_back(textItem(withThousands(length) + " bp", cx, cy + fs * 1.4, fs,
                              TextAnchor::Middle, o.Palette.Foreground));
 
@@ -444,8 +446,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
       const double x = side == 0 ? cx + off : cx - off;
       DrawItem leader;
       leader.Type = DrawItem::Kind::Polyline;
-      leader.Points = {at(l.Angle, edgeR), at(l.Angle, labelRadius - 10),
-                       {side == 0 ? x - 2 : x + 2, yc}};
+      leader.Points = {
+          at(l.Angle, edgeR), at(l.Angle, labelRadius - 10), {side == 0 ? x - 2 : x + 2, yc}};
       leader.Stroke = o.Palette.Muted;
       leader.StrokeWidth = 0.7;
       leaders.push_back(std::move(leader));
@@ -454,8 +456,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
       text.LinkStart = l.LinkStart;
       text.LinkEnd = l.LinkEnd;
       text.Tip = l.Tip;
-      map.Labels.push_back({side == 0 ? x : x - l.Width, yc - fs / 2,
-                            side == 0 ? x + l.Width : x, yc + fs / 2, l.Text});
+      map.Labels.push_back({side == 0 ? x : x - l.Width, yc - fs / 2, side == 0 ? x + l.Width : x,
+                            yc + fs / 2, l.Text});
       addLabel(texts, std::move(text), map.Labels.back(), o.Palette.Background);
     }
   }
@@ -490,9 +492,8 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
     if (!labelled[k])
       continue;
     labelFeature.push_back(k);
-    labels.push_back({shortLabel(f.Name), 0, xOf((f.Start - 1 + f.End) / 2.0),
-                      f.Strand < 0 ? 1 : 0, o.Palette.Foreground, f.Start, f.End,
-                      featureTip(f, length), 0});
+    labels.push_back({shortLabel(f.Name), 0, xOf((f.Start - 1 + f.End) / 2.0), f.Strand < 0 ? 1 : 0,
+                      o.Palette.Foreground, f.Start, f.End, featureTip(f, length), 0});
   }
   for (const CutLabel& c : cutLabels(enzymes)) {
     labels.push_back({cutLabelText(c), 0, xOf(static_cast<double>(c.Position)), 0,
@@ -543,8 +544,8 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
   d.Width = W;
   d.Height = H;
 
-  d.Items.push_back(textItem(name + "  " + withThousands(length) + " bp", W / 2, fs * 1.6,
-                             fs * 1.3, TextAnchor::Middle, o.Palette.Foreground, true));
+  d.Items.push_back(textItem(name + "  " + withThousands(length) + " bp", W / 2, fs * 1.6, fs * 1.3,
+                             TextAnchor::Middle, o.Palette.Foreground, true));
   d.Items.push_back(lineItem({x0, lineY}, {x1, lineY}, o.Palette.Foreground, 2));
   const double step = niceStep(L / 10);
   for (double pos = 0; pos <= L; pos += step) {
@@ -651,8 +652,9 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
     // A reverse-strand join may list its pieces from the far end.
     if (allReverse && pieces.size() > 1 && pieces.front().Start > pieces.back().Start)
       std::reverse(pieces.begin(), pieces.end());
-    const bool ascending = std::is_sorted(pieces.begin(), pieces.end(),
-                                          [](const Piece& a, const Piece& b) { return a.Start < b.Start; });
+    const bool ascending =
+        std::is_sorted(pieces.begin(), pieces.end(),
+                       [](const Piece& a, const Piece& b) { return a.Start < b.Start; });
     if (ascending || record.topology != Topology::Circular) {
       f.Start = std::min_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
                   return a.Start < b.Start;
@@ -711,13 +713,27 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
 Colour FeatureTypeColour(std::string_view type) {
   using namespace okabe_ito;
   static const std::map<std::string_view, Colour> kColours{
-      {"CDS", kBlue},          {"gene", kSkyBlue},         {"mRNA", kSkyBlue},
-      {"promoter", kGreen},    {"rep_origin", kOrange},    {"oriT", kOrange},
-      {"terminator", kVermillion}, {"primer_bind", kPurple}, {"protein_bind", kYellow},
-      {"RBS", kYellow},        {"regulatory", kYellow},    {"enhancer", kYellow},
-      {"repeat_region", kPurple}, {"mobile_element", kPurple}, {"rRNA", kVermillion},
-      {"tRNA", kVermillion},   {"ncRNA", kVermillion},     {"misc_RNA", kVermillion},
-      {"LTR", kPurple},        {"sig_peptide", kSkyBlue},  {"polyA_signal", kVermillion},
+      {"CDS", kBlue},
+      {"gene", kSkyBlue},
+      {"mRNA", kSkyBlue},
+      {"promoter", kGreen},
+      {"rep_origin", kOrange},
+      {"oriT", kOrange},
+      {"terminator", kVermillion},
+      {"primer_bind", kPurple},
+      {"protein_bind", kYellow},
+      {"RBS", kYellow},
+      {"regulatory", kYellow},
+      {"enhancer", kYellow},
+      {"repeat_region", kPurple},
+      {"mobile_element", kPurple},
+      {"rRNA", kVermillion},
+      {"tRNA", kVermillion},
+      {"ncRNA", kVermillion},
+      {"misc_RNA", kVermillion},
+      {"LTR", kPurple},
+      {"sig_peptide", kSkyBlue},
+      {"polyA_signal", kVermillion},
   };
   const auto it = kColours.find(type);
   return it != kColours.end() ? it->second : kGrey;
@@ -752,7 +768,7 @@ PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Topolo
                             std::span<const MapEnzyme> enzymes, const PlasmidMapOptions& options) {
   const std::int64_t shown = std::max<std::int64_t>(length, 1);
   return shape == Topology::Circular ? layoutCircular(name, shown, features, enzymes, options)
-                                  : layoutLinear(name, shown, features, enzymes, options);
+                                     : layoutLinear(name, shown, features, enzymes, options);
 }
 
 }  // namespace strandly::restriction

@@ -46,7 +46,7 @@ std::vector<MapEnzyme> EnzymesCuttingAtMost(std::span<const EnzymeEntry> entries
                                             int maxCuts);
 
 struct PlasmidMapOptions {
-  double Width = 800;   // the picture grows beyond these when its labels need the room
+  double Width = 800;  // the picture grows beyond these when its labels need the room
   double Height = 700;
   double FontSize = 12;
   PicturePalette Palette;

@@ -127,8 +127,12 @@ class Painter {
   }
 
  private:
-  int clampX(double x) const { return static_cast<int>(std::clamp(x, -1.0, double(m_image.Width))); }
-  int clampY(double y) const { return static_cast<int>(std::clamp(y, -1.0, double(m_image.Height))); }
+  int clampX(double x) const {
+    return static_cast<int>(std::clamp(x, -1.0, double(m_image.Width)));
+  }
+  int clampY(double y) const {
+    return static_cast<int>(std::clamp(y, -1.0, double(m_image.Height)));
+  }
 
   RgbImage& m_image;
 };
@@ -254,7 +258,8 @@ std::string EncodePng(const RgbImage& image) {
   std::string header;
   putBigEndian(header, static_cast<std::uint32_t>(image.Width));
   putBigEndian(header, static_cast<std::uint32_t>(image.Height));
-  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter choice, no interlace
+  header += std::string("\x08\x02\x00\x00\x00",
+                        5);  // 8 bits, RGB, deflate, no filter choice, no interlace
   putChunk(out, "IHDR", header);
 
   // Each row starts with filter type 0 (none).

@@ -26,7 +26,8 @@ enum Letter : std::uint8_t { A, C, G, T, K, M, R, S, W, Y, B, D, H, V, N, kLette
 constexpr int kNoLetter = -1;
 
 // The site letter of each 4-bit base set (core::kBaseSet): every letter has its own set.
-constexpr std::array<int, 16> kLetterOfSet = {kNoLetter, A, C, M, G, R, S, V, T, W, Y, H, K, D, B, N};
+constexpr std::array<int, 16> kLetterOfSet = {kNoLetter, A, C, M, G, R, S, V,
+                                              T,         W, Y, H, K, D, B, N};
 
 inline int LetterIndex(char c) {
   return kLetterOfSet[core::kBaseSet[static_cast<unsigned char>(c)]];
@@ -42,12 +43,23 @@ constexpr core::ByteTable<std::uint8_t> MakeClassBits() {
   for (std::size_t c = 0; c < bits.size(); ++c) {
     int cls = kNotLetter;
     switch (core::kLetterClass[c]) {
-      case core::kLetterA: cls = kA; break;
-      case core::kLetterC: cls = kC; break;
-      case core::kLetterG: cls = kG; break;
-      case core::kLetterT: cls = kT; break;
-      case core::kOtherLetter: cls = core::kBaseSet[c] == 15 ? kN : kOtherLetter; break;
-      default: break;
+      case core::kLetterA:
+        cls = kA;
+        break;
+      case core::kLetterC:
+        cls = kC;
+        break;
+      case core::kLetterG:
+        cls = kG;
+        break;
+      case core::kLetterT:
+        cls = kT;
+        break;
+      case core::kOtherLetter:
+        cls = core::kBaseSet[c] == 15 ? kN : kOtherLetter;
+        break;
+      default:
+        break;
     }
     bits[c] = static_cast<std::uint8_t>(1u << cls);
   }
@@ -406,9 +418,10 @@ std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
   std::string message =
       "too many sites: more than " + std::to_string(maxSites) + " cut positions in all; ";
   if (longest >= kLongNRun) {
-    message += "every site matches throughout a run of N, and the sequence holds long runs of N "
-               "(the longest " +
-               std::to_string(longest) + " bases)";
+    message +=
+        "every site matches throughout a run of N, and the sequence holds long runs of N "
+        "(the longest " +
+        std::to_string(longest) + " bases)";
   } else {
     message += "the sequence is highly repetitive";
   }

@@ -32,8 +32,8 @@ struct Tables {
       for (std::size_t t = 0; t < 256; ++t) {
         exact[p][t] = p == t;
         exactNoCase[p][t] = core::kLower[p] == core::kLower[t];
-        const bool sameCase = (core::kLower[p] == static_cast<char>(p)) ==
-                              (core::kLower[t] == static_cast<char>(t));
+        const bool sameCase =
+            (core::kLower[p] == static_cast<char>(p)) == (core::kLower[t] == static_cast<char>(t));
         ambiguousNoCase[p][t] = accepts(p, t);
         ambiguous[p][t] = sameCase && ambiguousNoCase[p][t];
       }
@@ -189,7 +189,8 @@ std::int64_t exactLast(std::string_view text, std::string_view pattern, bool noC
 // every character of the block (N on plain DNA) cost nothing.
 class AmbiguousScan {
  public:
-  AmbiguousScan(const AcceptTable& acc, std::string_view pattern) : m_acc(acc), m_m(pattern.size()) {
+  AmbiguousScan(const AcceptTable& acc, std::string_view pattern)
+      : m_acc(acc), m_m(pattern.size()) {
     std::array<int, 256> slot;
     slot.fill(-1);
     for (std::size_t j = 0; j < pattern.size(); ++j) {

@@ -313,25 +313,25 @@ Result<SimilaritySearchRun> SearchSimilarity(std::string_view query, std::string
                                              const SearchObservers& observers) {
   if (query.size() > static_cast<std::size_t>(kInt32Max) ||
       subject.size() > static_cast<std::size_t>(kInt32Max)) {
-    return Refusal{"similarity search: the sequence is too long for 32-bit positions",
-                   "sequence"};
+    return Refusal{"similarity search: the sequence is too long for 32-bit positions", "sequence"};
   }
   auto impl = std::make_unique<SimilaritySearchRun::Impl>();
   impl->params = params;
   impl->query = AdjustQueryCase(query, subject);
   SearchTracker progress(observers.progress, 1, PassProgress{}, observers.cancel);
   try {
-    impl->wordSize = LowerWordSizeUntilFound(params.WordSize, observers.wordSize, [&](std::int32_t w) {
-      impl->attempt.reset();
-      if (subject.empty() || w <= 0 || static_cast<std::int64_t>(impl->query.size()) < w)
-        return false;
-      if (impl->reverse.empty())
-        impl->reverse = core::ReverseComplement(subject);
-      impl->attempt = std::make_unique<IndexedAttempt>(impl->query, subject, impl->reverse,
-                                                       impl->params, w, observers.cancel);
-      impl->attempt->run(progress);
-      return impl->attempt->size() > 0;
-    });
+    impl->wordSize =
+        LowerWordSizeUntilFound(params.WordSize, observers.wordSize, [&](std::int32_t w) {
+          impl->attempt.reset();
+          if (subject.empty() || w <= 0 || static_cast<std::int64_t>(impl->query.size()) < w)
+            return false;
+          if (impl->reverse.empty())
+            impl->reverse = core::ReverseComplement(subject);
+          impl->attempt = std::make_unique<IndexedAttempt>(impl->query, subject, impl->reverse,
+                                                           impl->params, w, observers.cancel);
+          impl->attempt->run(progress);
+          return impl->attempt->size() > 0;
+        });
   } catch (const Refused& refused) {
     return refused.refusal;
   } catch (const core::ExternalSortError& e) {
@@ -374,6 +374,5 @@ std::string AdjustQueryCase(std::string_view query, std::string_view subject) {
   }
   return out;
 }
-
 
 }  // namespace strandly::similarity

@@ -5,11 +5,11 @@
 // mismatches) is found by a byte search bounded by what the drop-off allows. The columns go
 // to a sink as runs of operations, or nowhere when only the ends and the score are wanted.
 
+#include <string.h>
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <string.h>
 #include <string_view>
 #include <vector>
 

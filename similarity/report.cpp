@@ -66,8 +66,8 @@ std::string AlignmentText(const SimilarityResult& alignment) {
   return text;
 }
 
-void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out) {
+void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out) {
   // Each piece below is one appended line of the result box: its text and a line end.
   out(kFooterRule);
   out(kLineEnd);
@@ -86,7 +86,9 @@ void WriteSimilarityReport(const SimilaritySearchRun& run, std::string_view subj
   const std::int64_t count = run.size();
   ProgressTracker tracker(
       progress, count,
-      [count](std::int64_t k) { return static_cast<int>(79 + k * 15 / std::max<std::int64_t>(count, 1)); },
+      [count](std::int64_t k) {
+        return static_cast<int>(79 + k * 15 / std::max<std::int64_t>(count, 1));
+      },
       cancel);
   std::int64_t k = 0;
   run.forEach([&](SimilarityResult&& alignment) {

@@ -25,8 +25,8 @@ std::string AlignmentText(const SimilarityResult& alignment);
 // What ends every report: a rule of 30 hyphens, "Query: " with the searched query laid out
 // as the DNA/Number page lays out its text (`dnaPerLine` per line, groups of 10), and
 // "Subject: " with the subject laid out the same way.
-void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject,
-                           int dnaPerLine, const core::TextWriter& out);
+void WriteSimilarityFooter(std::string_view searchedQuery, std::string_view subject, int dnaPerLine,
+                           const core::TextWriter& out);
 
 // The whole report of a search, each alignment built as it is written (a search may have
 // millions of them): each alignment (or "Not Found." and an empty line), then the footer.

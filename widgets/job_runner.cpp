@@ -42,7 +42,8 @@ bool JobRunner::start(Job job) {
       state->percent.store(value, std::memory_order_relaxed);
       if (!state->progressPending.exchange(true)) {
         QMetaObject::invokeMethod(
-            this, [this, state] {
+            this,
+            [this, state] {
               state->progressPending = false;
               if (m_state == state)
                 deliverProgress();
@@ -62,7 +63,8 @@ bool JobRunner::start(Job job) {
       state->outcome = State::Outcome::Failed;
       state->message = QStringLiteral("unknown error");
     }
-    QMetaObject::invokeMethod(this, [this] { ended(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { ended(); }, Qt::QueuedConnection);
   });
   return true;
 }

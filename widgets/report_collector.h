@@ -87,7 +87,7 @@ class ReportCollector {
   };
   std::vector<std::unique_ptr<char, Unmap>> m_chunks;
   std::size_t m_lastChunkUsed = 0;  // bytes in the last block; the others are full
-  std::string m_normalised;  // scratch for a piece with CR
+  std::string m_normalised;         // scratch for a piece with CR
   std::FILE* m_file = nullptr;
   TextIndexBuilder m_indexBuilder;
   // Set by finish(): the joined text or the mapped file, and the index of either.

@@ -26,8 +26,8 @@ class SequenceEdit;
 
 // What a tool window may see and do of the program around it: the document (read only, with
 // its change signal), the page boxes, the display font, the settings, a progress sink, the
-// status line and the commands it takes part in. Tool windows hold this, never the main window, so a tool
-// window's test builds the window and a small stand-in context, not the whole program.
+// status line and the commands it takes part in. Tool windows hold this, never the main window, so
+// a tool window's test builds the window and a small stand-in context, not the whole program.
 class ToolContext : public QObject {
   Q_OBJECT
 

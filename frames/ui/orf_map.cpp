@@ -109,7 +109,8 @@ void OrfMap::paintEvent(QPaintEvent*) {
     drawOrf(o, selected);
     p.setPen(QPen(text, 1));
     const std::int64_t a = o.frame > 0 ? o.first : o.last(m_length);
-    p.drawRect(QRectF(xOf(a) - 1, laneTop(o.frame), std::min(xOf(a + o.length()), xOf(m_length)) - xOf(a) + 2, kLaneHeight));
+    p.drawRect(QRectF(xOf(a) - 1, laneTop(o.frame),
+                      std::min(xOf(a + o.length()), xOf(m_length)) - xOf(a) + 2, kLaneHeight));
   }
 }
 
@@ -143,8 +144,8 @@ int OrfMap::orfAt(const QPoint& point) const {
       continue;
     const std::int64_t a = o.frame > 0 ? o.first : o.last(m_length);
     const std::int64_t b = a + o.length();
-    const bool inside = (base >= a - grace && base <= b + grace) ||
-                        (b > m_length && base <= b - m_length + grace);
+    const bool inside =
+        (base >= a - grace && base <= b + grace) || (b > m_length && base <= b - m_length + grace);
     if (inside && (best < 0 || o.codons < (*m_orfs)[static_cast<std::size_t>(best)].codons))
       best = i;
   }

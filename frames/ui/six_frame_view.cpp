@@ -16,10 +16,14 @@ constexpr int kMargin = 4;
 
 QColor markColour(char mark) {
   switch (mark) {
-    case '*': return QColor(0xf2, 0x9e, 0x9e);
-    case 'M': return QColor(0x8f, 0xd9, 0x8f);
-    case 'm': return QColor(0xd4, 0xf2, 0xd4);
-    default: return {};
+    case '*':
+      return QColor(0xf2, 0x9e, 0x9e);
+    case 'M':
+      return QColor(0x8f, 0xd9, 0x8f);
+    case 'm':
+      return QColor(0xd4, 0xf2, 0xd4);
+    default:
+      return {};
   }
 }
 
@@ -60,12 +64,18 @@ std::int64_t SixFrameView::lineCount() const {
 
 SixFrameLayout::Row SixFrameView::rowOfFrame(int frame) {
   switch (frame) {
-    case 1: return SixFrameLayout::Plus1;
-    case 2: return SixFrameLayout::Plus2;
-    case 3: return SixFrameLayout::Plus3;
-    case -1: return SixFrameLayout::Minus1;
-    case -2: return SixFrameLayout::Minus2;
-    default: return SixFrameLayout::Minus3;
+    case 1:
+      return SixFrameLayout::Plus1;
+    case 2:
+      return SixFrameLayout::Plus2;
+    case 3:
+      return SixFrameLayout::Plus3;
+    case -1:
+      return SixFrameLayout::Minus1;
+    case -2:
+      return SixFrameLayout::Minus2;
+    default:
+      return SixFrameLayout::Minus3;
   }
 }
 
@@ -205,8 +215,7 @@ void SixFrameView::mousePressEvent(QMouseEvent* event) {
   if (rowIndex >= SixFrameLayout::RowCount)
     return;
   const auto row = static_cast<SixFrameLayout::Row>(rowIndex);
-  const std::int64_t first =
-      m_layout->codonAt(line / SixFrameLayout::kLinesPerBlock, row, column);
+  const std::int64_t first = m_layout->codonAt(line / SixFrameLayout::kLinesPerBlock, row, column);
   if (first < 0)
     return;
   const int frame = SixFrameLayout::frameOfRow(row);

@@ -52,7 +52,9 @@ class OrfListModel : public QAbstractTableModel {
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() || !m_orfs ? 0 : static_cast<int>(m_orfs->size());
   }
-  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 5; }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : 5;
+  }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!m_orfs || !index.isValid())
       return {};
@@ -63,11 +65,16 @@ class OrfListModel : public QAbstractTableModel {
     if (role != Qt::DisplayRole)
       return {};
     switch (index.column()) {
-      case 0: return QString::fromStdString(FrameName(o.frame));
-      case 1: return static_cast<qlonglong>(o.first + 1);
-      case 2: return static_cast<qlonglong>(o.last(m_length) + 1);
-      case 3: return static_cast<qlonglong>(o.length());
-      default: return static_cast<qlonglong>(o.proteinLength());
+      case 0:
+        return QString::fromStdString(FrameName(o.frame));
+      case 1:
+        return static_cast<qlonglong>(o.first + 1);
+      case 2:
+        return static_cast<qlonglong>(o.last(m_length) + 1);
+      case 3:
+        return static_cast<qlonglong>(o.length());
+      default:
+        return static_cast<qlonglong>(o.proteinLength());
     }
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -282,7 +289,7 @@ void TFmSixFrames::refresh() {
   m_dna = ready ? context().dnaText() : std::string();
   LblNote->setVisible(!ready);
   LblNote->setText(context().dnaText().empty() ? "There is no sequence in the DNA page."
-                                            : "Extract the bases first (Base extraction).");
+                                               : "Extract the bases first (Base extraction).");
   const GeneticCode& code = *FindGeneticCode(CBCode->currentData().toInt());
   m_view->setSequence(ready ? &m_dna : nullptr, code);
   m_orfs.clear();
@@ -313,8 +320,7 @@ void TFmSixFrames::findOrfs() {
   m_model->reset(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
   m_map->setOrfs(&m_orfs, static_cast<std::int64_t>(m_dna.size()));
   BtnExport->setEnabled(!m_orfs.empty());
-  LblOrfCount->setText(m_dna.empty() ? QString()
-                                     : QStringLiteral("%1 ORFs").arg(m_orfs.size()));
+  LblOrfCount->setText(m_dna.empty() ? QString() : QStringLiteral("%1 ORFs").arg(m_orfs.size()));
 }
 
 void TFmSixFrames::codeChanged() {
@@ -357,9 +363,8 @@ void TFmSixFrames::applyZoom() {
   // Keep the middle of the view in the middle while zooming.
   QScrollBar* bar = m_mapScroll->horizontalScrollBar();
   const int viewWidth = m_mapScroll->viewport()->width();
-  const double centre = m_map->width() > 0
-                            ? (bar->value() + viewWidth / 2.0) / m_map->width()
-                            : 0.5;
+  const double centre =
+      m_map->width() > 0 ? (bar->value() + viewWidth / 2.0) / m_map->width() : 0.5;
   m_map->setMinimumWidth(SEZoom->value() == 1 ? 0 : viewWidth * SEZoom->value());
   // The scroll area lays the map out anew once the event loop runs.
   QTimer::singleShot(0, this, [this, centre, viewWidth] {
@@ -383,8 +388,8 @@ bool TFmSixFrames::exportProteins(const QString& path) {
 void TFmSixFrames::BtnExportClick() {
   if (m_orfs.empty())
     return;
-  const QString path = widgets::AskSaveFileName(
-      this, "Export proteins", "orfs.fasta", "FASTA files (*.fasta *.fa);;all files (*.*)");
+  const QString path = widgets::AskSaveFileName(this, "Export proteins", "orfs.fasta",
+                                                "FASTA files (*.fasta *.fa);;all files (*.*)");
   if (!path.isEmpty())
     exportProteins(path);
 }

@@ -15,8 +15,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/data_folder.h"
 #include "mainwindow/ui/reference_window.h"
+#include "widgets/data_folder.h"
 
 namespace strandly::mainwindow {
 namespace {

@@ -141,7 +141,8 @@ bool TFmStrandly::openFile(const QString& path) {
 }
 
 bool TFmStrandly::writeFile(const QString& path) {
-  const QString reason = WriteWhole(path, document::EncodeTextFile(dnaText(), m_document.encoding()));
+  const QString reason =
+      WriteWhole(path, document::EncodeTextFile(dnaText(), m_document.encoding()));
   if (!reason.isEmpty()) {
     MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;

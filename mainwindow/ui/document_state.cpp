@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTabBar>
-#include <QWheelEvent>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 #include "mainwindow/ui/document_signals.h"
 #include "widgets/busy_cursor.h"

@@ -29,13 +29,13 @@
 #include <algorithm>
 
 #include "mainwindow/ui/about_box.h"
-#include "widgets/data_folder.h"
 #include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
-#include "settings/ui/settings_store.h"
 #include "mainwindow/window_place.h"
+#include "settings/ui/settings_store.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/data_folder.h"
 #include "widgets/elided_label.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"

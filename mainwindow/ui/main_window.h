@@ -13,9 +13,9 @@
 
 #include "core/progress.h"
 #include "document/sequence_document.h"
-#include "settings/settings.h"
 #include "document/text_file.h"
 #include "mainwindow/ui/tool_hooks.h"
+#include "settings/settings.h"
 #include "widgets/job_bar.h"
 #include "widgets/replaced_file.h"
 

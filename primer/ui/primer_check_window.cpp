@@ -15,15 +15,15 @@
 #include <QVBoxLayout>
 
 #include "core/alphabet.h"
-#include "widgets/accessible_names.h"
-#include "widgets/tool_context.h"
 #include "primer/check_report.h"
 #include "primer/ui/tm_dialog.h"
+#include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 #include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
+#include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::primer {
@@ -42,12 +42,12 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
   setObjectName("FmPrimerCheck");
   setWindowTitle("Primer Check");
 
-  m_input1 = new widgets::SequenceInput({"REP1", "SBBASEP1", "SBbaseLP1", "SBCompP1", "SBReset"},
-                                        "Primer 1 ( 5' to 3' direction) :",
-                                        widgets::SequenceInput::ResetPlace::Last);
-  m_input2 = new widgets::SequenceInput({"REP2", "SBBASEP2", "SBBaseLP2", "SBCompP2"},
-                                        "Primer 2 ( 5' to 3' direction) :",
-                                        widgets::SequenceInput::ResetPlace::Last);
+  m_input1 = new widgets::SequenceInput(
+      {"REP1", "SBBASEP1", "SBbaseLP1", "SBCompP1", "SBReset"},
+      "Primer 1 ( 5' to 3' direction) :", widgets::SequenceInput::ResetPlace::Last);
+  m_input2 = new widgets::SequenceInput(
+      {"REP2", "SBBASEP2", "SBBaseLP2", "SBCompP2"},
+      "Primer 2 ( 5' to 3' direction) :", widgets::SequenceInput::ResetPlace::Last);
   m_input2->label()->setObjectName("Label2");
   REP1 = m_input1->box();
   REP2 = m_input2->box();

@@ -3,15 +3,15 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QFontMetrics>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -19,23 +19,23 @@
 #include <optional>
 #include <utility>
 
-#include "widgets/accessible_names.h"
-#include "widgets/tool_context.h"
-#include "settings/ui/settings_store.h"
 #include "primer/ui/tm_dialog.h"
+#include "settings/ui/settings_store.h"
+#include "widgets/accessible_names.h"
 #include "widgets/message_box.h"
 #include "widgets/pane_job.h"
-#include "widgets/refusal.h"
 #include "widgets/progress_sink.h"
 #include "widgets/radio_group.h"
+#include "widgets/refusal.h"
 #include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::primer {
 
-using widgets::ToolContext;
 using widgets::RadioGroup;
+using widgets::ToolContext;
 
 namespace {
 
@@ -137,8 +137,8 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   RGMaxComp->setItemIndex(0);
 
   SEMaxDg = spin("SEMaxDg", kDgLimitRange, defaults.DgLimit, true);
-  RGMaxDg = new RadioGroup("Hairpin and 3' dimer dG (nearest neighbour)",
-                           {"At least", "Don't Care"});
+  RGMaxDg =
+      new RadioGroup("Hairpin and 3' dimer dG (nearest neighbour)", {"At least", "Don't Care"});
   RGMaxDg->setObjectName("RGMaxDg");
   RGMaxDg->putBeside(0, row({SEMaxDg, new QLabel("kcal/mol")}));
   RGMaxDg->setItemIndex(1);

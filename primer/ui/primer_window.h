@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "settings/settings.h"
 #include "primer/primer_search.h"
+#include "settings/settings.h"
 
 class QAction;
 class QComboBox;

@@ -13,8 +13,8 @@
 
 #include "settings/ui/settings_store.h"
 #include "widgets/accessible_names.h"
-#include "widgets/window_helpers.h"
 #include "widgets/message_box.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::primer {
 
@@ -24,8 +24,7 @@ namespace {
 constexpr QSize kGcSize(468, 173);
 constexpr QSize kNnSize(468, 300);
 
-QDoubleSpinBox* NumberBox(const char* name, double low, double high, int decimals,
-                          double value) {
+QDoubleSpinBox* NumberBox(const char* name, double low, double high, int decimals, double value) {
   auto* box = new QDoubleSpinBox;
   box->setObjectName(name);
   box->setRange(low, high);

@@ -15,13 +15,13 @@
 
 #include <utility>
 
-#include "widgets/accessible_names.h"
-#include "widgets/data_folder.h"
-#include "widgets/tool_context.h"
 #include "readout/stepper.h"
 #include "readout/ui/sound_output.h"
+#include "widgets/accessible_names.h"
+#include "widgets/data_folder.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/tool_context.h"
 
 namespace strandly::readout {
 

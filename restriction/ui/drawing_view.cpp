@@ -57,7 +57,8 @@ QPainterPath hitShape(const DrawItem& item) {
     case DrawItem::Kind::Text:
       if (!item.Points.empty()) {
         const QFont font = PictureFont(item.FontSize, item.Bold);
-        const double width = QFontMetricsF(font).horizontalAdvance(QString::fromStdString(item.Text));
+        const double width =
+            QFontMetricsF(font).horizontalAdvance(QString::fromStdString(item.Text));
         double left = item.Points[0].X;
         if (item.Anchor == TextAnchor::Middle)
           left -= width / 2;
@@ -113,12 +114,13 @@ void PaintDrawing(QPainter& painter, const Drawing& drawing) {
         break;
       case DrawItem::Kind::Circle:
         if (!item.Points.empty())
-          painter.drawEllipse(QPointF(item.Points[0].X, item.Points[0].Y), item.Radius, item.Radius);
+          painter.drawEllipse(QPointF(item.Points[0].X, item.Points[0].Y), item.Radius,
+                              item.Radius);
         break;
       case DrawItem::Kind::Rect:
         if (item.Points.size() >= 2)
-          painter.drawRect(QRectF(item.Points[0].X, item.Points[0].Y, item.Points[1].X,
-                                  item.Points[1].Y));
+          painter.drawRect(
+              QRectF(item.Points[0].X, item.Points[0].Y, item.Points[1].X, item.Points[1].Y));
         break;
       case DrawItem::Kind::Text: {
         if (item.Points.empty())
@@ -182,8 +184,8 @@ bool ExportDrawing(const Drawing& drawing, const QString& path, QString* error) 
     *error = QStringLiteral("the picture could not be written");
     return false;
   }
-  *error = widgets::writeWhole(path, std::string_view(bytes.constData(),
-                                                      static_cast<std::size_t>(bytes.size())));
+  *error = widgets::writeWhole(
+      path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
   return error->isEmpty();
 }
 
@@ -254,7 +256,8 @@ bool DrawingView::event(QEvent* event) {
     const int k = itemAt(help->pos());
     if (k >= 0 && !m_drawing.Items[static_cast<std::size_t>(k)].Tip.empty())
       QToolTip::showText(help->globalPos(),
-                         QString::fromStdString(m_drawing.Items[static_cast<std::size_t>(k)].Tip), this);
+                         QString::fromStdString(m_drawing.Items[static_cast<std::size_t>(k)].Tip),
+                         this);
     else
       QToolTip::hideText();
     return true;

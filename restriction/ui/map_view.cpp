@@ -24,11 +24,11 @@
 #include <string>
 #include <utility>
 
+#include "document/sequence_document.h"
 #include "restriction/enzyme_file.h"
 #include "restriction/map_svg.h"
 #include "restriction/report.h"
 #include "restriction/site_scan.h"
-#include "document/sequence_document.h"
 #include "settings/settings.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/data_folder.h"
@@ -89,7 +89,8 @@ RestrictionMapView::RestrictionMapView(ToolContext& context, QWidget* parent)
   line->addWidget(m_outOfDateText, 1);
   auto* refresh = new QPushButton(QStringLiteral("&Refresh"));
   refresh->setObjectName("BtnRefreshMap");
-  refresh->setToolTip(QStringLiteral("Make the restriction map again from the sequence as it is now"));
+  refresh->setToolTip(
+      QStringLiteral("Make the restriction map again from the sequence as it is now"));
   line->addWidget(refresh);
   m_outOfDate->hide();
   layout->addWidget(m_outOfDate);
@@ -187,10 +188,12 @@ QString RestrictionMapView::outOfDateText() const {
   if (!outOfDate())
     return {};
   return m_madeShape == Topology::Circular
-             ? QStringLiteral("Out of date: this map reads the sequence as a circle, and the "
-                              "sequence is linear now.")
-             : QStringLiteral("Out of date: this map reads the sequence as a line, and the "
-                              "sequence is circular now.");
+             ? QStringLiteral(
+                   "Out of date: this map reads the sequence as a circle, and the "
+                   "sequence is linear now.")
+             : QStringLiteral(
+                   "Out of date: this map reads the sequence as a line, and the "
+                   "sequence is circular now.");
 }
 
 void RestrictionMapView::updateOutOfDate() {
@@ -212,8 +215,7 @@ void RestrictionMapView::SBReMapClick() {
   };
   if (!file) {
     refuse(QStringLiteral("Cannot read the enzyme list %1:\n%2")
-               .arg(QString::fromStdString(path),
-                    QString::fromStdString(file.refusal().message)));
+               .arg(QString::fromStdString(path), QString::fromStdString(file.refusal().message)));
     return;
   }
   if (file->Entries.empty()) {

@@ -58,8 +58,8 @@ Colour fromQColor(const QColor& c) {
 
 std::vector<std::string> splitNames(const QString& text) {
   std::vector<std::string> names;
-  for (const QString& part : text.split(QRegularExpression(QStringLiteral("[,\\s]+")),
-                                        Qt::SkipEmptyParts))
+  for (const QString& part :
+       text.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts))
     names.push_back(part.toStdString());
   return names;
 }
@@ -366,10 +366,12 @@ void PlasmidMapWindow::refresh() {
   for (std::size_t k = 0; k < m_features.size(); ++k) {
     const MapFeature& f = m_features[k];
     const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
-    auto* item = new QTreeWidgetItem(
-        {QString::fromStdString(f.Name), QString::fromStdString(f.Type), rangeText(f.Start, f.End),
-         f.Strand > 0 ? QStringLiteral("+") : f.Strand < 0 ? QStringLiteral("-") : QString(),
-         QStringLiteral("%L1").arg(span)});
+    auto* item = new QTreeWidgetItem({QString::fromStdString(f.Name),
+                                      QString::fromStdString(f.Type), rangeText(f.Start, f.End),
+                                      f.Strand > 0   ? QStringLiteral("+")
+                                      : f.Strand < 0 ? QStringLiteral("-")
+                                                     : QString(),
+                                      QStringLiteral("%L1").arg(span)});
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
     item->setToolTip(0, QString::fromStdString(f.Name));
     item->setTextAlignment(4, Qt::AlignRight);
@@ -420,9 +422,10 @@ PicturePalette PlasmidMapWindow::screenPalette() const {
   PicturePalette palette;
   palette.Background = fromQColor(p.color(QPalette::Base));
   palette.Foreground = fromQColor(p.color(QPalette::Text));
-  const QColor muted = QColor::fromRgbF((p.color(QPalette::Text).redF() * 3 + p.color(QPalette::Base).redF() * 2) / 5,
-                                        (p.color(QPalette::Text).greenF() * 3 + p.color(QPalette::Base).greenF() * 2) / 5,
-                                        (p.color(QPalette::Text).blueF() * 3 + p.color(QPalette::Base).blueF() * 2) / 5);
+  const QColor muted = QColor::fromRgbF(
+      (p.color(QPalette::Text).redF() * 3 + p.color(QPalette::Base).redF() * 2) / 5,
+      (p.color(QPalette::Text).greenF() * 3 + p.color(QPalette::Base).greenF() * 2) / 5,
+      (p.color(QPalette::Text).blueF() * 3 + p.color(QPalette::Base).blueF() * 2) / 5);
   palette.Muted = fromQColor(muted);
   return palette;
 }
@@ -473,7 +476,7 @@ void PlasmidMapWindow::redrawMap() {
     unique += e.Positions.size() == 1 ? 1 : 0;
   QString status = QStringLiteral("%1, %L2 bp, %3 features, %4 enzymes cut once")
                        .arg(m_shape == Topology::Circular ? QStringLiteral("Circular")
-                                                       : QStringLiteral("Linear"))
+                                                          : QStringLiteral("Linear"))
                        .arg(static_cast<qlonglong>(m_text.size()))
                        .arg(m_features.size())
                        .arg(unique);
@@ -506,10 +509,10 @@ void PlasmidMapWindow::setLadderIndex(int index) {
 QString PlasmidMapWindow::laneText(const Lane& lane) const {
   const std::size_t count = lane.Fragments.size();
   return QStringLiteral("%1  (%2)")
-      .arg(QString::fromStdString(lane.Label),
-           m_text.empty() ? QStringLiteral("no sequence")
-           : count == 1   ? QStringLiteral("1 fragment")
-                          : QStringLiteral("%1 fragments").arg(count));
+      .arg(QString::fromStdString(lane.Label), m_text.empty() ? QStringLiteral("no sequence")
+                                               : count == 1
+                                                   ? QStringLiteral("1 fragment")
+                                                   : QStringLiteral("%1 fragments").arg(count));
 }
 
 bool PlasmidMapWindow::addLane(const std::vector<std::string>& names) {
@@ -543,11 +546,13 @@ void PlasmidMapWindow::showLaneFragments(int lane) {
   int number = 0;
   for (const Fragment& f : m_lanes[static_cast<std::size_t>(lane)].Fragments) {
     const auto ends = [](const std::vector<std::string>& names) {
-      return names.empty() ? QStringLiteral("(end)") : QString::fromStdString(JoinEnzymeNames(names));
+      return names.empty() ? QStringLiteral("(end)")
+                           : QString::fromStdString(JoinEnzymeNames(names));
     };
-    auto* item = new QTreeWidgetItem(
-        {QString::number(++number), QStringLiteral("%L1").arg(f.Start), QStringLiteral("%L1").arg(f.End),
-         QStringLiteral("%L1").arg(f.Length), ends(f.LeftEnzymes), ends(f.RightEnzymes)});
+    auto* item =
+        new QTreeWidgetItem({QString::number(++number), QStringLiteral("%L1").arg(f.Start),
+                             QStringLiteral("%L1").arg(f.End), QStringLiteral("%L1").arg(f.Length),
+                             ends(f.LeftEnzymes), ends(f.RightEnzymes)});
     if (f.Uncut)
       item->setToolTip(3, QStringLiteral("Not cut: the closed circle"));
     else if (f.ThroughOrigin)
@@ -583,7 +588,8 @@ void PlasmidMapWindow::redrawGel() {
                                                        : QStringLiteral("reciprocal fit"));
   if (m_ladder->currentIndex() == m_ladder->count() - 1 &&
       !ParseLadder(m_customLadder->text().toStdString()))
-    status += QStringLiteral(" The custom ladder needs two or more sizes; the 1 kb ladder is shown.");
+    status +=
+        QStringLiteral(" The custom ladder needs two or more sizes; the 1 kb ladder is shown.");
   if (m_text.empty() && laneCount() > 0)
     status += QStringLiteral(" No bands: there are no extracted bases to digest.");
   m_gelStatus->setText(status);

@@ -31,8 +31,7 @@ PlasmidTools::PlasmidTools(ToolContext& context)
   connect(m_circular, &QAction::toggled, this, [this](bool circular) {
     m_context.setTopology(circular ? Topology::Circular : Topology::Linear);
   });
-  connect(&m_context, &widgets::ToolContext::documentChanged, this,
-          &PlasmidTools::documentChanged);
+  connect(&m_context, &widgets::ToolContext::documentChanged, this, &PlasmidTools::documentChanged);
   documentChanged(document::SequenceDocument::TopologyChanged);
 }
 

@@ -24,9 +24,9 @@
 
 namespace strandly::search {
 
-using widgets::ToolContext;
 using widgets::MessageBox;
 using widgets::SequenceEdit;
+using widgets::ToolContext;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <limits>
 
 #include "widgets/accessible_names.h"
+#include "widgets/sequence_edit.h"
 #include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
-#include "widgets/sequence_edit.h"
 
 namespace strandly::search {
 

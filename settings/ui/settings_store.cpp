@@ -247,10 +247,13 @@ primer::TmOptions SettingsStore::loadNearestNeighbour() {
     return o;
   GroupScope scope(m_settings, kSettingsKey);
   primer::NnConditions& c = o.nn;
-  c.MonovalentMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.NaMm"), c.MonovalentMm, 0, 10000);
-  c.MagnesiumMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.MgMm"), c.MagnesiumMm, 0, 1000);
+  c.MonovalentMm =
+      ReadNumber(m_settings, QStringLiteral("NearestNeighbour.NaMm"), c.MonovalentMm, 0, 10000);
+  c.MagnesiumMm =
+      ReadNumber(m_settings, QStringLiteral("NearestNeighbour.MgMm"), c.MagnesiumMm, 0, 1000);
   c.DntpMm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.DntpMm"), c.DntpMm, 0, 1000);
-  c.OligoNm = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.OligoNm"), c.OligoNm, 0.01, 1e9);
+  c.OligoNm =
+      ReadNumber(m_settings, QStringLiteral("NearestNeighbour.OligoNm"), c.OligoNm, 0.01, 1e9);
   c.Salt = static_cast<primer::SaltCorrection>(static_cast<int>(
       ReadNumber(m_settings, QStringLiteral("NearestNeighbour.SaltCorrection"), 0, 0, 2)));
   o.structureTempC = ReadNumber(m_settings, QStringLiteral("NearestNeighbour.StructureTempC"),

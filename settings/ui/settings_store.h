@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "settings/settings.h"
 #include "primer/tm.h"
+#include "settings/settings.h"
 
 namespace strandly::settings {
 

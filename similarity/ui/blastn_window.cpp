@@ -2,13 +2,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,17 +26,17 @@
 #include <vector>
 
 #include "core/alphabet.h"
-#include "widgets/accessible_names.h"
-#include "widgets/tool_context.h"
 #include "settings/settings.h"
 #include "similarity/engine.h"
 #include "similarity/report.h"
+#include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/message_box.h"
 #include "widgets/pane_job.h"
 #include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
+#include "widgets/tool_context.h"
 #include "widgets/window_helpers.h"
 
 namespace strandly::similarity {
@@ -87,8 +87,8 @@ TFmBlastn::TFmBlastn(widgets::ToolContext& context, QWidget* parent)
   SBBlastn = new QStatusBar;
   SBBlastn->setObjectName("SBBlastn");
   SBBlastn->setSizeGripEnabled(false);
-  m_search = new widgets::PaneJob(*this, jobs(), BtnExe, SBBlastn, "PBBlastn",
-                                  "Stop the search (Esc)");
+  m_search =
+      new widgets::PaneJob(*this, jobs(), BtnExe, SBBlastn, "PBBlastn", "Stop the search (Esc)");
 
   auto* params = new QGridLayout;
   const std::pair<const char*, QSpinBox*> rows[] = {
@@ -243,15 +243,14 @@ void TFmBlastn::BtnExeClick() {
   m_search->start(
       [outcome, params, query = REBlastn->text(), subject = dna,
        dnaPerLine = m_context.settings().dnaPerLine](const ProgressSink& sink,
-                                                  const std::atomic<bool>& cancel) {
+                                                     const std::atomic<bool>& cancel) {
         try {
           const Result<SimilaritySearchRun> run = SearchSimilarity(
               query, subject, params,
               {sink, [&outcome](std::int32_t w) { outcome->WordSizes.push_back(w); }, &cancel});
           if (!run)
             throw std::runtime_error(run.refusal().message);
-          WriteSimilarityReport(*run, subject, dnaPerLine, outcome->Report.writer(), sink,
-                                &cancel);
+          WriteSimilarityReport(*run, subject, dnaPerLine, outcome->Report.writer(), sink, &cancel);
           outcome->Report.finish();  // joins or maps the report here, not in the window
         } catch (const std::exception& e) {
           // A subject too long for 32-bit positions, or a score that leaves 32 bits.

@@ -156,8 +156,7 @@ TEST(SavedCliCases, SimilaritySearchEqualsTheLiteralSearch) {
   for (const SimilarityCase& c : SimilarityCases()) {
     const reference::SimilaritySearchOutput out =
         reference::LiteralSimilaritySearch(c.query, c.subject, c.params);
-    EXPECT_EQ(out.WordSize, c.finalWordSize != 0 ? c.finalWordSize : c.params.WordSize)
-        << c.name;
+    EXPECT_EQ(out.WordSize, c.finalWordSize != 0 ? c.finalWordSize : c.params.WordSize) << c.name;
     EXPECT_EQ(
         AsPrinted(reference::SimilarityReport(out.Alignments, out.Query, c.subject, c.perLine)),
         Expected(c.name))

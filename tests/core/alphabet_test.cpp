@@ -25,10 +25,10 @@ TEST(Alphabet, TablesOverAllByteValues) {
     const char* bases;  // the bases it stands for
     char complement;
   };
-  const Row rows[] = {{'A', "A", 'T'},   {'C', "C", 'G'},    {'G', "G", 'C'},   {'T', "T", 'A'},
-                      {'R', "AG", 'Y'},  {'Y', "CT", 'R'},   {'M', "AC", 'K'},  {'K', "GT", 'M'},
-                      {'S', "CG", 'S'},  {'W', "AT", 'W'},   {'H', "ACT", 'D'}, {'B', "CGT", 'V'},
-                      {'V', "ACG", 'B'}, {'D', "AGT", 'H'},  {'N', "ACGT", 'N'}};
+  const Row rows[] = {{'A', "A", 'T'},   {'C', "C", 'G'},   {'G', "G", 'C'},   {'T', "T", 'A'},
+                      {'R', "AG", 'Y'},  {'Y', "CT", 'R'},  {'M', "AC", 'K'},  {'K', "GT", 'M'},
+                      {'S', "CG", 'S'},  {'W', "AT", 'W'},  {'H', "ACT", 'D'}, {'B', "CGT", 'V'},
+                      {'V', "ACG", 'B'}, {'D', "AGT", 'H'}, {'N', "ACGT", 'N'}};
   const std::string acgt = "ACGT";
   for (int c = 0; c < 256; ++c) {
     const auto byte = static_cast<unsigned char>(c);

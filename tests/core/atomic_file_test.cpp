@@ -60,9 +60,9 @@ struct Case {
   std::function<void(const fs::path& folder)> prepare;
   std::string target;  // in the test's folder, or an absolute path
   Form form;
-  std::string error;   // the reason given, empty on success
-  bool replaced;       // whether the target then holds the new bytes
-  int mode;            // the target's permissions afterwards; -1 not checked
+  std::string error;               // the reason given, empty on success
+  bool replaced;                   // whether the target then holds the new bytes
+  int mode;                        // the target's permissions afterwards; -1 not checked
   std::vector<std::string> after;  // everything in the folder afterwards
   bool ordinaryUserOnly = false;   // the super-user may write anywhere
 };
@@ -84,8 +84,8 @@ std::string writeUnderSizeLimit(const std::string& path) {
     const rlimit limit{kSizeLimit, kSizeLimit};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     const std::string reason = writeWhole(path, kNew);
-    const bool told = ::write(channel[1], reason.data(), reason.size()) ==
-                      static_cast<ssize_t>(reason.size());
+    const bool told =
+        ::write(channel[1], reason.data(), reason.size()) == static_cast<ssize_t>(reason.size());
     ::_exit(told ? 0 : 1);
   }
   ::close(channel[1]);
@@ -208,27 +208,33 @@ INSTANTIATE_TEST_SUITE_P(
     Targets, AtomicFileTest,
     ::testing::Values(
         Case{"NewFile", {}, "map.svg", Form::Whole, "", true, 0640, V{"map.svg"}},
-        Case{"NewFileWithTheLongestName", {}, kLongName, Form::Pieces, "", true, 0640,
-             V{kLongName}},
-        Case{"ExistingFileReplaced", oldAt("map.svg", 0644), "map.svg", Form::Whole, "", true,
-             0644, V{"map.svg"}},
-        Case{"PrivateFileStaysPrivate", oldAt("map.svg", 0600), "map.svg", Form::Pieces, "",
-             true, 0600, V{"map.svg"}},
+        Case{
+            "NewFileWithTheLongestName", {}, kLongName, Form::Pieces, "", true, 0640, V{kLongName}},
+        Case{"ExistingFileReplaced", oldAt("map.svg", 0644), "map.svg", Form::Whole, "", true, 0644,
+             V{"map.svg"}},
+        Case{"PrivateFileStaysPrivate", oldAt("map.svg", 0600), "map.svg", Form::Pieces, "", true,
+             0600, V{"map.svg"}},
         // The link's target is found from the link's folder, not the working one.
-        Case{"LinkFollowed", linkTo("link.svg", "sub/map.svg", 0600), "link.svg", Form::Whole,
-             "", true, 0600, V{"link.svg", "sub", "sub/map.svg"}},
+        Case{"LinkFollowed", linkTo("link.svg", "sub/map.svg", 0600), "link.svg", Form::Whole, "",
+             true, 0600, V{"link.svg", "sub", "sub/map.svg"}},
         Case{"LinkToAFileNotYetThere", linkTo("link.svg", "sub/new.svg", -1), "link.svg",
              Form::Pieces, "", true, 0640, V{"link.svg", "sub", "sub/new.svg"}},
         Case{"PipeWrittenInPlace",
              [](const fs::path& dir) { ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0); },
              "pipe", Form::Pieces, "", true, 0600, V{"pipe"}},
         Case{"DeviceWrittenInPlace", {}, "/dev/null", Form::Whole, "", true, -1, V{}},
-        Case{"FullDevice", {}, "/dev/full", Form::Pieces, "No space left on device", false, -1,
+        Case{
+            "FullDevice", {}, "/dev/full", Form::Pieces, "No space left on device", false, -1, V{}},
+        Case{"FolderRefused", [](const fs::path& dir) { fs::create_directory(dir / "sub"); }, "sub",
+             Form::Whole, "Is a directory", false, -1, V{"sub"}},
+        Case{"MissingFolder",
+             {},
+             "no/map.svg",
+             Form::Whole,
+             "No such file or directory",
+             false,
+             -1,
              V{}},
-        Case{"FolderRefused", [](const fs::path& dir) { fs::create_directory(dir / "sub"); },
-             "sub", Form::Whole, "Is a directory", false, -1, V{"sub"}},
-        Case{"MissingFolder", {}, "no/map.svg", Form::Whole, "No such file or directory", false,
-             -1, V{}},
         Case{"ReadOnlyFolder",
              [](const fs::path& dir) {
                oldFile(dir / "map.svg", 0644);
@@ -244,11 +250,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ReservedThroughALink", linkTo("link.pdf", "sub/map.pdf", 0600), "link.pdf",
              Form::Reserved, "", true, 0600, V{"link.pdf", "sub", "sub/map.pdf"}},
         Case{"ReservedNewFile", {}, "map.pdf", Form::Reserved, "", true, 0640, V{"map.pdf"}},
-        Case{"ReservedAndDiscarded", oldAt("map.pdf", 0640), "map.pdf", Form::ReservedDiscarded,
-             "", false, 0640, V{"map.pdf"}},
+        Case{"ReservedAndDiscarded", oldAt("map.pdf", 0640), "map.pdf", Form::ReservedDiscarded, "",
+             false, 0640, V{"map.pdf"}},
         Case{"ReservedDevice", {}, "/dev/null", Form::Reserved, "", true, -1, V{}},
-        Case{"ReservedInAMissingFolder", {}, "no/map.pdf", Form::Reserved,
-             "No such file or directory", false, -1, V{}}),
+        Case{"ReservedInAMissingFolder",
+             {},
+             "no/map.pdf",
+             Form::Reserved,
+             "No such file or directory",
+             false,
+             -1,
+             V{}}),
     [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace

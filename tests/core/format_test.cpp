@@ -20,12 +20,27 @@ TEST(ParseNumber, AcceptsPlainNumbersOnly) {
     bool ok;
     long double value;
   } cases[] = {
-      {"0.05", true, 0.05L}, {" 1 ", true, 1},      {"-2.5", true, -2.5L}, {"+.5", true, 0.5L},
-      {"5.", true, 5},       {"1e-2", true, 0.01L}, {"", false, 0},        {" ", false, 0},
-      {"abc", false, 0},     {"0.05x", false, 0},   {"1e", false, 0},      {".", false, 0},
-      {"nan", false, 0},     {"inf", false, 0},     {"0x10", false, 0},    {"1,5", false, 0},
+      {"0.05", true, 0.05L},
+      {" 1 ", true, 1},
+      {"-2.5", true, -2.5L},
+      {"+.5", true, 0.5L},
+      {"5.", true, 5},
+      {"1e-2", true, 0.01L},
+      {"", false, 0},
+      {" ", false, 0},
+      {"abc", false, 0},
+      {"0.05x", false, 0},
+      {"1e", false, 0},
+      {".", false, 0},
+      {"nan", false, 0},
+      {"inf", false, 0},
+      {"0x10", false, 0},
+      {"1,5", false, 0},
       // Beyond a double: no finite value to compute with.
-      {"1e400", false, 0},   {"-1e400", false, 0},  {"1e308", true, 1e308L}, {"1e-400", true, 1e-400L},
+      {"1e400", false, 0},
+      {"-1e400", false, 0},
+      {"1e308", true, 1e308L},
+      {"1e-400", true, 1e-400L},
   };
   for (const Case& c : cases) {
     const auto v = ParseNumber(c.text);

@@ -77,8 +77,9 @@ TEST(ProgressTracker, ThrowsCancelledOnceTheFlagIsSet) {
     CancelFlag cancel{false};
     int reports = 0;
     const std::int64_t total = 1'000'000;
-    ProgressTracker tracker(withSink ? ProgressSink([&reports](int) { ++reports; }) : ProgressSink{},
-                            total, [](std::int64_t) { return 5; }, &cancel);
+    ProgressTracker tracker(
+        withSink ? ProgressSink([&reports](int) { ++reports; }) : ProgressSink{}, total,
+        [](std::int64_t) { return 5; }, &cancel);
     std::int64_t stoppedAt = -1;
     try {
       for (std::int64_t i = 0; i <= total; ++i) {

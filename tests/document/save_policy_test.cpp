@@ -11,7 +11,9 @@ namespace {
 struct Doc {
   std::string text;
   SequenceDocument document;
-  Doc() { document.setTextSource([this] { return std::string_view(text); }); }
+  Doc() {
+    document.setTextSource([this] { return std::string_view(text); });
+  }
   void open(const std::string& path, const std::string& fileText) {
     text = fileText;
     document.opened(path, TextEncoding::Latin1, 0, records::ReadRecords(fileText));
@@ -110,9 +112,9 @@ TEST(SavePolicy, SaveAsFormatFromNameThenFilter) {
     std::optional<F> filter;
     F expected;
   } rows[] = {
-      {"/tmp/p.gb", F::PlainText, F::GenBank},   {"/tmp/p.GBK", std::nullopt, F::GenBank},
-      {"/tmp/p.fasta", F::GenBank, F::Fasta},    {"/tmp/p.txt", F::GenBank, F::GenBank},
-      {"/tmp/p.seq", F::Fasta, F::Fasta},        {"/tmp/p", std::nullopt, F::PlainText},
+      {"/tmp/p.gb", F::PlainText, F::GenBank},     {"/tmp/p.GBK", std::nullopt, F::GenBank},
+      {"/tmp/p.fasta", F::GenBank, F::Fasta},      {"/tmp/p.txt", F::GenBank, F::GenBank},
+      {"/tmp/p.seq", F::Fasta, F::Fasta},          {"/tmp/p", std::nullopt, F::PlainText},
       {"/tmp/a.gb/p", F::PlainText, F::PlainText},
   };
   for (const Row& row : rows)

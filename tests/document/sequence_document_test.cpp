@@ -118,8 +118,8 @@ TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
   records::Location remote = make(Kind::Remote, 0, 0);
   remote.remote = "X1.1:1..5";
   read.records[0].features = {{"gene", "2..5", range, {}}};
-  read.records[1].features = {{"CDS", "", complement, {}}, {"misc", "", join, {}},
-                              {"far", "", remote, {}}};
+  read.records[1].features = {
+      {"CDS", "", complement, {}}, {"misc", "", join, {}}, {"far", "", remote, {}}};
   Doc d;
   d.document.opened("/f.gb", TextEncoding::Latin1, 0, std::move(read));
   const std::vector<records::PlacedFeature>& placed = d.document.placedFeatures();
@@ -219,9 +219,9 @@ TEST(SequenceDocument, FeaturesHoldWhileTheLengthIsTheRecords) {
 TEST(SequenceDocument, FormatFromTheFileName) {
   using F = records::RecordFormat;
   const std::pair<const char*, F> cases[] = {
-      {"a.fa", F::Fasta},     {"a.FASTA", F::Fasta},     {"x/a.fna", F::Fasta},
-      {"a.gb", F::GenBank},   {"a.GBK", F::GenBank},     {"a.genbank", F::GenBank},
-      {"a.txt", F::PlainText}, {"a", F::PlainText},      {"dir.gb/a", F::PlainText},
+      {"a.fa", F::Fasta},      {"a.FASTA", F::Fasta}, {"x/a.fna", F::Fasta},
+      {"a.gb", F::GenBank},    {"a.GBK", F::GenBank}, {"a.genbank", F::GenBank},
+      {"a.txt", F::PlainText}, {"a", F::PlainText},   {"dir.gb/a", F::PlainText},
   };
   for (const auto& [name, format] : cases)
     EXPECT_EQ(FormatForFileName(name), format) << name;

@@ -36,20 +36,27 @@ TEST(GeneticCodeTest, CodonsPerCode) {
     bool start;  // a start codon of the code
   };
   const Case cases[] = {
-      {1, "ATG", 'M', false, true},   {1, "TTG", 'L', false, true},   {1, "CTG", 'L', false, true},
-      {1, "GTG", 'V', false, false},  {1, "ATA", 'I', false, false},  {1, "TAA", '*', true, false},
-      {1, "TAG", '*', true, false},   {1, "TGA", '*', true, false},   {1, "AGA", 'R', false, false},
-      {2, "TGA", 'W', false, false},  {2, "AGA", '*', true, false},   {2, "AGG", '*', true, false},
-      {2, "ATA", 'M', false, true},   {2, "ATT", 'I', false, true},   {2, "GTG", 'V', false, true},
-      {3, "CTT", 'T', false, false},  {3, "ATA", 'M', false, true},   {4, "TGA", 'W', false, false},
-      {4, "TTA", 'L', false, true},   {5, "AGA", 'S', false, false},  {6, "TAA", 'Q', false, false},
-      {6, "TAG", 'Q', false, false},  {6, "TGA", '*', true, false},   {9, "AAA", 'N', false, false},
-      {10, "TGA", 'C', false, false}, {11, "GTG", 'V', false, true},  {11, "ATT", 'I', false, true},
-      {11, "TGA", '*', true, false},  {12, "CTG", 'S', false, true},  {13, "AGA", 'G', false, false},
-      {14, "TAA", 'Y', false, false}, {16, "TAG", 'L', false, false}, {21, "ATA", 'M', false, false},
-      {22, "TCA", '*', true, false},  {22, "TAG", 'L', false, false}, {23, "TTA", '*', true, false},
-      {24, "AGG", 'K', false, false}, {25, "TGA", 'G', false, false}, {26, "CTG", 'A', false, true},
-      {27, "TGA", 'W', false, false}, {29, "TAA", 'Y', false, false}, {30, "TAG", 'E', false, false},
+      {1, "ATG", 'M', false, true},   {1, "TTG", 'L', false, true},
+      {1, "CTG", 'L', false, true},   {1, "GTG", 'V', false, false},
+      {1, "ATA", 'I', false, false},  {1, "TAA", '*', true, false},
+      {1, "TAG", '*', true, false},   {1, "TGA", '*', true, false},
+      {1, "AGA", 'R', false, false},  {2, "TGA", 'W', false, false},
+      {2, "AGA", '*', true, false},   {2, "AGG", '*', true, false},
+      {2, "ATA", 'M', false, true},   {2, "ATT", 'I', false, true},
+      {2, "GTG", 'V', false, true},   {3, "CTT", 'T', false, false},
+      {3, "ATA", 'M', false, true},   {4, "TGA", 'W', false, false},
+      {4, "TTA", 'L', false, true},   {5, "AGA", 'S', false, false},
+      {6, "TAA", 'Q', false, false},  {6, "TAG", 'Q', false, false},
+      {6, "TGA", '*', true, false},   {9, "AAA", 'N', false, false},
+      {10, "TGA", 'C', false, false}, {11, "GTG", 'V', false, true},
+      {11, "ATT", 'I', false, true},  {11, "TGA", '*', true, false},
+      {12, "CTG", 'S', false, true},  {13, "AGA", 'G', false, false},
+      {14, "TAA", 'Y', false, false}, {16, "TAG", 'L', false, false},
+      {21, "ATA", 'M', false, false}, {22, "TCA", '*', true, false},
+      {22, "TAG", 'L', false, false}, {23, "TTA", '*', true, false},
+      {24, "AGG", 'K', false, false}, {25, "TGA", 'G', false, false},
+      {26, "CTG", 'A', false, true},  {27, "TGA", 'W', false, false},
+      {29, "TAA", 'Y', false, false}, {30, "TAG", 'E', false, false},
       {31, "TAA", 'E', false, false}, {31, "TGA", 'W', false, false},
   };
   for (const Case& c : cases) {
@@ -69,19 +76,19 @@ TEST(GeneticCodeTest, AmbiguityCodesGiveTheResidueAllExpansionsAgreeOn) {
     char residue;
   };
   const Case cases[] = {
-      {1, "YTR", 'L'},  // TTA TTG CTA CTG
-      {1, "ATH", 'I'},  {1, "MGR", 'R'}, {1, "TRA", '*'},  // TAA and TGA: both stops
-      {1, "TGR", 'X'},  // TGA stop, TGG W
-      {2, "TGR", 'W'},  {1, "NNN", 'X'}, {1, "GCN", 'A'},  {1, "atg", 'M'},
-      {1, "Atg", 'M'},  // either case, mixed too
-      {1, "AT-", 'X'},  {1, "AUG", 'X'},  // not sequence letters
+      {1, "YTR", 'L'},                                    // TTA TTG CTA CTG
+      {1, "ATH", 'I'}, {1, "MGR", 'R'}, {1, "TRA", '*'},  // TAA and TGA: both stops
+      {1, "TGR", 'X'},                                    // TGA stop, TGG W
+      {2, "TGR", 'W'}, {1, "NNN", 'X'}, {1, "GCN", 'A'},
+      {1, "atg", 'M'}, {1, "Atg", 'M'},  // either case, mixed too
+      {1, "AT-", 'X'}, {1, "AUG", 'X'},  // not sequence letters
   };
   for (const Case& c : cases)
     EXPECT_EQ(code(c.code).residue(c.codon), c.residue) << c.code << " " << c.codon;
   // A start only when every codon meant is one: ATH is ATT ATC ATA, all starts in code 11.
   EXPECT_TRUE(code(11).flags("ATH") & GeneticCode::kStart);
-  EXPECT_TRUE(code(11).flags("NTG") & GeneticCode::kStart);   // ATG CTG GTG TTG
-  EXPECT_FALSE(code(1).flags("ATN") & GeneticCode::kStart);   // ATG yes, ATT not
+  EXPECT_TRUE(code(11).flags("NTG") & GeneticCode::kStart);  // ATG CTG GTG TTG
+  EXPECT_FALSE(code(1).flags("ATN") & GeneticCode::kStart);  // ATG yes, ATT not
   EXPECT_FALSE(code(1).flags("ATN") & GeneticCode::kAtg);
   EXPECT_TRUE(code(1).flags("TAR") & GeneticCode::kStop);
 }
@@ -92,10 +99,36 @@ TEST(GeneticCodeTest, EveryLetterTripleMatchesLiteralExpansion) {
   const std::string letters = "ABCDGHKMNRSTVWY";
   auto expand = [](char c) -> std::string {
     switch (c) {
-      case 'A': return "A";  case 'C': return "C";  case 'G': return "G";  case 'T': return "T";
-      case 'R': return "AG"; case 'Y': return "CT"; case 'M': return "AC"; case 'K': return "GT";
-      case 'S': return "CG"; case 'W': return "AT"; case 'H': return "ACT"; case 'B': return "CGT";
-      case 'V': return "ACG"; case 'D': return "AGT"; default: return "ACGT";
+      case 'A':
+        return "A";
+      case 'C':
+        return "C";
+      case 'G':
+        return "G";
+      case 'T':
+        return "T";
+      case 'R':
+        return "AG";
+      case 'Y':
+        return "CT";
+      case 'M':
+        return "AC";
+      case 'K':
+        return "GT";
+      case 'S':
+        return "CG";
+      case 'W':
+        return "AT";
+      case 'H':
+        return "ACT";
+      case 'B':
+        return "CGT";
+      case 'V':
+        return "ACG";
+      case 'D':
+        return "AGT";
+      default:
+        return "ACGT";
     }
   };
   auto complement = [](char c) {

@@ -133,7 +133,8 @@ std::set<std::tuple<int, std::int64_t, std::int64_t, bool>> literal(const std::s
                          s[static_cast<std::size_t>(((p + 2) % L + L) % L)]};
       return code.flags(c);
     };
-    const std::uint8_t startBit = o.start == StartMode::Atg ? GeneticCode::kAtg : GeneticCode::kStart;
+    const std::uint8_t startBit =
+        o.start == StartMode::Atg ? GeneticCode::kAtg : GeneticCode::kStart;
     const std::int64_t cap = o.circular ? L / 3 : L;
     for (std::int64_t p = 0; p < L; ++p) {
       if (!codonOk(p) || !(flags(p) & startBit))
@@ -184,8 +185,8 @@ TEST(OrfFinderTest, AgreesWithALiteralFinder) {
     std::set<std::tuple<int, std::int64_t, std::int64_t, bool>> fast;
     for (const Orf& orf : FindOrfs(dna, o))
       fast.insert({orf.frame, orf.first, orf.codons, orf.hasStop});
-    ASSERT_EQ(fast, literal(dna, o)) << dna << " circular " << o.circular << " nested "
-                                     << o.nested << " code " << o.code;
+    ASSERT_EQ(fast, literal(dna, o))
+        << dna << " circular " << o.circular << " nested " << o.nested << " code " << o.code;
   }
 }
 

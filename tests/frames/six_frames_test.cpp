@@ -29,14 +29,15 @@ TEST(SixFramesTest, FramesOfAWorkedExample) {
   const struct {
     int frame;
     const char* protein;
-  } cases[] = {{1, "P*NFRDALTHV"}, {2, "HEILGMP*PMF"}, {3, "MKF*GCPDPC"},
+  } cases[] = {{1, "P*NFRDALTHV"},  {2, "HEILGMP*PMF"},  {3, "MKF*GCPDPC"},
                {-1, "KHGSGHP*NFM"}, {-2, "NMGQGIPKISW"}, {-3, "TWVRASLKFH"}};
   for (const auto& c : cases)
     EXPECT_EQ(TranslateFrame(dna, c.frame, standard()), c.protein) << c.frame;
   EXPECT_EQ(TranslateFrame("AT", 1, standard()), "");
   EXPECT_EQ(TranslateFrame("ATG", 2, standard()), "");
   EXPECT_EQ(TranslateFrame("ATG", -1, standard()), "H");
-  EXPECT_EQ(TranslateFrame("CATG", -2, standard()), "M");  // the reverse strand CATG from its 2nd base
+  EXPECT_EQ(TranslateFrame("CATG", -2, standard()),
+            "M");  // the reverse strand CATG from its 2nd base
   EXPECT_EQ(TranslateFrame("ttgcat", -1, standard()), "MQ");
   EXPECT_EQ(TranslateFrame("ATGTGA", 1, *FindGeneticCode(2)), "MW");
 }
@@ -65,10 +66,9 @@ TEST(SixFramesTest, LayoutPlacesEveryCodonUnderItsMiddleBase) {
       const std::string protein = TranslateFrame(dna, frame, code);
       const std::int64_t offset = (frame > 0 ? frame : -frame) - 1;
       for (std::size_t k = 0; k < protein.size(); ++k) {
-        const std::int64_t first = frame > 0
-                                       ? offset + 3 * static_cast<std::int64_t>(k)
-                                       : static_cast<std::int64_t>(length) - offset - 3 -
-                                             3 * static_cast<std::int64_t>(k);
+        const std::int64_t first = frame > 0 ? offset + 3 * static_cast<std::int64_t>(k)
+                                             : static_cast<std::int64_t>(length) - offset - 3 -
+                                                   3 * static_cast<std::int64_t>(k);
         const std::int64_t middle = first + 1;
         layout.row(layout.blockOf(middle), row, text, marks);
         ASSERT_EQ(text[static_cast<std::size_t>(layout.columnOf(middle))], protein[k])
@@ -82,10 +82,11 @@ TEST(SixFramesTest, LayoutPlacesEveryCodonUnderItsMiddleBase) {
       }
       // Bases no codon of the frame covers give no codon.
       for (std::int64_t b = 0; b < static_cast<std::int64_t>(length); ++b) {
-        const bool covered = frame > 0 ? b >= offset && b < offset + 3 * static_cast<std::int64_t>(protein.size())
-                                       : b < static_cast<std::int64_t>(length) - offset &&
-                                             b >= static_cast<std::int64_t>(length) - offset -
-                                                      3 * static_cast<std::int64_t>(protein.size());
+        const bool covered =
+            frame > 0 ? b >= offset && b < offset + 3 * static_cast<std::int64_t>(protein.size())
+                      : b < static_cast<std::int64_t>(length) - offset &&
+                            b >= static_cast<std::int64_t>(length) - offset -
+                                     3 * static_cast<std::int64_t>(protein.size());
         ASSERT_EQ(layout.codonAt(layout.blockOf(b), row, layout.columnOf(b)) >= 0, covered)
             << length << " frame " << frame << " base " << b;
       }
@@ -98,15 +99,16 @@ TEST(SixFramesTest, LayoutText) {
   const std::string text = layout.text();
   // The number column is two wide; bases from column 5; the closing number after 60 slots
   // and 3 blanks. Reverse residues stand under the middle base of their codon too.
-  EXPECT_EQ(text,
-            std::string("+1    M  A  *\r\n")+
-            "+2     W  P  K\r\n"
-            "+3      G  L  N\r\n"
-            " 1   ATGGCCTAAAT" + std::string(52, ' ') + "11\r\n"
-            "     TACCGGATTTA\r\n"
-            "-1      A  *  I\r\n"
-            "-2     P  R  F\r\n"
-            "-3    H  G  L\r\n");
+  EXPECT_EQ(text, std::string("+1    M  A  *\r\n") +
+                      "+2     W  P  K\r\n"
+                      "+3      G  L  N\r\n"
+                      " 1   ATGGCCTAAAT" +
+                      std::string(52, ' ') +
+                      "11\r\n"
+                      "     TACCGGATTTA\r\n"
+                      "-1      A  *  I\r\n"
+                      "-2     P  R  F\r\n"
+                      "-3    H  G  L\r\n");
 }
 
 }  // namespace

@@ -194,8 +194,7 @@ TEST(PrimerSearchTest, OptionTextThatIsNotANumberRefusesTheSearch) {
     EXPECT_EQ(literal.refusal().field, kFormamideField);
     EXPECT_FALSE(reference::MakePrimerReport("ACGT", s).ok());
     bool wrote = false;
-    EXPECT_FALSE(
-        WritePrimerReport("ACGT", s, [&wrote](std::string_view) { wrote = true; }).ok());
+    EXPECT_FALSE(WritePrimerReport("ACGT", s, [&wrote](std::string_view) { wrote = true; }).ok());
     EXPECT_FALSE(wrote);
   }
 }
@@ -553,7 +552,8 @@ TEST(FastPrimerSearchTest, ProgressLikeTheLiteralSearch) {
         literal.push_back(v);
       }
     });
-    WritePrimerReport(text, s, [](std::string_view) {}, [&fast](int v) { fast.push_back(v); });
+    WritePrimerReport(
+        text, s, [](std::string_view) {}, [&fast](int v) { fast.push_back(v); });
     EXPECT_EQ(fast, literal) << length;
   }
 }

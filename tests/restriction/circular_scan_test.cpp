@@ -53,7 +53,8 @@ TEST(CircularScan, SiteSplitAtEveryPointOfTheOrigin) {
     const auto n = static_cast<std::int32_t>(text.size());
     const std::int32_t start = split == 0 ? 0 : n - static_cast<std::int32_t>(split);
     const std::int32_t expected = (start + 1 - 1 + n) % n + 1;
-    const Result<ScanResult> circular = ScanAllShaped(text, std::span(&ecoRI, 1), Topology::Circular);
+    const Result<ScanResult> circular =
+        ScanAllShaped(text, std::span(&ecoRI, 1), Topology::Circular);
     ASSERT_TRUE(circular.ok());
     EXPECT_EQ(circular->Positions[0], Positions{expected}) << "split " << split;
     EXPECT_EQ(circular->Total, 1);
@@ -79,8 +80,9 @@ TEST(CircularScan, CutOnTheOriginAndCutsOutsideTheSite) {
 TEST(CircularScan, AgreesWithTheLiteralCircleOnRandomTexts) {
   std::mt19937 random(15);
   const std::vector<EnzymeEntry> entries{
-      Entry("G!AATTC"), Entry("CC!WGG"), Entry("GCNNNNN!NNGC"), Entry("!NNNNNGAGACC"),
-      Entry("GGTCTCN!"), Entry("R!CATGY"), Entry("ACGT!ACGTACGT"), Entry("!"), Entry("AC!")};
+      Entry("G!AATTC"),       Entry("CC!WGG"),   Entry("GCNNNNN!NNGC"),
+      Entry("!NNNNNGAGACC"),  Entry("GGTCTCN!"), Entry("R!CATGY"),
+      Entry("ACGT!ACGTACGT"), Entry("!"),        Entry("AC!")};
   const char letters[] = "ACGTACGTACGTN";
   for (int round = 0; round < 400; ++round) {
     const auto n = static_cast<std::size_t>(random() % 40);

@@ -24,18 +24,33 @@ TEST(Digest, FragmentsWithNoneOneTwoAndManyCuts) {
   const std::vector<DigestCase> cases{
       {"circle, no cut", Topology::Circular, {{"A", {}}}, {{1, 100, 100, "", ""}}},
       {"circle, one cut", Topology::Circular, {{"A", {30}}}, {{31, 30, 100, "A", "A"}}},
-      {"circle, one cut on the origin", Topology::Circular, {{"A", {100}}}, {{1, 100, 100, "A", "A"}}},
-      {"circle, two cuts", Topology::Circular, {{"A", {30}}, {"B", {70}}},
+      {"circle, one cut on the origin",
+       Topology::Circular,
+       {{"A", {100}}},
+       {{1, 100, 100, "A", "A"}}},
+      {"circle, two cuts",
+       Topology::Circular,
+       {{"A", {30}}, {"B", {70}}},
        {{31, 70, 40, "A", "B"}, {71, 30, 60, "B", "A"}}},
-      {"circle, many cuts, two enzymes at one place", Topology::Circular,
+      {"circle, many cuts, two enzymes at one place",
+       Topology::Circular,
        {{"A", {10, 50, 90}}, {"B", {50, 95}}},
-       {{11, 50, 40, "A", "A/B"}, {51, 90, 40, "A/B", "A"}, {91, 95, 5, "A", "B"},
+       {{11, 50, 40, "A", "A/B"},
+        {51, 90, 40, "A/B", "A"},
+        {91, 95, 5, "A", "B"},
         {96, 10, 15, "B", "A"}}},
       {"line, no cut", Topology::Linear, {{"A", {}}}, {{1, 100, 100, "", ""}}},
-      {"line, cuts on the ends make nothing", Topology::Linear, {{"A", {0, 100}}},
+      {"line, cuts on the ends make nothing",
+       Topology::Linear,
+       {{"A", {0, 100}}},
        {{1, 100, 100, "", ""}}},
-      {"line, one cut", Topology::Linear, {{"A", {30}}}, {{1, 30, 30, "", "A"}, {31, 100, 70, "A", ""}}},
-      {"line, two cuts", Topology::Linear, {{"A", {30}}, {"B", {70}}},
+      {"line, one cut",
+       Topology::Linear,
+       {{"A", {30}}},
+       {{1, 30, 30, "", "A"}, {31, 100, 70, "A", ""}}},
+      {"line, two cuts",
+       Topology::Linear,
+       {{"A", {30}}, {"B", {70}}},
        {{1, 30, 30, "", "A"}, {31, 70, 40, "A", "B"}, {71, 100, 30, "B", ""}}},
   };
   for (const DigestCase& c : cases) {
@@ -72,7 +87,8 @@ TEST(Digest, EnzymesByNameFromTheScan) {
   EXPECT_EQ(cuts[0].Positions, (std::vector<std::int32_t>{9, 12}));
   EXPECT_EQ(cuts[1].Positions, (std::vector<std::int32_t>{20}));
   EXPECT_EQ(unknown, std::vector<std::string>{"NoSuch"});
-  const DigestResult digest = Digest(static_cast<std::int64_t>(text.size()), Topology::Linear, cuts);
+  const DigestResult digest =
+      Digest(static_cast<std::int64_t>(text.size()), Topology::Linear, cuts);
   EXPECT_EQ(FragmentTable(digest),
             "#\tstart\tend\tlength\tleft end\tright end\n"
             "1\t1\t9\t9\t-\tBsmI\n"

@@ -39,7 +39,8 @@ TEST(PlasmidMap, LabelsNeverOverlap) {
     }
     std::vector<MapEnzyme> enzymes;
     for (int e = 0; e < static_cast<int>(random() % 30); ++e)
-      enzymes.push_back({"Enz" + std::to_string(e), {1 + static_cast<std::int64_t>(random() % length)}});
+      enzymes.push_back(
+          {"Enz" + std::to_string(e), {1 + static_cast<std::int64_t>(random() % length)}});
     for (const Topology shape : {Topology::Circular, Topology::Linear}) {
       const PlasmidMap map = LayoutPlasmidMap("p", length, shape, features, enzymes);
       ASSERT_EQ(map.Labels.size(), std::min<std::size_t>(features.size(), 300) + enzymes.size());
@@ -75,8 +76,10 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   records::Feature cds = gene;
   cds.key = "CDS";
   cds.qualifiers = {{"product", "beta-lactamase", true, true}};
-  records::Feature ori{"rep_origin", "join(2900..3000,1..50)", {}, {{"label", "ori & co", true, true},
-                                                                   {"color", "#ff0000", true, true}}};
+  records::Feature ori{"rep_origin",
+                       "join(2900..3000,1..50)",
+                       {},
+                       {{"label", "ori & co", true, true}, {"color", "#ff0000", true, true}}};
   ori.location.kind = records::Location::Kind::Join;
   ori.location.children = {range(2900, 3000), range(1, 50)};
   record.features = {source, gene, cds, ori};
@@ -94,9 +97,9 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   for (const Topology shape : {Topology::Circular, Topology::Linear}) {
     const std::string svg =
         DrawingSvg(LayoutPlasmidMap(record.name, 3000, shape, features, enzymes).Picture);
-    for (const char* text : {"pTest", "3,000 bp", ">bla<", ">ori &amp; co<", ">EcoRI (396)<",
-                             ">PstI (10)<", ">PstI (2000)<", "fill=\"#ff0000\"",
-                             "fill=\"#0072b2\""}) {
+    for (const char* text :
+         {"pTest", "3,000 bp", ">bla<", ">ori &amp; co<", ">EcoRI (396)<", ">PstI (10)<",
+          ">PstI (2000)<", "fill=\"#ff0000\"", "fill=\"#0072b2\""}) {
       EXPECT_NE(svg.find(text), std::string::npos) << text;
     }
   }

@@ -56,10 +56,10 @@ RgbImage DecodeStoredPng(const std::string& png) {
   while (!final && pos + 5 <= zlib.size()) {
     final = (zlib[pos] & 1) != 0;
     EXPECT_EQ(zlib[pos] & 6, 0);  // stored
-    const unsigned len = static_cast<unsigned char>(zlib[pos + 1]) |
-                         static_cast<unsigned char>(zlib[pos + 2]) << 8;
-    const unsigned nlen = static_cast<unsigned char>(zlib[pos + 3]) |
-                          static_cast<unsigned char>(zlib[pos + 4]) << 8;
+    const unsigned len =
+        static_cast<unsigned char>(zlib[pos + 1]) | static_cast<unsigned char>(zlib[pos + 2]) << 8;
+    const unsigned nlen =
+        static_cast<unsigned char>(zlib[pos + 3]) | static_cast<unsigned char>(zlib[pos + 4]) << 8;
     EXPECT_EQ(len ^ 0xFFFFu, nlen);
     raw += zlib.substr(pos + 5, len);
     pos += 5 + len;
@@ -77,7 +77,9 @@ RgbImage DecodeStoredPng(const std::string& png) {
   return image;
 }
 
-bool White(const Colour& c) { return c.R == 255 && c.G == 255 && c.B == 255; }
+bool White(const Colour& c) {
+  return c.R == 255 && c.G == 255 && c.B == 255;
+}
 
 TEST(Raster, ChecksumsMatchPublishedValues) {
   EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
@@ -108,7 +110,9 @@ TEST(Raster, CircularMapBecomesAPngWithItsBackbone) {
   ASSERT_EQ(image.Pixels, painted.Pixels);
 
   const double cx = ring->Points[0].X, cy = ring->Points[0].Y, r = ring->Radius;
-  const auto at = [&](double x, double y) { return image.at(static_cast<int>(x), static_cast<int>(y)); };
+  const auto at = [&](double x, double y) {
+    return image.at(static_cast<int>(x), static_cast<int>(y));
+  };
   // On the ring at the left, right and bottom (the top carries the origin's tick).
   EXPECT_FALSE(White(at(cx - r, cy)));
   EXPECT_FALSE(White(at(cx + r, cy)));

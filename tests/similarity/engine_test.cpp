@@ -605,9 +605,9 @@ TEST(SimilaritySearch, CancelStopsTheSearchInsideOnePosition) {
   // Set while it runs: from the first progress report on.
   CancelFlag later{false};
   const ProgressSink sink = [&later](int) { later = true; };
-  EXPECT_THROW(SearchSimilarity(polyA.substr(0, 100), std::string(200000, 'A'), {},
-                                {sink, {}, &later}),
-               Cancelled);
+  EXPECT_THROW(
+      SearchSimilarity(polyA.substr(0, 100), std::string(200000, 'A'), {}, {sink, {}, &later}),
+      Cancelled);
 }
 
 }  // namespace

@@ -178,10 +178,10 @@ TEST(SimilarityReport, ProgressOncePerValueAndCancel) {
   // A set cancel flag stops the report before its first alignment.
   CancelFlag cancel{true};
   std::string written;
-  EXPECT_THROW(WriteSimilarityReport(
-                   *run, subject, 50, [&](std::string_view piece) { written += piece; }, {},
-                   &cancel),
-               Cancelled);
+  EXPECT_THROW(
+      WriteSimilarityReport(
+          *run, subject, 50, [&](std::string_view piece) { written += piece; }, {}, &cancel),
+      Cancelled);
   EXPECT_EQ(written, "");
 }
 

@@ -108,15 +108,15 @@ std::string Line(const PrimerCandidate& c, const PrimerSearchSettings& s) {
   const auto length = static_cast<std::int64_t>(c.Primer.size());
   const std::string start = Digits(c.Start), end = Digits(c.End);
   // Blanks right-align the positions: for the widest length, then for the two numbers.
-  const std::int64_t lengthBlanks = std::max<std::int64_t>(0, s.Length + s.LengthTolerance - length);
+  const std::int64_t lengthBlanks =
+      std::max<std::int64_t>(0, s.Length + s.LengthTolerance - length);
   const std::int64_t positionBlanks = std::max<std::int64_t>(
       0, (anti ? 8 : 13) - static_cast<std::int64_t>(start.size() + end.size()));
   std::string line = "5'-" + c.Primer + "-3', ";
   line += std::string(static_cast<std::size_t>(lengthBlanks + positionBlanks), ' ');
   line += anti ? end + "-" + start + " nt, anti-sense, " : start + "-" + end + " nt, sense, ";
   line += Digits(length) + " mer, GC%: " + core::FormatFloat(c.GcPercent, 1) +
-          ", Tm: " + core::FormatFloat(c.Tm, 1) + ", Comp.Score: " + Digits(c.CompScore) +
-          ".0\r\n";
+          ", Tm: " + core::FormatFloat(c.Tm, 1) + ", Comp.Score: " + Digits(c.CompScore) + ".0\r\n";
   return line;
 }
 

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <QUrl>
 
-#include "settings/settings.h"
 #include "mainwindow/ui/about_box.h"
 #include "mainwindow/ui/jpeg_image.h"
 #include "mainwindow/ui/opening_window.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
+#include "settings/settings.h"
 
 using namespace strandly::mainwindow;
 using namespace strandly::settings;

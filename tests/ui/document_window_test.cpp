@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 
-#include "settings/settings.h"
 #include "mainwindow/ui/main_window.h"
+#include "settings/settings.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
 #include "widgets/message_box.h"
@@ -285,7 +285,9 @@ class DocumentWindowTest : public QObject {
   // alone is written back as it was read, an edited one is asked about.
   void unshowableCharactersSurviveOrAreAskedAbout() {
     const QString file = path("primer.txt");
-    const QByteArray header = ">primer 5\xE2\x80\xB2\xE2\x86\x92" "3\xE2\x80\xB2 \xCE\x94lacZ \xF0\x9F\xA7\xAC";
+    const QByteArray header =
+        ">primer 5\xE2\x80\xB2\xE2\x86\x92"
+        "3\xE2\x80\xB2 \xCE\x94lacZ \xF0\x9F\xA7\xAC";
     writeAll(file, header + "\r\nACGT");
     QVERIFY(m_window->openFile(file));
     QCOMPARE(dna()->text(), std::string(">primer 5??3? ?lacZ ?\nACGT"));
@@ -466,8 +468,8 @@ class DocumentWindowTest : public QObject {
     typeDna("12345 xzu eiq");
     m_window->SBBASEClick();
     QCOMPARE(dna()->length(), 0);
-    for (const char* name : {"SBBASE", "SBComp", "SBTranslation", "SBReverse", "SBReMap",
-                             "mnuSave", "Find1"}) {
+    for (const char* name :
+         {"SBBASE", "SBComp", "SBTranslation", "SBReverse", "SBReMap", "mnuSave", "Find1"}) {
       QVERIFY2(!action(name)->isEnabled(), name);
     }
     QVERIFY(!m_window->basesExtracted());

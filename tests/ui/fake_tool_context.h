@@ -39,16 +39,15 @@ class FakeToolContext : public strandly::widgets::ToolContext {
     }
     m_readOut.setObjectName("SBRead");
     // A change typed into the DNA page leaves letters that were not extracted.
-    QObject::connect(m_boxes[DNA], &strandly::widgets::SequenceEdit::textChanged, this,
-                     [this] {
-                       if (m_settingDna)
-                         return;
-                       if (m_boxes[DNA]->text().empty())
-                         m_document.clear();
-                       else
-                         m_document.edited();
-                       emit dnaTextChanged();
-                     });
+    QObject::connect(m_boxes[DNA], &strandly::widgets::SequenceEdit::textChanged, this, [this] {
+      if (m_settingDna)
+        return;
+      if (m_boxes[DNA]->text().empty())
+        m_document.clear();
+      else
+        m_document.edited();
+      emit dnaTextChanged();
+    });
   }
   // A page that hosts a box (the restriction map page hosts its report) may have taken it.
   ~FakeToolContext() override {

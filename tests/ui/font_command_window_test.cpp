@@ -11,8 +11,8 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/ui/main_window.h"
 #include "app/tool_set.h"
+#include "mainwindow/ui/main_window.h"
 #include "primer/ui/primer_check_window.h"
 #include "primer/ui/primer_window.h"
 #include "restriction/ui/map_view.h"
@@ -88,8 +88,8 @@ class FontCommandWindowTest : public QObject, protected WindowFixture {
     std::map<QString, std::string> before;
     for (const auto& [name, box] : boxes())
       before[name] = box->text();
-    for (const char* name : {"REAA", "RECOMP", "REReverse", "REDNAA", "REDNAN", "REAAN",
-                             "RERESMAP", "REPrimer", "REPrimerCheckResult", "REBlastnResult"}) {
+    for (const char* name : {"REAA", "RECOMP", "REReverse", "REDNAA", "REDNAN", "REAAN", "RERESMAP",
+                             "REPrimer", "REPrimerCheckResult", "REBlastnResult"}) {
       QVERIFY2(!before[name].empty(), name);
     }
     const QImage map = m_tools->restrictionMap().mapImage();

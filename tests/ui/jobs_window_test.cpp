@@ -16,11 +16,11 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "mainwindow/ui/main_window.h"
 #include "app/tool_set.h"
+#include "mainwindow/ui/main_window.h"
 #include "restriction/ui/map_view.h"
-#include "widgets/job_bar.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
@@ -62,9 +62,10 @@ class JobsWindowTest : public QObject, protected WindowFixture {
   strandly::widgets::SequenceEdit* box(TFmStrandly::Page page) { return m_main->pageBox(page); }
 
   Snapshot snapshot() {
-    Snapshot s{m_main->activePage(), {}, m_main->basesExtracted(), m_main->translated(),
-               m_main->restrictionMapped(), m_main->complemented(), m_main->reversed(),
-               map().mapImage()};
+    Snapshot s{m_main->activePage(),        {},
+               m_main->basesExtracted(),    m_main->translated(),
+               m_main->restrictionMapped(), m_main->complemented(),
+               m_main->reversed(),          map().mapImage()};
     for (int p = 0; p < TFmStrandly::PageCount; ++p)
       s.texts[std::size_t(p)] = box(TFmStrandly::Page(p))->text();
     return s;
@@ -73,7 +74,8 @@ class JobsWindowTest : public QObject, protected WindowFixture {
     const Snapshot now = snapshot();
     QCOMPARE(now.page, before.page);
     for (int p = 0; p < TFmStrandly::PageCount; ++p)
-      QVERIFY2(now.texts[std::size_t(p)] == before.texts[std::size_t(p)], qPrintable(QString::number(p)));
+      QVERIFY2(now.texts[std::size_t(p)] == before.texts[std::size_t(p)],
+               qPrintable(QString::number(p)));
     QCOMPARE(now.extracted, before.extracted);
     QCOMPARE(now.translated, before.translated);
     QCOMPARE(now.mapped, before.mapped);

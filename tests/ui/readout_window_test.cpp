@@ -1,10 +1,10 @@
 // The read-out window driven on a stand-in context, offscreen, with the sounds recorded
 // instead of played.
 #include <QAction>
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSlider>
 #include <QSoundEffect>

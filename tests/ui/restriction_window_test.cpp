@@ -73,7 +73,8 @@ class RestrictionWindowTest : public QObject {
     const QImage normal = map().mapImage();
     map().Img_REMapClick();
     QVERIFY(map().mapSelected());
-    QImage shown = map().findChild<QLabel*>("Img_REMap")->pixmap().toImage().convertToFormat(normal.format());
+    QImage shown =
+        map().findChild<QLabel*>("Img_REMap")->pixmap().toImage().convertToFormat(normal.format());
     QImage inverted = normal;
     inverted.invertPixels();
     QCOMPARE(shown, inverted);

@@ -7,10 +7,10 @@
 
 #include "tests/ui/window_fixture.h"
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
 #include "app/tool_set.h"
+#include "mainwindow/ui/main_window.h"
 #include "primer/ui/primer_window.h"
+#include "settings/settings.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_edit.h"
 
@@ -79,9 +79,8 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     QCOMPARE(m_main->frameGeometry().topLeft(), QPoint(40, 30));
     QCOMPARE(m_main->size(), QSize(700, 500));
 
-    for (const QFont& font :
-         {m_main->displayFont(), m_main->pageBox(TFmStrandly::DNA)->font(),
-          m_main->pageBox(TFmStrandly::DNAN)->font()}) {
+    for (const QFont& font : {m_main->displayFont(), m_main->pageBox(TFmStrandly::DNA)->font(),
+                              m_main->pageBox(TFmStrandly::DNAN)->font()}) {
       QCOMPARE(font.family(), QStringLiteral("DejaVu Sans Mono"));
       QCOMPARE(font.pointSize(), 13);
       QVERIFY(font.bold());

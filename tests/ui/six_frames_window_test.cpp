@@ -50,7 +50,7 @@ constexpr const char* kExtractFirst = "Extract the bases first (Base extraction)
 struct DocumentChange {
   const char* name;
   std::function<void(FakeToolContext&)> change;
-  const char* note;  // the note shown instead of frames; null: frames shown
+  const char* note;        // the note shown instead of frames; null: frames shown
   std::int64_t residueAt;  // with frames: this residue...
   int frame;
   char residue;  // ...shows this letter
@@ -67,14 +67,15 @@ const std::vector<DocumentChange>& documentChanges() {
        },
        nullptr, 3, 1, 'K', 1, false},
       {"typed, not extracted",
-       [](FakeToolContext& c) { c.pageBox(Page::DNA)->setText("atg aaa tag"); }, kExtractFirst,
-       0, 0, 0, 0, false},
+       [](FakeToolContext& c) { c.pageBox(Page::DNA)->setText("atg aaa tag"); }, kExtractFirst, 0,
+       0, 0, 0, false},
       // The Circular command of the main window, or another window's box.
-      {"made circular elsewhere", [](FakeToolContext& c) { c.setTopology(strandly::Topology::Circular); },
-       nullptr, 4, 2, 'M', 2, true},
+      {"made circular elsewhere",
+       [](FakeToolContext& c) { c.setTopology(strandly::Topology::Circular); }, nullptr, 4, 2, 'M',
+       2, true},
       {"another file opened",
-       [](FakeToolContext& c) { c.openFile("/data/test.gb", kCircularRecord); }, kExtractFirst,
-       0, 0, 0, 0, true},
+       [](FakeToolContext& c) { c.openFile("/data/test.gb", kCircularRecord); }, kExtractFirst, 0,
+       0, 0, 0, true},
       {"another file opened and extracted",
        [](FakeToolContext& c) {
          c.openFile("/data/test.gb", kCircularRecord);

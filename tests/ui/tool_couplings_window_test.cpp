@@ -7,11 +7,11 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFile>
-#include <QScrollArea>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -28,10 +28,10 @@
 #include "mainwindow/ui/main_window.h"
 #include "primer/ui/primer_window.h"
 #include "readout/ui/read_window.h"
+#include "readout/ui/sound_output.h"
 #include "restriction/ui/map_view.h"
 #include "restriction/ui/plasmid_map_window.h"
 #include "restriction/ui/plasmid_tools.h"
-#include "readout/ui/sound_output.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"

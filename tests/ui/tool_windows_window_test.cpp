@@ -31,10 +31,10 @@
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
+#include "unnamed_controls.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_input.h"
 #include "widgets/window_helpers.h"
-#include "unnamed_controls.h"
 
 using strandly::widgets::MessageBox;
 using strandly::widgets::SequenceEdit;

@@ -38,4 +38,3 @@ inline QStringList UnnamedControls(QWidget& window) {
   }
   return unnamed;
 }
-

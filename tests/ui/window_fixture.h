@@ -10,10 +10,10 @@
 
 #include <memory>
 
-#include "settings/settings.h"
-#include "mainwindow/ui/main_window.h"
-#include "settings/ui/settings_store.h"
 #include "app/tool_set.h"
+#include "mainwindow/ui/main_window.h"
+#include "settings/settings.h"
+#include "settings/ui/settings_store.h"
 #include "widgets/message_box.h"
 
 class WindowFixture {
