@@ -22,7 +22,6 @@
 #include "settings/ui/settings_store.h"
 #include "similarity/ui/blastn_window.h"
 #include "widgets/accessible_names.h"
-#include "widgets/data_folder.h"
 #include "widgets/sequence_edit.h"
 
 namespace strandly::app {
