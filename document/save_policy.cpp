@@ -1,5 +1,7 @@
 #include "document/save_policy.h"
 
+#include <algorithm>
+
 #include "core/alphabet.h"
 #include "records/record.h"
 
@@ -15,12 +17,48 @@ std::string BaseNameOf(std::string_view path) {
   return std::string(path);
 }
 
+std::string WithEmblTopology(std::string_view text, Topology topology) {
+  std::string out(text);
+  if (!out.starts_with("ID   "))
+    return out;
+  const std::size_t lineEnd = std::min(out.find_first_of("\r\n"), out.size());
+  // "ID   accession; SV n; topology; molecule; class; division; length BP.": the third
+  // field. Lines of the older layout carry no such field and stay as they are.
+  std::size_t start = 0;
+  for (int field = 0; field < 2; ++field) {
+    start = out.find(';', start);
+    if (start == std::string::npos || start >= lineEnd)
+      return out;
+    ++start;
+  }
+  const std::size_t end = out.find(';', start);
+  if (end == std::string::npos || end >= lineEnd)
+    return out;
+  std::size_t wordStart = start;
+  while (wordStart < end && out[wordStart] == ' ')
+    ++wordStart;
+  const std::string_view word(out.data() + wordStart, end - wordStart);
+  if (word != "linear" && word != "circular")
+    return out;
+  out.replace(wordStart, end - wordStart,
+              topology == Topology::Circular ? "circular" : "linear");
+  return out;
+}
+
 SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat format) {
   SaveBytes out;
   const OriginalLines* originals = &document.originalLines();
-  if (format == records::RecordFormat::PlainText || format == records::RecordFormat::Embl) {
+  if (format == records::RecordFormat::PlainText) {
     out.bytes =
         EncodeTextFile(document.text(), document.encoding(), true, originals, &out.unrestored);
+    return out;
+  }
+  if (format == records::RecordFormat::Embl) {
+    // An EMBL file is saved as its text; a single record's ID line takes the topology.
+    const std::string text = document.records().size() == 1
+                                 ? WithEmblTopology(document.text(), document.topology())
+                                 : std::string(document.text());
+    out.bytes = EncodeTextFile(text, document.encoding(), true, originals, &out.unrestored);
     return out;
   }
   // The record formats hold the sequence's letters only.

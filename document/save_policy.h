@@ -27,8 +27,12 @@ struct SaveBytes {
 // the record lines (or of the whole text) under the record's name (else the file's name
 // without its extension, else "sequence"; blanks become '_'); GenBank keeps a record's
 // header and features while the length is unchanged, and its LOCUS line carries the
+// document's topology. An EMBL file is saved as its text, its ID line carrying the
 // document's topology.
 SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat format);
+// `text` with the topology field of its leading EMBL ID line ("ID   X; SV 1; linear; ...")
+// set to `topology`; text without such a line comes back as it was.
+std::string WithEmblTopology(std::string_view text, Topology topology);
 
 // The record question asked before plain text replaces a record file, e.g. "a GenBank
 // record of 12 features".

@@ -121,5 +121,36 @@ TEST(SavePolicy, SaveAsFormatFromNameThenFilter) {
     EXPECT_EQ(ChooseSaveFormat(row.name, row.filter), row.expected) << row.name;
 }
 
+// An EMBL file is saved as its text: the ID line takes the document's topology, other
+// lines and other layouts stay as they are.
+TEST(SavePolicy, EmblIdLineCarriesTheTopology) {
+  struct Row {
+    const char* text;
+    Topology topology;
+    const char* expected;
+  } rows[] = {
+      {"ID   X1; SV 1; linear; DNA; STD; SYN; 12 BP.\nXX\n", Topology::Circular,
+       "ID   X1; SV 1; circular; DNA; STD; SYN; 12 BP.\nXX\n"},
+      {"ID   X1; SV 1; circular; DNA; STD; SYN; 12 BP.\r\n", Topology::Linear,
+       "ID   X1; SV 1; linear; DNA; STD; SYN; 12 BP.\r\n"},
+      {"ID   X1 standard; circular DNA; SYN; 12 BP.\n", Topology::Linear,
+       "ID   X1 standard; circular DNA; SYN; 12 BP.\n"},
+      {"ID   X1; SV 1\nDE   linear; x; y\n", Topology::Circular,
+       "ID   X1; SV 1\nDE   linear; x; y\n"},
+      {"acgt; a; linear;\n", Topology::Circular, "acgt; a; linear;\n"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(WithEmblTopology(row.text, row.topology), row.expected) << row.text;
+
+  Doc d;
+  d.open("/data/x.embl",
+         "ID   X1; SV 1; linear; DNA; STD; SYN; 12 BP.\nXX\nSQ   Sequence 12 BP;\n"
+         "     gaattcggat cc                                                     12\n//\n");
+  d.document.setTopology(Topology::Circular);
+  const std::string saved = MakeSaveBytes(d.document, records::RecordFormat::Embl).bytes;
+  EXPECT_EQ(FirstLine(saved), "ID   X1; SV 1; circular; DNA; STD; SYN; 12 BP.\r");
+  EXPECT_EQ(records::ReadRecords(saved).records.front().topology, Topology::Circular);
+}
+
 }  // namespace
 }  // namespace strandly::document
