@@ -40,8 +40,7 @@ std::string WithEmblTopology(std::string_view text, Topology topology) {
   const std::string_view word(out.data() + wordStart, end - wordStart);
   if (word != "linear" && word != "circular")
     return out;
-  out.replace(wordStart, end - wordStart,
-              topology == Topology::Circular ? "circular" : "linear");
+  out.replace(wordStart, end - wordStart, topology == Topology::Circular ? "circular" : "linear");
   return out;
 }
 
