@@ -50,6 +50,18 @@ std::string Number(double value) {
   return buffer;
 }
 
+// Free Mg2+ [M] beside dNTPs that bind it one to one with Ka = 3 x 10^4 per M
+// (Owczarzy et al. 2008): the positive root of Ka x^2 + (1 + Ka (dNTP - Mg)) x - Mg = 0.
+double FreeMagnesiumM(double mg, double dntp) {
+  if (mg <= 0)
+    return 0.0;
+  if (dntp <= 0)
+    return mg;
+  constexpr double ka = 3e4;
+  const double p = 1.0 + ka * (dntp - mg);
+  return (-p + std::sqrt(p * p + 4.0 * ka * mg)) / (2.0 * ka);
+}
+
 // Owczarzy et al. (2004): the 1/Tm shift from 1 M to `molar` monovalent ions.
 double Owczarzy2004Shift(double molar, double gcFraction) {
   const double l = std::log(molar);
@@ -185,7 +197,8 @@ double NnTmFromSums(double deltaH, double deltaS, int length, double gcFraction,
     return 1.0 / (1.0 / tm1M + Owczarzy2004Shift(monoM, gcFraction)) - kKelvin;
   }
   // Owczarzy et al. (2008): free Mg2+ (dNTPs bind it one to one) against monovalent ions.
-  const double mg = std::max(0.0, c.MagnesiumMm - c.DntpMm) / 1000.0;
+  // dNTPs hold Mg2+ with Ka = 3 x 10^4 per M; the free Mg2+ solves that equilibrium.
+  const double mg = FreeMagnesiumM(c.MagnesiumMm / 1000.0, c.DntpMm / 1000.0);
   const double mon = c.MonovalentMm / 1000.0;
   if (mg <= 0) {
     return 1.0 / (1.0 / tm1M + Owczarzy2004Shift(mon, gcFraction)) - kKelvin;
@@ -194,21 +207,26 @@ double NnTmFromSums(double deltaH, double deltaS, int length, double gcFraction,
   if (ratio < 0.22) {
     return 1.0 / (1.0 / tm1M + Owczarzy2004Shift(mon, gcFraction)) - kKelvin;
   }
+  // Owczarzy et al. (2008), equation 16, with the constants of its Table 2; between the
+  // Mg2+ and the monovalent regimes a, d and g follow [Mon+] (equations 18 to 20).
   double a = 3.92e-5;
   const double b = -9.11e-6;
   const double cc = 6.26e-5;
   double d = 1.42e-5;
+  const double e = -4.82e-4;
+  const double f = 5.25e-4;
+  double g = 8.31e-5;
   if (ratio < 6.0) {
     const double lm = std::log(mon);
     a = 3.92e-5 * (0.843 - 0.352 * std::sqrt(mon) * lm);
     d = 1.42e-5 * (1.279 - 4.03e-3 * lm - 8.03e-3 * lm * lm);
+    g = 8.31e-5 * (0.486 - 0.258 * lm + 5.25e-3 * lm * lm * lm);
   }
-  // The published equation also adds (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (Nbp - 1)), a
-  // length term worth up to 3.4 deg. C on primers. The calculators bench users check against
-  // leave it out, and so do we: with it, our Tm would disagree with theirs by that much in
-  // every PCR buffer with free Mg2+ (bench/compare_primer3.py measures the agreement).
   const double lg = std::log(mg);
-  const double shift = a + b * lg + gcFraction * (cc + d * lg);
+  // The length term, (e + f ln[Mg2+] + g ln^2[Mg2+]) / (2 (Nbp - 1)), is part of the
+  // equation: short primers feel Mg2+ more than long duplexes.
+  const double lengthTerm = length > 1 ? (e + f * lg + g * lg * lg) / (2.0 * (length - 1)) : 0.0;
+  const double shift = a + b * lg + gcFraction * (cc + d * lg) + lengthTerm;
   return 1.0 / (1.0 / tm1M + shift) - kKelvin;
 }
 

@@ -68,14 +68,30 @@ TEST(NnTmTest, AgreesWithThePeerOnStoredValues) {
       {"GGATCCGGATCC", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 48.059270},
       {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250), 40.049431},
       {"TTATTTTTATTTAAATTTATT", Solution(100, 0, 0, 500, SaltCorrection::Owczarzy2004), 36.446742},
-      // -sc 2 with free Mg2+: the 2008 correction without its length term, in each of its
-      // three regimes (Mg2+ dominant, mixed, and with dNTPs taking part of the Mg2+).
-      {"ACGTACGATCGATGCATGCA", Solution(10, 5, 1, 500, SaltCorrection::Owczarzy2008), 63.212714},
-      {"ACGTACGATCGATGCATGCA", Solution(100, 2, 0, 250, SaltCorrection::Owczarzy2008), 62.863940},
-      {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
-       62.767820},
-      {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008),
-       38.667380},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(NnTmPlain(c.seq, c.solution), c.peer, 0.01) << c.seq;
+  }
+}
+
+// Owczarzy et al. (2008) with free Mg2+, the whole of its equation 16 (the length term
+// included), in each of its regimes: Mg2+ dominant, mixed, and dNTPs taking part of the
+// Mg2+. The second implementation is Biopython's Tm_NN (saltcorr=7, the unified table
+// DNA_NN3, dnac1 = dnac2 = half the total strand concentration), to 0.01 deg. C. Free
+// Mg2+ beside dNTPs comes from their binding equilibrium. GGCCCCAGCCTAGCG at 10 mM Na+ and 10 mM
+// Mg2+ was 64.5 while the length term was left out.
+TEST(NnTmTest, Owczarzy2008WithItsLengthTerm) {
+  struct Case {
+    const char* seq;
+    NnConditions solution;
+    double peer;
+  };
+  const Case cases[] = {
+      {"GGCCCCAGCCTAGCG", Solution(10, 10, 0, 1000, SaltCorrection::Owczarzy2008), 69.2451},
+      {"ACGTACGATCGATGCATGCA", Solution(10, 5, 1, 500, SaltCorrection::Owczarzy2008), 65.7598},
+      {"ACGTACGATCGATGCATGCA", Solution(100, 2, 0, 250, SaltCorrection::Owczarzy2008), 64.3104},
+      {"ACGTACGATCGATGCATGCA", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008), 61.0996},
+      {"TTATTTTTATTTAAATTTATT", Solution(50, 1.5, 0.8, 250, SaltCorrection::Owczarzy2008), 37.3418},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(NnTmPlain(c.seq, c.solution), c.peer, 0.01) << c.seq;
@@ -86,10 +102,13 @@ TEST(NnTmTest, SaltCorrections) {
   // von Ahsen et al. (2001): 50 + 120 x sqrt(1.5 - 0.8) mM.
   EXPECT_NEAR(MonovalentEquivalentMm(Solution(50, 1.5, 0.8, 250)), 150.4, 0.05);
   EXPECT_DOUBLE_EQ(MonovalentEquivalentMm(Solution(50, 0.5, 0.8, 250)), 50.0);
-  // Owczarzy 2008 without free Mg2+ is the 2004 monovalent formula; with Mg2+ above the
-  // monovalent ions (ratio >= 6) the Tm rises with Mg2+.
+  // Owczarzy 2008 without Mg2+ is the 2004 monovalent formula; with Mg2+ above the
+  // monovalent ions (ratio >= 6) the Tm rises with Mg2+. dNTPs hold Mg2+ in an equilibrium,
+  // not all of it: as much Mg2+ as dNTPs still leaves some free, and the Tm above the 2004 one.
   const std::string seq = "ACGTACGATCGATGCATGCA";
-  EXPECT_DOUBLE_EQ(NnTmPlain(seq, Solution(50, 0.8, 0.8, 250, SaltCorrection::Owczarzy2008)),
+  EXPECT_LT(NnTmPlain(seq, Solution(50, 0, 0, 250, SaltCorrection::Owczarzy2004)),
+            NnTmPlain(seq, Solution(50, 0.8, 0.8, 250, SaltCorrection::Owczarzy2008)));
+  EXPECT_DOUBLE_EQ(NnTmPlain(seq, Solution(50, 0, 0.8, 250, SaltCorrection::Owczarzy2008)),
                    NnTmPlain(seq, Solution(50, 0, 0, 250, SaltCorrection::Owczarzy2004)));
   EXPECT_LT(NnTmPlain(seq, Solution(1, 2, 0, 250, SaltCorrection::Owczarzy2008)),
             NnTmPlain(seq, Solution(1, 10, 0, 250, SaltCorrection::Owczarzy2008)));
