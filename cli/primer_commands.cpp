@@ -201,7 +201,8 @@ void AddNnOptions(CLI::App& command, NnCommandOptions& o) {
   command.add_option("--na", o.na, "nn: Na+ + K+ [mM] (default 50)");
   command.add_option("--mg", o.mg, "nn: Mg2+ [mM] (default 1.5)");
   command.add_option("--dntp", o.dntp, "nn: dNTPs, all four together [mM] (default 0.8)");
-  command.add_option("--oligo", o.oligo, "nn: oligo concentration [nM] (default 250)");
+  command.add_option("--oligo", o.oligo,
+                     "nn: oligo concentration, the total of both strands [nM] (default 250)");
   command
       .add_option("--salt-correction", o.saltCorrection,
                   "nn: santalucia (1998), owczarzy (2004) or owczarzy2008 (default santalucia)")

@@ -66,11 +66,19 @@ MapRowGeometry LayoutMapRow(std::size_t row, std::span<const std::int32_t> posit
   g.TickColumns.reserve(
       std::min(positions.size(), static_cast<std::size_t>(std::clamp<std::int64_t>(
                                      columnLimit - x0, 0, std::int64_t{1} << 20))));
+  // Ticks stay on their line: with more sites than pixels the shifting below would push them
+  // past the line's end and over the count label, so the ticks that cannot move further share
+  // the last column (drawn once; positions ascend, so every later one would land there too).
+  const std::int64_t lastColumn = std::max(g.LineEndX, g.LineStartX);
   for (const std::int32_t p : positions) {
-    std::int64_t column = x0 + roundHalfEven(static_cast<long double>(p) * scale);
-    // Sites closer than a pixel stay visible as adjacent ticks.
-    if (!g.TickColumns.empty() && column <= g.TickColumns.back())
+    std::int64_t column =
+        std::min(x0 + roundHalfEven(static_cast<long double>(p) * scale), lastColumn);
+    if (!g.TickColumns.empty() && column <= g.TickColumns.back()) {
+      // Sites closer than a pixel stay visible as adjacent ticks.
+      if (g.TickColumns.back() >= lastColumn)
+        break;
       column = g.TickColumns.back() + 1;
+    }
     if (column >= columnLimit)
       break;
     g.TickColumns.push_back(column);

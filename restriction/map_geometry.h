@@ -47,9 +47,9 @@ struct MapRowGeometry {
 
 // `positions` are the row's cut positions, ascending; `textLength` is L, `pictureWidth` W.
 // An empty text (L = 0) has no scale: its lines have no length and lie at the name column.
-// Tick columns at or beyond `columnLimit` are left out: they grow with every site, so once one
-// lies beyond a picture's right edge every later one does too (a window passes its width and
-// lays out a row of 30,000 sites in at most that many steps).
+// A site closer than a pixel to the previous tick moves one column right of it, but never past
+// the line's end: the ticks that cannot move further share the last column, once.
+// Tick columns at or beyond `columnLimit` are left out (a window passes its width).
 MapRowGeometry LayoutMapRow(std::size_t row, std::span<const std::int32_t> positions,
                             std::int64_t textLength, int pictureWidth, const MapColumns& columns,
                             std::int64_t columnLimit = INT64_MAX);

@@ -106,7 +106,9 @@ TFmTm::TFmTm(QWidget* parent)
   add("&Na<sup>+</sup> + K<sup>+</sup> conc. [mM]:", Edit_Na);
   add("M&g<sup>2+</sup> conc. [mM]:", Edit_Mg);
   add("&dNTP conc., all four [mM]:", Edit_Dntp);
-  add("O&ligo conc. [nM]:", Edit_Oligo);
+  add("O&ligo conc., both strands [nM]:", Edit_Oligo);
+  Edit_Oligo->setToolTip(
+      "The total strand concentration: both strands of the duplex together, in equal amounts");
   add("&Salt correction:", ComboBox_Salt);
   add("Hairpin and dimer d&G at [deg.C]:", Edit_DgTemp);
   m_nnPanel->hide();

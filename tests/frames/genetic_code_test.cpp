@@ -16,11 +16,11 @@ const GeneticCode& code(int id) {
 }
 
 TEST(GeneticCodeTest, ListHoldsEveryCodeOfTheNcbiList) {
-  EXPECT_EQ(GeneticCodeCount(), 25);
+  EXPECT_EQ(GeneticCodeCount(), 27);
   EXPECT_EQ(GeneticCodeIdList(),
             "1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14, 15, 16, 21, 22, 23, 24, 25, 26, 27, 28, 29, "
-            "30, 31");
-  for (const int unused : {0, 7, 8, 17, 20, 32})
+            "30, 31, 32, 33");
+  for (const int unused : {0, 7, 8, 17, 20, 34})
     EXPECT_EQ(FindGeneticCode(unused), nullptr) << unused;
   EXPECT_EQ(code(1).name(), "Standard");
   EXPECT_EQ(code(11).name(), "Bacterial, Archaeal and Plant Plastid");
@@ -36,28 +36,63 @@ TEST(GeneticCodeTest, CodonsPerCode) {
     bool start;  // a start codon of the code
   };
   const Case cases[] = {
-      {1, "ATG", 'M', false, true},   {1, "TTG", 'L', false, true},
-      {1, "CTG", 'L', false, true},   {1, "GTG", 'V', false, false},
-      {1, "ATA", 'I', false, false},  {1, "TAA", '*', true, false},
-      {1, "TAG", '*', true, false},   {1, "TGA", '*', true, false},
-      {1, "AGA", 'R', false, false},  {2, "TGA", 'W', false, false},
-      {2, "AGA", '*', true, false},   {2, "AGG", '*', true, false},
-      {2, "ATA", 'M', false, true},   {2, "ATT", 'I', false, true},
-      {2, "GTG", 'V', false, true},   {3, "CTT", 'T', false, false},
-      {3, "ATA", 'M', false, true},   {4, "TGA", 'W', false, false},
-      {4, "TTA", 'L', false, true},   {5, "AGA", 'S', false, false},
-      {6, "TAA", 'Q', false, false},  {6, "TAG", 'Q', false, false},
-      {6, "TGA", '*', true, false},   {9, "AAA", 'N', false, false},
-      {10, "TGA", 'C', false, false}, {11, "GTG", 'V', false, true},
-      {11, "ATT", 'I', false, true},  {11, "TGA", '*', true, false},
-      {12, "CTG", 'S', false, true},  {13, "AGA", 'G', false, false},
-      {14, "TAA", 'Y', false, false}, {16, "TAG", 'L', false, false},
-      {21, "ATA", 'M', false, false}, {22, "TCA", '*', true, false},
-      {22, "TAG", 'L', false, false}, {23, "TTA", '*', true, false},
-      {24, "AGG", 'K', false, false}, {25, "TGA", 'G', false, false},
-      {26, "CTG", 'A', false, true},  {27, "TGA", 'W', false, false},
-      {29, "TAA", 'Y', false, false}, {30, "TAG", 'E', false, false},
-      {31, "TAA", 'E', false, false}, {31, "TGA", 'W', false, false},
+      {1, "ATG", 'M', false, true},
+      {1, "TTG", 'L', false, true},
+      {1, "CTG", 'L', false, true},
+      {1, "GTG", 'V', false, false},
+      {1, "ATA", 'I', false, false},
+      {1, "TAA", '*', true, false},
+      {1, "TAG", '*', true, false},
+      {1, "TGA", '*', true, false},
+      {1, "AGA", 'R', false, false},
+      {2, "TGA", 'W', false, false},
+      {2, "AGA", '*', true, false},
+      {2, "AGG", '*', true, false},
+      {2, "ATA", 'M', false, true},
+      {2, "ATT", 'I', false, true},
+      {2, "GTG", 'V', false, true},
+      {3, "CTT", 'T', false, false},
+      {3, "ATA", 'M', false, true},
+      {4, "TGA", 'W', false, false},
+      {4, "TTA", 'L', false, true},
+      {5, "AGA", 'S', false, false},
+      {6, "TAA", 'Q', false, false},
+      {6, "TAG", 'Q', false, false},
+      {6, "TGA", '*', true, false},
+      {9, "AAA", 'N', false, false},
+      {10, "TGA", 'C', false, false},
+      {11, "GTG", 'V', false, true},
+      {11, "ATT", 'I', false, true},
+      {11, "TGA", '*', true, false},
+      {12, "CTG", 'S', false, true},
+      {13, "AGA", 'G', false, false},
+      {14, "TAA", 'Y', false, false},
+      {16, "TAG", 'L', false, false},
+      {21, "ATA", 'M', false, false},
+      {22, "TCA", '*', true, false},
+      {22, "TAG", 'L', false, false},
+      {23, "TTA", '*', true, false},
+      {24, "AGG", 'K', false, false},
+      {25, "TGA", 'G', false, false},
+      {26, "CTG", 'A', false, true},
+      {27, "TGA", 'W', false, false},
+      {29, "TAA", 'Y', false, false},
+      {30, "TAG", 'E', false, false},
+      {31, "TAA", 'E', false, false},
+      {31, "TGA", 'W', false, false},
+      // The ciliate codes change stop codons only: CTG stays Leu.
+      {27, "CTG", 'L', false, false},
+      {28, "CTG", 'L', false, false},
+      {29, "CTG", 'L', false, false},
+      {30, "CTG", 'L', false, false},
+      {3, "GTG", 'V', false, true},
+      {32, "TAG", 'W', false, false},
+      {32, "TGA", '*', true, false},
+      {32, "GTG", 'V', false, true},
+      {33, "TAA", 'Y', false, false},
+      {33, "TAG", '*', true, false},
+      {33, "AGG", 'K', false, false},
+      {33, "TTG", 'L', false, true},
   };
   for (const Case& c : cases) {
     const GeneticCode& g = code(c.code);

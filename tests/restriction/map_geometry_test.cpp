@@ -82,6 +82,10 @@ TEST(MapGeometry, TickColumns) {
       {1280, {1, 3, 5, 7}, {100, 102, 103, 104}},
       // Scale 2.5: 1 -> 2.5 -> 2, 3 -> 7.5 -> 8.
       {256, {1, 3}, {102, 108}},
+      // Near the end the shifted ticks stop at the line's end (740) and share it, once.
+      {6400, {6380, 6385, 6386, 6390, 6391, 6400}, {738, 739, 740}},
+      {6400, {6395, 6396, 6397, 6398, 6399, 6400}, {740}},
+      {6400, {6300, 6400, 6400, 6400}, {730, 740}},
   };
   for (const Case& c : cases) {
     const MapRowGeometry g = LayoutMapRow(0, c.positions, c.length, kWidth, kColumns);
@@ -91,8 +95,8 @@ TEST(MapGeometry, TickColumns) {
 }
 
 TEST(MapGeometry, ColumnLimitKeepsThePrefixBeforeIt) {
-  // 2,000 sites bunched near the end push their ticks far beyond an 800-pixel picture; the
-  // limited layout is the unlimited one cut at the limit, and the line is unchanged.
+  // 2,000 sites bunched near the end; the limited layout is the unlimited one cut at the
+  // limit, and the line is unchanged.
   std::vector<std::int32_t> positions;
   for (std::int32_t p = 0; p < 2000; ++p)
     positions.push_back(p < 5 ? p * 1000 : 6000 + p);
@@ -125,7 +129,7 @@ TEST(MapGeometry, EmptyText) {
   EXPECT_EQ(g.LabelX, 110);
   EXPECT_EQ(g.Label, "[0]");
   EXPECT_EQ(LayoutMapRow(0, std::vector<std::int32_t>{0, 0}, 0, kWidth, kColumns).TickColumns,
-            (Columns{100, 101}));
+            (Columns{100}));
 }
 
 TEST(MapGeometry, NarrowPicture) {
@@ -133,7 +137,7 @@ TEST(MapGeometry, NarrowPicture) {
   const MapRowGeometry g =
       LayoutMapRow(0, std::vector<std::int32_t>{0, 100}, 100, 100, MapColumns{115, 60});
   EXPECT_EQ(g.LineEndX, 40);
-  EXPECT_EQ(g.TickColumns, (Columns{115, 116}));
+  EXPECT_EQ(g.TickColumns, (Columns{115}));
 }
 
 TEST(MapGeometry, MousePosition) {
