@@ -473,6 +473,34 @@ TEST(SimilaritySearch, DustMasksLowComplexityQueryRegions) {
   EXPECT_TRUE(SeedStarts(random + std::string(60, 'A') + random, 11, false)[random.size() + 10]);
 }
 
+// The masked intervals of 8 kb of E. coli with planted (CA)500, (CAT)300 and shorter repeats,
+// as the common DUST masking program writes them with its defaults (window 64, level 20).
+TEST(SimilaritySearch, DustMasksWhatTheCommonMaskingProgramMasks) {
+  std::ifstream fasta(STRANDLY_SIMILARITY_DATA "/dust_fixture.fasta");
+  std::ifstream intervals(STRANDLY_SIMILARITY_DATA "/dust_fixture.intervals");
+  ASSERT_TRUE(fasta && intervals);
+  std::string sequence, line, expected;
+  while (std::getline(fasta, line)) {
+    if (!line.empty() && line[0] != '>')
+      sequence += line;
+  }
+  while (std::getline(intervals, line)) {
+    if (!line.empty() && line[0] != '>')
+      expected += line + "\n";
+  }
+  const std::vector<bool> mask = DustMask(sequence);
+  std::string masked;
+  for (std::size_t k = 0; k < mask.size(); ++k) {
+    if (mask[k] && (k == 0 || !mask[k - 1])) {
+      std::size_t end = k;
+      while (end + 1 < mask.size() && mask[end + 1])
+        ++end;
+      masked += std::to_string(k) + " - " + std::to_string(end) + "\n";
+    }
+  }
+  EXPECT_EQ(masked, expected);
+}
+
 TEST(SimilaritySearch, IndexedEngineAgreesWithLiteralOne) {
   const std::string lambda = ReadLambda();
   ASSERT_EQ(lambda.size(), 48502u);
