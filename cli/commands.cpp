@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
-#include <charconv>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "core/alphabet.h"
 #include "core/format.h"
@@ -12,42 +14,84 @@
 
 namespace strandly::cli {
 
-std::size_t ApplyRecordRule(const InputOptions& in, std::string& text) {
+namespace {
+
+// More than this many warnings about one file only bury the output.
+constexpr std::size_t kMaxRecordWarnings = 20;
+
+}  // namespace
+
+void PrintRecordWarnings(const std::string& source,
+                         const std::vector<records::RecordWarning>& warnings) {
+  const std::string name = source.empty() || source == "-" ? "standard input" : source;
+  const std::size_t shown = std::min(warnings.size(), kMaxRecordWarnings);
+  for (std::size_t k = 0; k < shown; ++k)
+    PrintWarning(name + " line " + std::to_string(warnings[k].line) + ": " + warnings[k].message);
+  if (warnings.size() > shown)
+    PrintWarning(name + ": " + std::to_string(warnings.size() - shown) + " more warnings");
+}
+
+std::size_t ApplyRecordRule(const InputOptions& in, std::string& text, const std::string& source,
+                            bool warned) {
   if (in.raw || in.asText)
     return 0;
+  if (!warned) {
+    // GenBank and EMBL files say what they hold (length, features, the closing '//'), so a
+    // file cut short or damaged shows; a FASTA file has nothing to check against.
+    const records::RecordFormat format = records::DetectFormat(text);
+    if (format == records::RecordFormat::GenBank || format == records::RecordFormat::Embl)
+      PrintRecordWarnings(source, records::ReadRecords(text).warnings);
+  }
   return records::KeepSequenceLines(text);
 }
 
 std::string ReadSequenceArgument(const InputOptions& in, const std::string& argument) {
   std::string text = ReadArgument(argument);
   if (argument.size() >= 2 && argument[0] == '@')
-    ApplyRecordRule(in, text);
+    ApplyRecordRule(in, text, argument.substr(1));
   return text;
 }
 
 std::string LoadSequence(const InputOptions& in) {
   std::string text = ReadInput(in.file);
-  ApplyRecordRule(in, text);
+  ApplyRecordRule(in, text, in.file);
   if (!in.raw) {
     core::ExtractInPlace(text, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
   }
   return text;
 }
 
-int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step) {
-  const char* begin = text.data();
-  const char* end = begin + text.size();
-  if (begin != end && *begin == '+')
-    ++begin;
-  long long value = 0;
-  const auto [ptr, ec] = std::from_chars(begin, end, value);
-  if (ec == std::errc::result_out_of_range) {
-    throw CliError(kUsageError, name + " " + text + " is out of range");
-  }
-  if (ec != std::errc() || ptr != end || begin == end) {
+namespace {
+
+std::string shortNumber(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.10g", value);
+  return buffer;
+}
+
+long double parseNumberText(const std::string& name, const std::string& text) {
+  const auto value = core::ParseNumber(text);
+  if (!value)
     throw CliError(kInputError, name + ": '" + text + "' is not a number");
+  return *value;
+}
+
+}  // namespace
+
+double ParseNumberOption(const std::string& name, const std::string& text, double lo, double hi) {
+  const long double value = parseNumberText(name, text);
+  if (!(value >= lo && value <= hi)) {
+    throw CliError(kUsageError, name + " " + text + " is out of range (" + shortNumber(lo) + ".." +
+                                    shortNumber(hi) + ")");
   }
-  if (value < lo || value > hi || (value - lo) % step != 0) {
+  return static_cast<double>(value);
+}
+
+int ParseIntOption(const std::string& name, const std::string& text, int lo, int hi, int step) {
+  const long double value = parseNumberText(name, text);
+  if (value != std::floor(value))
+    throw CliError(kInputError, name + ": '" + text + "' is not a whole number");
+  if (value < lo || value > hi || (static_cast<long long>(value) - lo) % step != 0) {
     std::string range = std::to_string(lo) + ".." + std::to_string(hi);
     if (step != 1)
       range += " in steps of " + std::to_string(step);
@@ -56,9 +100,22 @@ int ParseIntOption(const std::string& name, const std::string& text, int lo, int
   return static_cast<int>(value);
 }
 
+void CheckSaltAndFormamide(const std::string& salt, const std::string& formamide) {
+  const long double saltValue = parseNumberText("--salt", salt);
+  if (!(saltValue > 0))
+    throw CliError(kUsageError, primer::kSaltMessage);
+  if (saltValue > kMaxSaltMolar) {
+    throw CliError(kUsageError, "--salt " + salt + " is out of range (at most " +
+                                    shortNumber(kMaxSaltMolar) + " [mol/L])");
+  }
+  const long double formamideValue = parseNumberText("--formamide", formamide);
+  if (formamideValue < 0)
+    throw CliError(kUsageError, kFormamideMessage);
+}
+
 int RunExtract(const InputOptions& in, Output& out) {
   std::string text = ReadInput(in.file);
-  ApplyRecordRule(in, text);
+  ApplyRecordRule(in, text, in.file);
   // --raw here means the bare extraction, in the case of the input.
   const core::LetterCase letterCase = in.raw     ? core::LetterCase::Keep
                                       : in.lower ? core::LetterCase::Lower
@@ -70,7 +127,7 @@ int RunExtract(const InputOptions& in, Output& out) {
 
 int RunComposition(const InputOptions& in, Output& out) {
   std::string text = ReadInput(in.file);
-  const std::size_t records = ApplyRecordRule(in, text);
+  const std::size_t records = ApplyRecordRule(in, text, in.file);
   core::BaseCounts counts;
   core::ExtractInPlace(text, core::LetterCase::Keep, &counts);
   std::string summary = core::CompositionSummary(counts);
@@ -154,18 +211,7 @@ int RunTm(const TmCommandOptions& options, Output& out) {
   primer::TmOptions tmOptions;
   tmOptions.saltConc = options.salt;
   tmOptions.formamideConc = options.formamide;
-  const auto salt = core::ParseNumber(options.salt);
-  if (!salt) {
-    throw CliError(kInputError, "--salt: '" + options.salt + "' is not a number");
-  }
-  if (!(*salt > 0))
-    throw CliError(kUsageError, primer::kSaltMessage);
-  const auto formamide = core::ParseNumber(options.formamide);
-  if (!formamide) {
-    throw CliError(kInputError, "--formamide: '" + options.formamide + "' is not a number");
-  }
-  if (*formamide < 0)
-    throw CliError(kUsageError, kFormamideMessage);
+  CheckSaltAndFormamide(options.salt, options.formamide);
   const primer::TmMethod method = options.method == "wallace" ? primer::TmMethod::tmWallace
                                   : options.method == "gc"    ? primer::TmMethod::tmGC
                                                               : primer::TmMethod::tmAuto;

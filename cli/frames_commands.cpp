@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cfloat>
+#include <cmath>
+
 #include "frames/genetic_code.h"
 #include "frames/orf_finder.h"
 #include "frames/six_frames.h"
@@ -10,8 +13,11 @@ namespace strandly::cli {
 namespace {
 
 const frames::GeneticCode& ParseCode(const std::string& text) {
-  const int id = ParseIntOption("--code", text, 1, 1000);
-  const frames::GeneticCode* code = frames::FindGeneticCode(id);
+  // Any number that is not the id of a code (0, 7, 2.5, 1e9) gets the list of the codes.
+  const double value = ParseNumberOption("--code", text, -DBL_MAX, DBL_MAX);
+  const bool whole = std::abs(value) < 1e6 && value == std::floor(value);
+  const frames::GeneticCode* code =
+      whole ? frames::FindGeneticCode(static_cast<int>(value)) : nullptr;
   if (code == nullptr) {
     throw CliError(kUsageError, "--code " + text + " is not a genetic code (" +
                                     std::string(frames::GeneticCodeIdList()) + ")");

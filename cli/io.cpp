@@ -19,11 +19,13 @@
 namespace strandly::cli {
 namespace {
 
-constexpr std::size_t kMaxText = std::numeric_limits<std::int32_t>::max();
+// The window's limit: a longer input, a device such as /dev/zero or an endless pipe, is
+// refused once it passes it instead of filling the memory.
+constexpr std::size_t kMaxText = core::kMaxInputBytes;
 constexpr std::size_t kOutputBuffer = 1 << 20;
 
 std::string describe(const std::string& path) {
-  return path.empty() || path == "-" ? "standard input" : "'" + path + "'";
+  return DescribeSource(path);
 }
 
 [[noreturn]] void readFailed(const std::string& path, int err) {
@@ -31,7 +33,8 @@ std::string describe(const std::string& path) {
 }
 
 [[noreturn]] void tooLong(const std::string& path) {
-  throw CliError(kInputError, describe(path) + " is longer than 2147483647 bytes");
+  throw CliError(kInputError, describe(path) + " is longer than " + std::to_string(kMaxText) +
+                                  " bytes, the largest input strandly-cli takes");
 }
 
 // A block of a stream read in pieces, mapped straight from the system so that its memory goes
@@ -106,6 +109,34 @@ std::string readStream(int fd, const std::string& path) {
 }
 
 }  // namespace
+
+std::string PrintableLine(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n' || c == '\r') {
+      line += ' ';
+    } else if (u < 0x20 || u == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      line += "\\x";
+      line += kHex[u >> 4];
+      line += kHex[u & 15];
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
+
+void PrintWarning(std::string_view message) {
+  const std::string line = "strandly-cli: warning: " + PrintableLine(message) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+std::string DescribeSource(const std::string& path) {
+  return path.empty() || path == "-" ? "standard input" : "'" + path + "'";
+}
 
 std::string ReadInput(const std::string& path) {
   const bool stdinInput = path.empty() || path == "-";

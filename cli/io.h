@@ -32,6 +32,16 @@ T ValueOrExit(Result<T> result, int code = kInputError) {
   return std::move(result).value();
 }
 
+// A message line for the terminal: line ends become blanks, other control characters and
+// DEL are written as \xNN, so that a name read from a file cannot drive the terminal.
+std::string PrintableLine(std::string_view text);
+
+// A warning on standard error: "strandly-cli: warning: " and the printable message.
+void PrintWarning(std::string_view message);
+
+// "standard input" for "" or "-", else the path in quotes, for messages.
+std::string DescribeSource(const std::string& path);
+
 // Reads a whole file ("" or "-" means standard input) as bytes; CliError (3) on failure.
 std::string ReadInput(const std::string& path);
 

@@ -23,12 +23,7 @@ using namespace strandly::cli;
 constexpr const char* kVersion = "strandly-cli 2.7 (Strandly ver.2.7)";
 
 void printError(const std::string& message) {
-  std::string line = message;
-  for (char& c : line) {
-    if (c == '\n' || c == '\r')
-      c = ' ';
-  }
-  std::fprintf(stderr, "strandly-cli: %s\n", line.c_str());
+  std::fprintf(stderr, "strandly-cli: %s\n", PrintableLine(message).c_str());
 }
 
 // Help and version texts go through stdio; a failed write (a full disk) is an error too.

@@ -1,7 +1,6 @@
 #include "cli/map_commands.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,31 +48,19 @@ bool endsWithPng(const std::string& path) {
   return end == ".png";
 }
 
-void writePng(const std::string& path, const re::Drawing& picture) {
+// `smaller` says what makes the picture smaller in the command that draws it.
+void writePng(const std::string& path, const re::Drawing& picture, const std::string& smaller) {
   re::RgbImage image;
   if (!re::RasterizeDrawing(picture, image)) {
     throw CliError(kUsageError, "cannot write '" + path + "': a PNG picture holds at most " +
-                                    std::to_string(re::kMaxRasterPixels) +
-                                    " pixels; use a smaller --width or an SVG picture");
+                                    std::to_string(re::kMaxRasterPixels) + " pixels; use " +
+                                    smaller + " or an SVG picture");
   }
   writeFile(path, re::EncodePng(image));
 }
 
 std::string shapeName(Topology shape) {
   return shape == Topology::Circular ? "circular" : "linear";
-}
-
-double parseDouble(const std::string& name, const std::string& text, double lo, double hi) {
-  char* end = nullptr;
-  errno = 0;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE)
-    throw CliError(kInputError, name + ": '" + text + "' is not a number");
-  if (!(value >= lo && value <= hi)) {
-    throw CliError(kUsageError, name + " " + text + " is out of range (" + std::to_string(lo) +
-                                    ".." + std::to_string(hi) + ")");
-  }
-  return value;
 }
 
 }  // namespace
@@ -160,10 +147,22 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
     // the whole text; a feature past the end is left out.
     if (!input.record->name.empty())
       name = input.record->name;
-    for (re::MapFeature& f : re::MapFeaturesOf(*input.record)) {
+    std::vector<std::size_t> unplaced;
+    const std::string source = in.file.empty() || in.file == "-" ? "standard input" : in.file;
+    const auto leftOut = [&](std::size_t index, const std::string& why) {
+      const records::Feature& f = input.record->features[index];
+      PrintWarning(source + " line " + std::to_string(f.line) + ": feature " + f.key + " " +
+                   f.locationText + " left out of the map: " + why);
+    };
+    for (re::MapFeature& f : re::MapFeaturesOf(*input.record, &unplaced)) {
       if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
         features.push_back(std::move(f));
+      else
+        leftOut(f.Index,
+                "it reaches past the end of the " + std::to_string(length) + "-base sequence");
     }
+    for (const std::size_t index : unplaced)
+      leftOut(index, "it has no place on this sequence");
   }
   re::PlasmidMapOptions mapOptions;
   mapOptions.Width = width;
@@ -173,7 +172,7 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
   if (!options.svg.empty())
     writeFile(options.svg, re::DrawingSvg(map.Picture));
   if (!options.png.empty())
-    writePng(options.png, map.Picture);
+    writePng(options.png, map.Picture, "a smaller --width");
 
   std::string text = name + "\t" + std::to_string(length) + " bp\t" + shapeName(input.shape) +
                      "\n\nfeatures: " + std::to_string(features.size()) +
@@ -198,7 +197,7 @@ int RunMap(const InputOptions& in, const MapCommandOptions& options, Output& out
 }
 
 int RunDigest(const InputOptions& in, const DigestCommandOptions& options, Output& out) {
-  const double agarose = parseDouble("--agarose", options.agarose, 0.3, 4.0);
+  const double agarose = ParseNumberOption("--agarose", options.agarose, 0.3, 4.0);
   std::optional<re::Ladder> ladder;
   const auto ladders = re::StandardLadders();
   if (options.ladder == "1kb")
@@ -224,19 +223,29 @@ int RunDigest(const InputOptions& in, const DigestCommandOptions& options, Outpu
   settings.Fit = options.fit == "loglinear" ? re::GelFit::LogLinear : re::GelFit::Reciprocal;
   std::vector<re::GelLane> lanes{re::LadderLane(*ladder, settings)};
   std::string text;
+  // The cap holds for all lanes together: each lane's fragments are kept for the gel.
+  std::int64_t cutsLeft = re::kMaxDigestCuts;
   for (const std::string& set : options.enzymes) {
     const std::vector<std::string> names = splitNames(set);
     if (names.empty())
       throw CliError(kUsageError, "--enzymes needs at least one enzyme name");
     std::vector<std::string> unknown;
-    const auto cuts = re::CutsOfEnzymes(input.sequence, entries, names, input.shape, &unknown);
+    std::string refusal;
+    const auto cuts = re::CutsOfEnzymes(input.sequence, entries, names, input.shape, &unknown,
+                                        &refusal, cutsLeft);
     if (!unknown.empty())
       throw CliError(kInputError, "no enzyme named '" + unknown.front() + "' in the enzyme file");
+    if (!refusal.empty()) {
+      throw CliError(kInputError, cutsLeft < re::kMaxDigestCuts
+                                      ? re::TooManyCutsMessage(re::kMaxDigestCuts)
+                                      : refusal);
+    }
     std::vector<std::string> found;
     for (const auto& c : cuts)
       found.push_back(c.Name);
     const std::string label = re::JoinEnzymeNames(found);
     const re::DigestResult digest = re::Digest(length, input.shape, cuts);
+    cutsLeft -= static_cast<std::int64_t>(digest.Cuts.size());
     if (!text.empty())
       text += '\n';
     text += label + " digest, " + std::to_string(length) + " bp " + shapeName(input.shape) + ": " +
@@ -252,7 +261,7 @@ int RunDigest(const InputOptions& in, const DigestCommandOptions& options, Outpu
     const double width = 70.0 + 90.0 * static_cast<double>(lanes.size());
     const re::Drawing gel = re::DrawGel(lanes, width, 480, {});
     if (endsWithPng(options.gel))
-      writePng(options.gel, gel);
+      writePng(options.gel, gel, "fewer --enzymes lanes");
     else
       writeFile(options.gel, re::DrawingSvg(gel));
   }

@@ -15,7 +15,6 @@ namespace strandly::cli {
 namespace {
 
 namespace pr = primer;
-constexpr double kKelvinForCli = pr::kKelvin;
 
 const std::map<std::string, pr::StartBase> kStartBases = {
     {"A", pr::StartBase::A},       {"G", pr::StartBase::G},       {"T", pr::StartBase::T},
@@ -49,43 +48,26 @@ pr::TmMethod MethodOf(const std::string& name) {
                            : pr::TmMethod::tmAuto;
 }
 
-double NnNumber(const std::string& name, const std::string& text) {
-  const auto value = core::ParseNumber(text);
-  if (!value)
-    throw CliError(kInputError, name + ": '" + text + "' is not a number");
-  return static_cast<double>(*value);
-}
-
 // The solution of the nearest-neighbour method, refused before any work when it cannot be
 // used (negative, or no cations at all).
 void ApplyNnOptions(const NnCommandOptions& o, pr::TmOptions& options) {
   pr::NnConditions& c = options.nn;
-  c.MonovalentMm = NnNumber("--na", o.na);
-  c.MagnesiumMm = NnNumber("--mg", o.mg);
-  c.DntpMm = NnNumber("--dntp", o.dntp);
-  c.OligoNm = NnNumber("--oligo", o.oligo);
+  // The Tm dialog's ranges.
+  c.MonovalentMm = ParseNumberOption("--na", o.na, 0, 10000);
+  c.MagnesiumMm = ParseNumberOption("--mg", o.mg, 0, 1000);
+  c.DntpMm = ParseNumberOption("--dntp", o.dntp, 0, 1000);
+  c.OligoNm = ParseNumberOption("--oligo", o.oligo, 0.01, 1e9);
   c.Salt = o.saltCorrection == "owczarzy"       ? pr::SaltCorrection::Owczarzy2004
            : o.saltCorrection == "owczarzy2008" ? pr::SaltCorrection::Owczarzy2008
                                                 : pr::SaltCorrection::SantaLucia1998;
-  options.structureTempC = NnNumber("--dg-temp", o.dgTemp);
+  options.structureTempC = ParseNumberOption("--dg-temp", o.dgTemp, -20, 120);
   if (auto refused = pr::ValidateNnConditions(c))
     throw CliError(kUsageError, *refused);
-  if (!(options.structureTempC > -kKelvinForCli && options.structureTempC < 1000))
-    throw CliError(kUsageError, "--dg-temp must lie between -273.15 and 1000 deg. C");
 }
 
 // The option texts are checked before any work, whatever the method.
 pr::TmOptions CheckTmOptions(const std::string& salt, const std::string& formamide) {
-  const auto saltValue = core::ParseNumber(salt);
-  if (!saltValue)
-    throw CliError(kInputError, "--salt: '" + salt + "' is not a number");
-  if (!(*saltValue > 0))
-    throw CliError(kUsageError, pr::kSaltMessage);
-  const auto formamideValue = core::ParseNumber(formamide);
-  if (!formamideValue)
-    throw CliError(kInputError, "--formamide: '" + formamide + "' is not a number");
-  if (*formamideValue < 0)
-    throw CliError(kUsageError, kFormamideMessage);
+  CheckSaltAndFormamide(salt, formamide);
   pr::TmOptions options;
   options.saltConc = salt;
   options.formamideConc = formamide;

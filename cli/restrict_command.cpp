@@ -50,13 +50,10 @@ void warnSkipped(const std::string& path, const std::vector<re::SkippedLine>& sk
   const std::size_t shown = std::min(skipped.size(), kMaxSkipWarnings);
   for (std::size_t k = 0; k < shown; ++k) {
     const std::string reason(re::DescribeSkipReason(skipped[k].Reason));
-    std::fprintf(stderr, "strandly-cli: warning: %s line %lld skipped: %s\n", path.c_str(),
-                 static_cast<long long>(skipped[k].Line), reason.c_str());
+    PrintWarning(path + " line " + std::to_string(skipped[k].Line) + " skipped: " + reason);
   }
-  if (skipped.size() > shown) {
-    std::fprintf(stderr, "strandly-cli: warning: %s: %zu more lines skipped\n", path.c_str(),
-                 skipped.size() - shown);
-  }
+  if (skipped.size() > shown)
+    PrintWarning(path + ": " + std::to_string(skipped.size() - shown) + " more lines skipped");
 }
 
 // The picture goes to a temporary file that replaces the target only when it is whole.

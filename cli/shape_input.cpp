@@ -12,8 +12,11 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
   const bool isRecordFile = format == records::RecordFormat::GenBank ||
                             format == records::RecordFormat::Embl ||
                             format == records::RecordFormat::Fasta;
+  bool warned = false;
   if (isRecordFile && !in.asText && (wantRecord || (!flags.circular && !flags.linear))) {
     records::ReadResult read = records::ReadRecords(raw);
+    PrintRecordWarnings(in.file, read.warnings);
+    warned = true;
     if (!read.records.empty())
       result.record = std::move(read.records.front());
   }
@@ -23,7 +26,7 @@ ShapedInput LoadShapedInput(const InputOptions& in, const ShapeFlags& flags, boo
   else if (flags.linear)
     chosen = Topology::Linear;
   result.shape = document::DecideTopology(result.record ? &*result.record : nullptr, chosen);
-  ApplyRecordRule(in, raw);
+  ApplyRecordRule(in, raw, in.file, warned);
   if (!in.raw)
     core::ExtractInPlace(raw, in.lower ? core::LetterCase::Lower : core::LetterCase::Upper);
   result.sequence = std::move(raw);

@@ -90,15 +90,33 @@ void AppendStructures(std::string& report, std::string_view primer1, std::string
   std::snprintf(temperature, sizeof temperature, "%g", options.structureTempC);
   report.append(kHyphenLine).append("\r\n");
   report += std::string("Secondary structures, dG at ") + temperature + " deg.C:\r\n\r\n";
-  AppendStructure(report, "Primer 1 hairpin", ThalHairpin(primer1, c), false);
-  AppendStructure(report, "Primer 1 self-dimer", ThalDimer(primer1, primer1, ThalMode::Any, c),
-                  true);
+  // The alignment grows with the square of the length (and its memory too): structures are
+  // computed for oligos up to kMaxStructureLength bases, as the common thermodynamic tools do.
+  const auto fits = [](std::string_view primer) { return primer.size() <= kMaxStructureLength; };
+  const auto notComputed = [&report](const std::string& name) {
+    report += name + ": not computed (structures are computed for oligos up to " +
+              std::to_string(kMaxStructureLength) + " bases)\r\n\r\n";
+  };
+  const auto structure = [&](const std::string& name, bool computable, auto compute, bool flagEnd) {
+    if (computable)
+      AppendStructure(report, name, compute(), flagEnd);
+    else
+      notComputed(name);
+  };
+  structure(
+      "Primer 1 hairpin", fits(primer1), [&] { return ThalHairpin(primer1, c); }, false);
+  structure(
+      "Primer 1 self-dimer", fits(primer1),
+      [&] { return ThalDimer(primer1, primer1, ThalMode::Any, c); }, true);
   if (!primer2.empty()) {
-    AppendStructure(report, "Primer 2 hairpin", ThalHairpin(primer2, c), false);
-    AppendStructure(report, "Primer 2 self-dimer", ThalDimer(primer2, primer2, ThalMode::Any, c),
-                    true);
-    AppendStructure(report, "Primer 1 x Primer 2 dimer",
-                    ThalDimer(primer1, primer2, ThalMode::Any, c), true);
+    structure(
+        "Primer 2 hairpin", fits(primer2), [&] { return ThalHairpin(primer2, c); }, false);
+    structure(
+        "Primer 2 self-dimer", fits(primer2),
+        [&] { return ThalDimer(primer2, primer2, ThalMode::Any, c); }, true);
+    structure(
+        "Primer 1 x Primer 2 dimer", fits(primer1) && fits(primer2),
+        [&] { return ThalDimer(primer1, primer2, ThalMode::Any, c); }, true);
   }
 }
 

@@ -16,6 +16,9 @@ inline constexpr const char* kPrimer2Field = "primer2";
 
 // The complementarity checks are quadratic in the primer length: longer "primers" are refused.
 inline constexpr std::size_t kMaxPrimerLength = 10000;
+// Hairpins and dimers by thermodynamic alignment (nearest neighbour) for oligos up to this
+// length; the report says so for longer ones. The Tm is computed for every length.
+inline constexpr std::size_t kMaxStructureLength = 60;
 
 // The check window's result text for Primer 1 and, when `primer2` is not empty, Primer 2
 // and the pair. The primers are used exactly as given (the window passes the box texts after

@@ -240,6 +240,7 @@ class FeatureTable {
                               quote(m_feature->locationText));
     } else {
       m_feature->location = std::move(*location);
+      m_feature->line = m_featureLine;
       m_record.features.push_back(std::move(*m_feature));
       m_featureLines.push_back(m_featureLine);
     }

@@ -28,6 +28,7 @@ struct Feature {
   std::string locationText;  // as written, continuation lines joined
   Location location;
   std::vector<Qualifier> qualifiers;
+  std::int64_t line = 0;  // the 1-based line of its key in the file it was read from
 };
 
 struct Record {

@@ -72,9 +72,15 @@ DigestResult Digest(std::int64_t length, Topology shape, std::span<const EnzymeC
   return result;
 }
 
+std::string TooManyCutsMessage(std::int64_t maxCuts) {
+  return "too many cuts: more than " + std::to_string(maxCuts) +
+         " cut places in all; choose fewer or rarer enzymes";
+}
+
 std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const EnzymeEntry> entries,
                                       std::span<const std::string> names, Topology shape,
-                                      std::vector<std::string>* unknown) {
+                                      std::vector<std::string>* unknown, std::string* refusal,
+                                      std::int64_t maxCuts) {
   std::vector<EnzymeCuts> result;
   std::vector<EnzymeEntry> chosen;
   std::vector<std::size_t> owner;
@@ -97,18 +103,37 @@ std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const Enz
     if (!found && unknown != nullptr)
       unknown->push_back(name);
   }
-  const Result<ScanResult> scan = ScanAllShaped(text, chosen, shape);
-  if (!scan)
+  // The scan itself stops a little past the limit, so that a thousand enzymes on a genome
+  // are refused before their sites fill the memory.
+  const std::int64_t scanLimit = std::min(kDefaultMaxSites, std::max<std::int64_t>(maxCuts, 0) * 2);
+  const Result<ScanResult> scan = ScanAllShaped(text, chosen, shape, {}, scanLimit);
+  const auto refuse = [&](std::string why) {
+    if (refusal != nullptr)
+      *refusal = std::move(why);
+    for (EnzymeCuts& cuts : result)
+      cuts.Positions.clear();
     return result;
+  };
+  if (!scan) {
+    return refuse(scanLimit < kDefaultMaxSites ? TooManyCutsMessage(maxCuts)
+                                               : scan.refusal().message);
+  }
   for (std::size_t k = 0; k < chosen.size(); ++k) {
     auto& positions = result[owner[k]].Positions;
     positions.insert(positions.end(), scan->Positions[k].begin(), scan->Positions[k].end());
   }
+  // Cut places: a place where several enzymes cut counts once.
+  std::vector<std::int32_t> places;
   for (EnzymeCuts& cuts : result) {
     std::sort(cuts.Positions.begin(), cuts.Positions.end());
     cuts.Positions.erase(std::unique(cuts.Positions.begin(), cuts.Positions.end()),
                          cuts.Positions.end());
+    places.insert(places.end(), cuts.Positions.begin(), cuts.Positions.end());
   }
+  std::sort(places.begin(), places.end());
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  if (static_cast<std::int64_t>(places.size()) > maxCuts)
+    return refuse(TooManyCutsMessage(maxCuts));
   return result;
 }
 

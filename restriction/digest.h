@@ -47,12 +47,22 @@ struct DigestResult {
 // circle into one fragment of the full length; no cut leaves it closed (one uncut fragment).
 DigestResult Digest(std::int64_t length, Topology shape, std::span<const EnzymeCuts> enzymes);
 
+// The most cut places a digest takes (in all its lanes): each fragment costs some hundred
+// bytes, and a gel or a table of millions of fragments says nothing.
+inline constexpr std::int64_t kMaxDigestCuts = 1'000'000;
+
 // The cut positions of the named enzymes (every entry under each name, matched without
 // regard to case), each name once, in the order given. `unknown` receives names that no entry
-// carries.
+// carries. More than `maxCuts` cut places in all (or more sites than the scan takes) give no
+// cuts and, in `refusal`, the reason.
 std::vector<EnzymeCuts> CutsOfEnzymes(std::string_view text, std::span<const EnzymeEntry> entries,
                                       std::span<const std::string> names, Topology shape,
-                                      std::vector<std::string>* unknown = nullptr);
+                                      std::vector<std::string>* unknown = nullptr,
+                                      std::string* refusal = nullptr,
+                                      std::int64_t maxCuts = kMaxDigestCuts);
+
+// "too many cuts: more than N cut places in all; choose fewer or rarer enzymes".
+std::string TooManyCutsMessage(std::int64_t maxCuts);
 
 // "EcoRI/HindIII": the names at one end; "" for none.
 std::string JoinEnzymeNames(std::span<const std::string> names);

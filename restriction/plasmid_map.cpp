@@ -1,10 +1,12 @@
 #include "restriction/plasmid_map.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <iterator>
 #include <map>
 #include <numbers>
+#include <unordered_map>
 
 namespace strandly::restriction {
 namespace {
@@ -630,7 +632,20 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
 
 }  // namespace
 
-std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
+std::string BoundedFeatureName(std::string name) {
+  if (name.size() <= kMaxFeatureNameBytes)
+    return name;
+  // Cut before a UTF-8 continuation byte never: back up to the start of a character.
+  std::size_t cut = kMaxFeatureNameBytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+    --cut;
+  name.resize(cut);
+  name += "\u2026";
+  return name;
+}
+
+std::vector<MapFeature> MapFeaturesOf(const records::Record& record,
+                                      std::vector<std::size_t>* unplaced) {
   std::vector<MapFeature> features;
   std::vector<int> nameRank;  // 0 /label, 1 /gene, 2 /product, 3 /note, 4 the key
   for (std::size_t k = 0; k < record.features.size(); ++k) {
@@ -639,8 +654,11 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
       continue;
     std::vector<Piece> pieces;
     collectPieces(feature.location, 1, pieces);
-    if (pieces.empty())
+    if (pieces.empty()) {
+      if (unplaced != nullptr)
+        unplaced->push_back(k);
       continue;
+    }
     MapFeature f;
     f.Type = feature.key;
     f.Index = k;
@@ -683,29 +701,54 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record) {
       while (!f.Name.empty() && f.Name.back() == ' ')
         f.Name.pop_back();
     }
+    f.Name = BoundedFeatureName(std::move(f.Name));
     nameRank.push_back(rank);
     f.HasColour = ownColour(feature, f.Strand, f.Own);
     features.push_back(std::move(f));
   }
-  // A gene and the CDS that repeats its span are one thing on a map; it keeps the better of
-  // the two names (a gene's /gene before the CDS's /product).
-  const auto twins = [](const MapFeature& a, const MapFeature& b) {
-    return a.Start == b.Start && a.End == b.End && a.Strand == b.Strand;
+  // A gene and the CDS that repeats its span are one thing on a map; the CDS keeps the better
+  // of the two names (a gene's /gene before the CDS's /product), from the last such gene.
+  // One pass over a table of spans: a record of 100,000 features pairs as fast as a small one.
+  struct Span {
+    std::int64_t start, end;
+    int strand;
+    bool operator==(const Span&) const = default;
   };
-  std::vector<MapFeature> kept;
-  for (std::size_t k = 0; k < features.size(); ++k) {
-    MapFeature f = features[k];
-    bool drop = false;
-    for (std::size_t j = 0; j < features.size(); ++j) {
-      if (j == k || !twins(f, features[j]))
-        continue;
-      if (f.Type == "gene" && features[j].Type == "CDS")
-        drop = true;
-      if (f.Type == "CDS" && features[j].Type == "gene" && nameRank[j] < nameRank[k])
-        f.Name = features[j].Name;
+  struct SpanHash {
+    std::size_t operator()(const Span& s) const {
+      return std::hash<std::int64_t>()(s.start * 1000003 + s.end) ^
+             static_cast<std::size_t>(s.strand + 1);
     }
-    if (!drop)
-      kept.push_back(std::move(f));
+  };
+  struct Twins {
+    bool hasCds = false;
+    std::array<std::ptrdiff_t, 5> lastGeneOfRank{-1, -1, -1, -1, -1};
+  };
+  std::unordered_map<Span, Twins, SpanHash> spans;
+  spans.reserve(features.size());
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    const MapFeature& f = features[k];
+    Twins& t = spans[Span{f.Start, f.End, f.Strand}];
+    if (f.Type == "CDS")
+      t.hasCds = true;
+    else if (f.Type == "gene")
+      t.lastGeneOfRank[static_cast<std::size_t>(nameRank[k])] = static_cast<std::ptrdiff_t>(k);
+  }
+  std::vector<MapFeature> kept;
+  kept.reserve(features.size());
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    MapFeature& f = features[k];
+    const Twins& t = spans.at(Span{f.Start, f.End, f.Strand});
+    if (f.Type == "gene" && t.hasCds)
+      continue;
+    if (f.Type == "CDS") {
+      std::ptrdiff_t better = -1;
+      for (int rank = 0; rank < nameRank[k]; ++rank)
+        better = std::max(better, t.lastGeneOfRank[static_cast<std::size_t>(rank)]);
+      if (better >= 0)
+        f.Name = features[static_cast<std::size_t>(better)].Name;
+    }
+    kept.push_back(std::move(f));
   }
   return kept;
 }

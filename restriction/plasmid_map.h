@@ -25,10 +25,17 @@ struct MapFeature {
   std::size_t Index = 0;  // in the record's feature list
 };
 
+// A feature's name as it is shown anywhere: a qualifier value may be megabytes long, so a
+// name of more than kMaxFeatureNameBytes bytes is cut there (at a character's start) and
+// ends with "…".
+inline constexpr std::size_t kMaxFeatureNameBytes = 100;
+std::string BoundedFeatureName(std::string name);
+
 // The features of a record worth a place on the map: every feature but the source; a gene
 // whose span a CDS repeats is left to the CDS (which takes the gene's name when it has
-// none); remote locations are skipped.
-std::vector<MapFeature> MapFeaturesOf(const records::Record& record);
+// none); remote locations are skipped (their indices go to `unplaced` when given).
+std::vector<MapFeature> MapFeaturesOf(const records::Record& record,
+                                      std::vector<std::size_t>* unplaced = nullptr);
 
 // The colour of a feature type (colour-blind-safe; unknown types grey).
 Colour FeatureTypeColour(std::string_view type);

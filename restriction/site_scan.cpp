@@ -411,8 +411,16 @@ Result<ScanResult> ScanAll(std::string_view text, std::span<const EnzymeEntry> e
 std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
   std::int64_t longest = 0;
   std::int64_t run = 0;
+  std::int64_t total = 0;
+  std::int64_t runs = 0;
   for (const char c : text) {
-    run = core::kBaseSet[static_cast<unsigned char>(c)] == 15 ? run + 1 : 0;
+    if (core::kBaseSet[static_cast<unsigned char>(c)] == 15) {
+      runs += run == 0 ? 1 : 0;
+      ++run;
+      ++total;
+    } else {
+      run = 0;
+    }
     longest = std::max(longest, run);
   }
   std::string message =
@@ -422,6 +430,10 @@ std::string TooManySitesMessage(std::string_view text, std::int64_t maxSites) {
         "every site matches throughout a run of N, and the sequence holds long runs of N "
         "(the longest " +
         std::to_string(longest) + " bases)";
+  } else if (total >= kLongNRun) {
+    // Many short runs add up as one long one does.
+    message += "every site matches throughout a run of N, and the sequence holds " +
+               std::to_string(total) + " N in " + std::to_string(runs) + " runs";
   } else {
     message += "the sequence is highly repetitive";
   }

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 
+#include "core/buffer.h"
+
 namespace strandly::widgets {
 
 // The most letters a text box holds in memory: the sequence pages and the inputs.
-inline constexpr std::size_t kMaxBoxText = 1'000'000'000;
+inline constexpr std::size_t kMaxBoxText = core::kMaxInputBytes;
 
 // A result pane holds a report up to this size in memory and shows a longer one from a
 // temporary file (ReportCollector): a report in memory is collected in blocks that are

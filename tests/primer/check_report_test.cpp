@@ -4,6 +4,7 @@
 
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "primer/oligo.h"
 
@@ -149,6 +150,36 @@ TEST(CheckReportTest, OneBasePrimerHasNoAbsorbanceFigure) {
                    "Salt Conc.= 0.05 [mol/L]. Formamide Conc.= 0 [mol/L].", "", "Primer 1: 5'-A-3'",
                    "  1 mer, GC%: 0.0, Tm: 2.0, Comp.Score: 0.0",
                    "  mw: 251.30, n/a ug/OD260, 100uM= 25.13 ng/uL", ""}));
+}
+
+TEST(CheckReportTest, StructuresForOligosUpToSixtyBases) {
+  // Past 60 bases the report says why a structure is missing; the Tm is still given, and a
+  // structure of the shorter primer alone is still computed.
+  const std::string sixty(60, 'A'), longer = std::string(60, 'A') + "C";
+  const std::string note = ": not computed (structures are computed for oligos up to 60 bases)";
+  const struct {
+    std::string primer1, primer2;
+    std::vector<std::string> computed, skipped;
+  } cases[] = {
+      {sixty, "", {"Primer 1 hairpin", "Primer 1 self-dimer"}, {}},
+      {longer, "", {}, {"Primer 1 hairpin", "Primer 1 self-dimer"}},
+      {std::string(10000, 'G'), "", {}, {"Primer 1 hairpin"}},
+      {longer,
+       kPrimer1,
+       {"Primer 2 hairpin", "Primer 2 self-dimer"},
+       {"Primer 1 hairpin", "Primer 1 self-dimer", "Primer 1 x Primer 2 dimer"}},
+  };
+  for (const auto& c : cases) {
+    const std::string report = Report(c.primer1, c.primer2, TmMethod::tmNN);
+    SCOPED_TRACE(c.primer1.size());
+    EXPECT_NE(report.find("Tm: "), std::string::npos);
+    for (const std::string& name : c.computed) {
+      EXPECT_NE(report.find(name + ": "), std::string::npos) << name;
+      EXPECT_EQ(report.find(name + note), std::string::npos) << name;
+    }
+    for (const std::string& name : c.skipped)
+      EXPECT_NE(report.find(name + note), std::string::npos) << name;
+  }
 }
 
 TEST(CheckReportTest, RefusalsBeforeAnyWork) {

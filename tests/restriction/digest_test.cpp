@@ -97,5 +97,29 @@ TEST(Digest, EnzymesByNameFromTheScan) {
             "4\t21\t27\t7\tEcoRI\t-\n");
 }
 
+TEST(Digest, TooManyCutsAreRefusedNotDroppedSilently) {
+  // 100 EcoRI sites: refused above 99 cut places, taken at 100.
+  const std::vector<EnzymeEntry> entries{{"EcoRI", "G!AATTC", 1, "GAATTC"}};
+  std::string text;
+  for (int k = 0; k < 100; ++k)
+    text += "AAGAATTCAA";
+  const std::vector<std::string> names{"EcoRI"};
+  for (const std::int64_t limit : {std::int64_t{99}, std::int64_t{100}}) {
+    std::string refusal;
+    const auto cuts =
+        CutsOfEnzymes(text, entries, names, Topology::Linear, nullptr, &refusal, limit);
+    ASSERT_EQ(cuts.size(), 1u);
+    if (limit == 99) {
+      EXPECT_EQ(refusal,
+                "too many cuts: more than 99 cut places in all; choose fewer or rarer "
+                "enzymes");
+      EXPECT_TRUE(cuts[0].Positions.empty());
+    } else {
+      EXPECT_EQ(refusal, "");
+      EXPECT_EQ(cuts[0].Positions.size(), 100u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace strandly::restriction

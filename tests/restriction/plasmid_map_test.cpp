@@ -105,5 +105,64 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   }
 }
 
+TEST(PlasmidMap, FeatureNamesAreBounded) {
+  const std::string hundred(100, 'n');
+  const struct {
+    std::string name, shown;
+  } cases[] = {
+      {"bla", "bla"},
+      {hundred, hundred},
+      {hundred + "x", hundred + "\u2026"},
+      // A cut never splits a character: the two-byte e-acute at bytes 99-100 goes whole.
+      {std::string(99, 'n') + "\u00e9tail", std::string(99, 'n') + "\u2026"},
+      {std::string(50'000'000, 'q'), std::string(100, 'q') + "\u2026"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BoundedFeatureName(c.name), c.shown) << c.name.size();
+
+  // A 50 MB note names its feature by 100 bytes.
+  records::Record record;
+  record.sequence = std::string(100, 'A');
+  records::Feature note{
+      "misc_feature", "1..10", {}, {{"note", std::string(50'000'000, 'z'), true, true}}};
+  note.location.start = 1;
+  note.location.end = 10;
+  record.features = {note};
+  const std::vector<MapFeature> features = MapFeaturesOf(record);
+  ASSERT_EQ(features.size(), 1u);
+  EXPECT_EQ(features[0].Name, std::string(100, 'z') + "\u2026");
+}
+
+TEST(PlasmidMap, GenesPairWithTheirCdsAmongManyFeatures) {
+  // 50,000 gene + CDS pairs, each CDS taking its gene's name: done in one pass (the earlier
+  // pairing compared every feature with every other one).
+  records::Record record;
+  record.sequence = std::string(200'000, 'A');
+  for (int k = 0; k < 50'000; ++k) {
+    records::Feature gene{"gene", "", {}, {{"gene", "g" + std::to_string(k), true, true}}};
+    gene.location.start = 1 + 3 * k;
+    gene.location.end = 3 + 3 * k;
+    records::Feature cds{"CDS", "", gene.location, {{"product", "p", true, true}}};
+    record.features.push_back(gene);
+    record.features.push_back(cds);
+  }
+  // A gene with no CDS twin stays; a CDS whose gene names it only by /note keeps its product.
+  records::Feature lone{"gene", "", {}, {{"gene", "lone", true, true}}};
+  lone.location.start = 150'001;
+  lone.location.end = 150'010;
+  records::Feature noted{"gene", "", {}, {{"note", "weak", true, true}}};
+  noted.location.start = 160'001;
+  noted.location.end = 160'010;
+  records::Feature product{"CDS", "", noted.location, {{"product", "strong", true, true}}};
+  record.features.insert(record.features.end(), {lone, noted, product});
+  const std::vector<MapFeature> features = MapFeaturesOf(record);
+  ASSERT_EQ(features.size(), 50'002u);
+  EXPECT_EQ(features[0].Type, "CDS");
+  EXPECT_EQ(features[0].Name, "g0");
+  EXPECT_EQ(features[49'999].Name, "g49999");
+  EXPECT_EQ(features[50'000].Name, "lone");
+  EXPECT_EQ(features[50'001].Name, "strong");
+}
+
 }  // namespace
 }  // namespace strandly::restriction

@@ -406,7 +406,9 @@ TEST(SiteScan, TooManySitesNamesTheCause) {
       {std::string(500, 'n') + "A" + std::string(1500, 'n'),
        "every site matches throughout a run of N, and the sequence holds long runs of N (the "
        "longest 1500 bases)"},
-      {std::string(999, 'N') + "A" + std::string(999, 'N'), "the sequence is highly repetitive"},
+      {std::string(999, 'N') + "A" + std::string(999, 'N'),
+       "every site matches throughout a run of N, and the sequence holds 1998 N in 2 runs"},
+      {std::string(600, 'N') + "A" + std::string(399, 'N'), "the sequence is highly repetitive"},
       {std::string(100000, 'A'), "the sequence is highly repetitive"},
   };
   for (const auto& c : cases) {

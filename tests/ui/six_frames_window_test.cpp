@@ -15,6 +15,7 @@
 
 #include "tests/ui/fake_tool_context.h"
 
+#include "frames/genetic_code.h"
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
 #include "frames/ui/six_frames_window.h"
@@ -147,7 +148,7 @@ class SixFramesWindowTest : public QObject {
 
   void theCodeComesFromTheList() {
     auto* code = control<QComboBox>("CBCode");
-    QCOMPARE(code->count(), 25);
+    QCOMPARE(code->count(), strandly::frames::GeneticCodeCount());
     QCOMPARE(code->currentText(), QString("1. Standard"));
     code->setCurrentIndex(code->findData(2));
     QCOMPARE(residueShown(13, 2), 'W');
