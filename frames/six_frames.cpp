@@ -173,4 +173,54 @@ std::string SixFrameLayout::text() const {
   return out;
 }
 
+std::int64_t SixFrameLayout::codonHolding(int frame, std::int64_t base) const {
+  const auto L = static_cast<std::int64_t>(m_dna.size());
+  if (!IsFrame(frame))
+    return -1;
+  const int offset = (frame > 0 ? frame : -frame) - 1;
+  // Codon k of a frame starts at offset + 3k (forward) or ends at L-1-offset-3k (reverse).
+  const std::int64_t count = (L - offset) / 3;
+  if (count <= 0)
+    return -1;
+  const std::int64_t fromStart = frame > 0 ? base - offset : L - 1 - offset - base;
+  const std::int64_t k = std::clamp<std::int64_t>(fromStart < 0 ? 0 : fromStart / 3, 0, count - 1);
+  return frame > 0 ? offset + 3 * k : L - 1 - offset - 3 * k - 2;
+}
+
+SixFrameLayout::Codon SixFrameLayout::step(Codon from, Step step) const {
+  const auto L = static_cast<std::int64_t>(m_dna.size());
+  if (from.first < 0 || !IsFrame(from.frame) || codonHolding(from.frame, from.first) != from.first)
+    return from;
+  if (step == Step::Left || step == Step::Right) {
+    const std::int64_t next = from.first + (step == Step::Left ? -3 : 3);
+    return next >= 0 && next + 2 < L ? Codon{next, from.frame} : from;
+  }
+  // The frame rows from the top of a block down.
+  static constexpr int kRows[] = {1, 2, 3, -1, -2, -3};
+  const int at = static_cast<int>(std::find(std::begin(kRows), std::end(kRows), from.frame) -
+                                  std::begin(kRows));
+  const std::int64_t middle = from.first + 1;
+  std::int64_t base = middle;
+  int row = at + (step == Step::Up ? -1 : 1);
+  if (row < 0 || row > 5) {
+    // Into the block above or below, in the same column.
+    row = row < 0 ? 5 : 0;
+    const std::int64_t block = blockOf(middle) + (step == Step::Up ? -1 : 1);
+    if (block < 0 || block >= blockCount())
+      return from;
+    base = std::min(middle + (step == Step::Up ? -m_perLine : m_perLine), L - 1);
+  }
+  const int frame = kRows[row];
+  std::int64_t first = codonHolding(frame, base);
+  if (first < 0)
+    return from;
+  // The residue stands under the codon's middle base: keep it in the line of `base`.
+  const std::int64_t block = blockOf(base);
+  if (blockOf(first + 1) < block && codonHolding(frame, first + 3) == first + 3)
+    first += 3;
+  else if (blockOf(first + 1) > block && codonHolding(frame, first - 3) == first - 3)
+    first -= 3;
+  return {first, frame};
+}
+
 }  // namespace strandly::frames

@@ -54,6 +54,23 @@ class SixFrameLayout {
   // The whole layout as text with CR LF line ends (for copying a small sequence).
   std::string text() const;
 
+  // A codon of a frame: its first base (0-based, on the strand as written); none: -1.
+  struct Codon {
+    std::int64_t first = -1;
+    int frame = 0;
+    bool operator==(const Codon&) const = default;
+  };
+  enum class Step { Left, Right, Up, Down };
+  // The codon of `frame` that holds `base`, or the nearest one at the ends of the sequence;
+  // -1 when the frame has no whole codon.
+  std::int64_t codonHolding(int frame, std::int64_t base) const;
+  // Where an arrow key moves a codon selection. Left and Right: the neighbouring codon of
+  // the same frame, from one line's end on to the next line. Up and Down: the next frame
+  // row up or down the screen (+1 +2 +3 -1 -2 -3, the -3 row of one block above the +1 row
+  // of the next), on the codon whose residue stands nearest in the same line. `from`
+  // itself where there is nowhere to go.
+  Codon step(Codon from, Step step) const;
+
  private:
   std::string_view m_dna;
   const GeneticCode& m_code;

@@ -43,14 +43,18 @@ PaneJob::PaneJob(QWidget& window, JobRunner& runner, QPushButton* button, QStatu
     ended();
     MessageBox::warning(&m_window, message);
   });
-  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
-  connect(escape, &QShortcut::activated, this, [this] { cancel(); });
+  // Esc is the job's only while it runs: otherwise it is the window's (a tool window
+  // closes on it).
+  m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), &m_window);
+  m_escape->setEnabled(false);
+  connect(m_escape, &QShortcut::activated, this, [this] { cancel(); });
 }
 
 bool PaneJob::start(JobRunner::Job work, std::function<void()> done) {
   if (!m_runner.start(std::move(work)))
     return false;
   m_done = std::move(done);
+  m_escape->setEnabled(true);
   m_bar->setValue(0);
   m_button->setText("Cancel");
   m_button->setToolTip(m_cancelHint);
@@ -64,6 +68,7 @@ void PaneJob::cancel() {
 
 void PaneJob::ended() {
   m_done = {};
+  m_escape->setEnabled(false);
   m_button->setText(m_idleCaption);
   m_button->setToolTip(m_idleHint);
   m_bar->setValue(0);

@@ -9,6 +9,7 @@
 
 class QProgressBar;
 class QPushButton;
+class QShortcut;
 class QStatusBar;
 class QWidget;
 
@@ -50,6 +51,7 @@ class PaneJob : public QObject {
   QPushButton* m_button;
   QStatusBar* m_statusBar;
   QProgressBar* m_bar;
+  QShortcut* m_escape = nullptr;
   const QString m_idleCaption;
   const QString m_idleHint;
   const QString m_cancelHint;

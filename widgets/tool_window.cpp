@@ -1,5 +1,6 @@
 #include "widgets/tool_window.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 
 #include "widgets/job_runner.h"
@@ -47,6 +48,17 @@ SequenceEdit* ToolWindow::makeResultPane(const char* name) {
   });
   addFontBox(pane);
   return pane;
+}
+
+void ToolWindow::keyPressEvent(QKeyEvent* event) {
+  // A key event reaches the window only when no control took it (an open list or an item
+  // being edited keeps its Esc), and a running job's Esc is a shortcut that comes first.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+      (m_jobs == nullptr || !m_jobs->running())) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 JobRunner& ToolWindow::jobs() {

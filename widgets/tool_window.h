@@ -38,6 +38,9 @@ class ToolWindow : public QWidget {
   // Whether the next showing is the first (the window is then centred).
   bool placed() const { return m_placed; }
   void setPlaced(bool placed) { m_placed = placed; }
+  // Esc closes the window, unless a control used it or a job of the window is running
+  // (Esc then cancels the job, and the window stays).
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   ToolContext& m_context;

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,7 +17,20 @@ constexpr int kLaneGap = 4;
 constexpr int kAxisHeight = 22;
 constexpr int kTop = 6;
 
+// Room for a tick's label: ten digits and some air.
+constexpr int kTickSpacing = 100;
+
 }  // namespace
+
+std::int64_t AxisStep(std::int64_t length, std::int64_t maxTicks) {
+  maxTicks = std::max<std::int64_t>(maxTicks, 1);
+  for (std::int64_t decade = 1;; decade *= 10) {
+    for (const std::int64_t m : {1, 2, 5}) {
+      if (length / (m * decade) <= maxTicks)
+        return m * decade;
+    }
+  }
+}
 
 OrfMap::OrfMap(QWidget* parent) : QWidget(parent) {
   setObjectName("OrfMap");
@@ -54,7 +68,7 @@ double OrfMap::xOf(std::int64_t base) const {
   return kLabelWidth + (m_length > 0 ? static_cast<double>(base) * span / m_length : 0.0);
 }
 
-void OrfMap::paintEvent(QPaintEvent*) {
+void OrfMap::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QColor text = palette().color(QPalette::Text);
   p.setPen(text);
@@ -66,13 +80,22 @@ void OrfMap::paintEvent(QPaintEvent*) {
     p.fillRect(QRectF(xOf(0), y + kLaneHeight / 2.0, xOf(m_length) - xOf(0), 1),
                palette().color(QPalette::Midlight));
   }
-  // The axis with the first and last base and a few ticks.
+  // The axis with ticks at round numbers, labelled.
   const int axisY = laneTop(3) + kLaneHeight + kLaneGap + 4;
   p.drawLine(QPointF(xOf(0), axisY), QPointF(xOf(m_length), axisY));
   if (m_length > 0) {
-    const int ticks = std::clamp((width() - kLabelWidth) / 120, 1, 10);
-    for (int t = 0; t <= ticks; ++t) {
-      const std::int64_t base = t == 0 ? 1 : m_length * t / ticks;
+    const int span = std::max(1, width() - kLabelWidth - kRightMargin);
+    const std::int64_t step = AxisStep(m_length, span / kTickSpacing);
+    // Only the ticks in the part being painted: a zoomed map is thousands of them wide.
+    const auto baseAt = [&](int x) {
+      return static_cast<std::int64_t>((x - kLabelWidth) * static_cast<double>(m_length) / span);
+    };
+    const std::int64_t firstTick =
+        std::max<std::int64_t>(1, baseAt(event->rect().left() - kTickSpacing) / step);
+    const std::int64_t lastTick =
+        std::min(m_length / step, baseAt(event->rect().right() + kTickSpacing) / step + 1);
+    for (std::int64_t t = firstTick; t <= lastTick; ++t) {
+      const std::int64_t base = t * step;
       const double x = xOf(base);
       p.drawLine(QPointF(x, axisY), QPointF(x, axisY + 3));
       const QString label = QString::number(base);

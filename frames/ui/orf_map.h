@@ -9,6 +9,11 @@
 
 namespace strandly::frames {
 
+// The distance between the axis's ticks: the smallest of 1, 2, 5, 10, 20, 50 ... that gives
+// at most `maxTicks` of them along `length` bases, so that ticks and labels fall on round
+// numbers.
+std::int64_t AxisStep(std::int64_t length, std::int64_t maxTicks);
+
 // Six lanes, +1 +2 +3 above the axis and -1 -2 -3 below, each ORF a box at its place on the
 // sequence, scaled to the widget's width. A click on a box selects that ORF.
 class OrfMap : public QWidget {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,6 +26,13 @@ QColor markColour(char mark) {
     default:
       return {};
   }
+}
+
+// The frame round a focused view, which shows where the keys go.
+void drawFocusFrame(QPainter& p, const QRect& rect, const QColor& colour) {
+  p.setPen(QPen(colour, 2));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
 }
 
 }  // namespace
@@ -88,6 +96,11 @@ void SixFrameView::selectCodon(std::int64_t first, int frame) {
     const int visible = std::max(1, viewport()->height() / m_lineHeight);
     if (line < v->value() || line + SixFrameLayout::kLinesPerBlock > v->value() + visible)
       v->setValue(static_cast<int>(line));
+    // Sideways too, when the lines are wider than the view.
+    QScrollBar* h = horizontalScrollBar();
+    const int x = kMargin + m_layout->columnOf(first + 1) * m_cellWidth;
+    if (x - m_cellWidth < h->value() || x + 2 * m_cellWidth > h->value() + viewport()->width())
+      h->setValue(x - viewport()->width() / 2);
   }
   viewport()->update();
 }
@@ -145,8 +158,11 @@ void SixFrameView::changeEvent(QEvent* event) {
 
 void SixFrameView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
-  if (!m_layout)
+  if (!m_layout) {
+    if (hasFocus())
+      drawFocusFrame(p, viewport()->rect(), palette().color(QPalette::Highlight));
     return;
+  }
   p.setFont(font());
   const int firstLine = verticalScrollBar()->value();
   const int xOffset = horizontalScrollBar()->value();
@@ -200,6 +216,8 @@ void SixFrameView::paintEvent(QPaintEvent*) {
       p.drawText(x, y + m_ascent, QString(QLatin1Char(text[static_cast<std::size_t>(c)])));
     }
   }
+  if (hasFocus())
+    drawFocusFrame(p, viewport()->rect(), palette().color(QPalette::Highlight));
 }
 
 void SixFrameView::mousePressEvent(QMouseEvent* event) {
@@ -220,7 +238,56 @@ void SixFrameView::mousePressEvent(QMouseEvent* event) {
     return;
   const int frame = SixFrameLayout::frameOfRow(row);
   selectCodon(first, frame);
-  emit codonClicked(first, frame);
+  emit codonChosen(first, frame);
+}
+
+void SixFrameView::keyPressEvent(QKeyEvent* event) {
+  SixFrameLayout::Step step;
+  switch (event->key()) {
+    case Qt::Key_Left:
+      step = SixFrameLayout::Step::Left;
+      break;
+    case Qt::Key_Right:
+      step = SixFrameLayout::Step::Right;
+      break;
+    case Qt::Key_Up:
+      step = SixFrameLayout::Step::Up;
+      break;
+    case Qt::Key_Down:
+      step = SixFrameLayout::Step::Down;
+      break;
+    default:
+      // Page Up/Down, Home/End scroll as in any scroll area.
+      QAbstractScrollArea::keyPressEvent(event);
+      return;
+  }
+  if (!m_layout || event->modifiers() != Qt::NoModifier) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  SixFrameLayout::Codon to{m_selectedFirst, m_selectedFrame};
+  if (m_selectedFrame == 0) {
+    // The first key picks the +1 codon at the start of the top line shown.
+    const std::int64_t top = verticalScrollBar()->value() / SixFrameLayout::kLinesPerBlock;
+    to = {m_layout->codonHolding(1, top * m_layout->basesPerLine()), 1};
+  } else {
+    to = m_layout->step(to, step);
+  }
+  event->accept();
+  if (to.first < 0 || (to.first == m_selectedFirst && to.frame == m_selectedFrame))
+    return;
+  selectCodon(to.first, to.frame);
+  emit codonChosen(to.first, to.frame);
+}
+
+void SixFrameView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void SixFrameView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }
 
 }  // namespace strandly::frames

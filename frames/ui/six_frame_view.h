@@ -13,7 +13,8 @@ namespace strandly::frames {
 // The six frames of a sequence under one another (SixFrameLayout), drawn block by block:
 // only the visible rows are laid out and painted, so a whole genome scrolls as fast as a
 // plasmid. Stop codons are shaded red, ATG green, other start codons of the code pale green.
-// A click on a residue selects its codon.
+// A click on a residue selects its codon; so do the arrow keys, from codon to codon (Left
+// and Right along a frame, Up and Down from frame to frame, see SixFrameLayout::step).
 class SixFrameView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -36,12 +37,16 @@ class SixFrameView : public QAbstractScrollArea {
   std::int64_t lineCount() const;
 
  signals:
-  void codonClicked(std::int64_t first, int frame);
+  // A click or an arrow key chose a codon.
+  void codonChosen(std::int64_t first, int frame);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

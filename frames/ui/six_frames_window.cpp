@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 #include "frames/genetic_code.h"
 #include "frames/ui/orf_map.h"
 #include "frames/ui/six_frame_view.h"
@@ -41,14 +43,22 @@ namespace strandly::frames {
 
 // The ORF list: frame, start, end, length and protein length, 1-based positions. The view
 // asks only for the rows it shows, so a genome's thousands of ORFs cost nothing up front.
+// A click on a column's header sorts by it, by number (frames +1 +2 +3 -1 -2 -3), ORFs of
+// equal value kept in the order they were found. The ORFs stay where the finder put them
+// (the map and the export number them so); the rows show them through a permutation.
 class OrfListModel : public QAbstractTableModel {
  public:
   void reset(const std::vector<Orf>* orfs, std::int64_t length) {
     beginResetModel();
     m_orfs = orfs;
     m_length = length;
+    order();
     endResetModel();
   }
+  // The ORF (index into the finder's list) shown in a row, and the row of an ORF.
+  int orfOfRow(int row) const { return m_rows[static_cast<std::size_t>(row)]; }
+  int rowOfOrf(int orf) const { return m_rowOf[static_cast<std::size_t>(orf)]; }
+
   int rowCount(const QModelIndex& parent = {}) const override {
     return parent.isValid() || !m_orfs ? 0 : static_cast<int>(m_orfs->size());
   }
@@ -58,35 +68,80 @@ class OrfListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (!m_orfs || !index.isValid())
       return {};
-    const Orf& o = (*m_orfs)[static_cast<std::size_t>(index.row())];
+    const Orf& o = (*m_orfs)[static_cast<std::size_t>(orfOfRow(index.row()))];
     if (role == Qt::TextAlignmentRole)
       return index.column() == 0 ? QVariant(Qt::AlignCenter)
                                  : QVariant(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
       return {};
-    switch (index.column()) {
-      case 0:
-        return QString::fromStdString(FrameName(o.frame));
-      case 1:
-        return static_cast<qlonglong>(o.first + 1);
-      case 2:
-        return static_cast<qlonglong>(o.last(m_length) + 1);
-      case 3:
-        return static_cast<qlonglong>(o.length());
-      default:
-        return static_cast<qlonglong>(o.proteinLength());
-    }
+    if (index.column() == 0)
+      return QString::fromStdString(FrameName(o.frame));
+    return static_cast<qlonglong>(key(o, index.column()));
   }
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+      return Qt::AscendingOrder;
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
       return QAbstractTableModel::headerData(section, orientation, role);
     static const char* const kNames[] = {"Frame", "Start", "End", "Length", "Protein"};
     return QString(kNames[section]);
   }
+  // Column -1: the finder's order. The current row stays on its ORF.
+  void sort(int column, Qt::SortOrder order) override {
+    emit layoutAboutToBeChanged({}, VerticalSortHint);
+    const std::vector<int> before = m_rows;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    this->order();
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    for (const QModelIndex& index : from)
+      to << this->index(rowOfOrf(before[static_cast<std::size_t>(index.row())]), index.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, VerticalSortHint);
+  }
 
  private:
+  std::int64_t key(const Orf& o, int column) const {
+    switch (column) {
+      case 0:
+        return o.frame > 0 ? o.frame : 3 - o.frame;
+      case 1:
+        return o.first + 1;
+      case 2:
+        return o.last(m_length) + 1;
+      case 3:
+        return o.length();
+      default:
+        return o.proteinLength();
+    }
+  }
+  void order() {
+    const std::size_t n = m_orfs ? m_orfs->size() : 0;
+    m_rows.resize(n);
+    std::iota(m_rows.begin(), m_rows.end(), 0);
+    if (m_sortColumn >= 0 && m_sortColumn < 5) {
+      std::vector<std::int64_t> keys(n);
+      for (std::size_t k = 0; k < n; ++k)
+        keys[k] = key((*m_orfs)[k], m_sortColumn);
+      const bool up = m_sortOrder == Qt::AscendingOrder;
+      std::stable_sort(m_rows.begin(), m_rows.end(), [&](int a, int b) {
+        const std::int64_t ka = keys[static_cast<std::size_t>(a)];
+        const std::int64_t kb = keys[static_cast<std::size_t>(b)];
+        return up ? ka < kb : kb < ka;
+      });
+    }
+    m_rowOf.resize(n);
+    for (std::size_t row = 0; row < n; ++row)
+      m_rowOf[static_cast<std::size_t>(m_rows[row])] = static_cast<int>(row);
+  }
+
   const std::vector<Orf>* m_orfs = nullptr;
   std::int64_t m_length = 0;
+  int m_sortColumn = -1;
+  Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+  std::vector<int> m_rows;   // row -> ORF
+  std::vector<int> m_rowOf;  // ORF -> row
 };
 
 using Document = document::SequenceDocument;
@@ -136,6 +191,11 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   m_list->verticalHeader()->setVisible(false);
   m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
   m_list->horizontalHeader()->setStretchLastSection(true);
+  // One tab stop: the arrow keys walk the rows, Tab leaves the list.
+  m_list->setTabKeyNavigation(false);
+  // Unsorted (the finder's order) until a header is clicked.
+  m_list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  m_list->setSortingEnabled(true);
   m_map = new OrfMap;
   // A genome's thousands of ORFs need a closer look: the map zooms and scrolls sideways.
   m_mapScroll = new QScrollArea;
@@ -211,14 +271,17 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   });
   connect(BtnExport, &QPushButton::clicked, this, [this] { BtnExportClick(); });
   connect(SEZoom, &QSpinBox::valueChanged, this, [this] { applyZoom(); });
-  connect(m_view, &SixFrameView::codonClicked, this,
+  connect(m_view, &SixFrameView::codonChosen, this,
           [this](std::int64_t first, int) { selectInDna(first, 3); });
   connect(m_map, &OrfMap::orfClicked, this, [this](int index) { selectOrf(index); });
   connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
-            if (current.isValid() && current.row() != m_map->selected())
-              selectOrf(current.row());
+            if (current.isValid() && m_model->orfOfRow(current.row()) != m_map->selected())
+              selectOrf(m_model->orfOfRow(current.row()));
           });
+  // After a sort the selected ORF stays in sight.
+  connect(m_list->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+          [this] { m_list->scrollTo(m_list->currentIndex()); });
   connect(&context, &widgets::ToolContext::documentChanged, this,
           [this](unsigned changes) { documentChanged(changes); });
   showTopology();
@@ -346,8 +409,8 @@ void TFmSixFrames::selectOrf(int index) {
   m_map->setSelected(index);
   const QPoint box = m_map->pointOfOrf(index);
   m_mapScroll->ensureVisible(box.x(), box.y(), m_mapScroll->viewport()->width() / 3, 0);
-  const QModelIndex row = m_model->index(index, 0);
-  if (m_list->currentIndex().row() != index) {
+  const QModelIndex row = m_model->index(m_model->rowOfOrf(index), 0);
+  if (m_list->currentIndex().row() != row.row()) {
     m_list->selectionModel()->setCurrentIndex(
         row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   }

@@ -84,8 +84,6 @@ PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
   layout->addWidget(m_tabs);
   buildMapTab(mapTab);
   buildDigestTab(digestTab);
-  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-  connect(close, &QShortcut::activated, this, &QWidget::close);
   resize(1100, 760);
   loadEnzymes();
   widgets::NameControls(*this);
@@ -136,7 +134,21 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   // Long names would push the other columns out of sight; they show whole in a tip.
   m_featureList->header()->setSectionResizeMode(0, QHeaderView::Interactive);
   m_featureList->header()->resizeSection(0, 170);
-  split->addWidget(m_featureList);
+  // The cuts the map shows, one row each: what a click on a cut's label does, reached
+  // from the keyboard.
+  m_cutterList = new QTreeWidget;
+  m_cutterList->setObjectName(QStringLiteral("CutterList"));
+  m_cutterList->setAccessibleName(QStringLiteral("Enzymes cutting on the map"));
+  m_cutterList->setHeaderLabels(
+      {QStringLiteral("Enzyme"), QStringLiteral("Cuts after"), QStringLiteral("Cuts")});
+  m_cutterList->setRootIsDecorated(false);
+  m_cutterList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  auto* lists = new QSplitter(Qt::Vertical);
+  lists->addWidget(m_featureList);
+  lists->addWidget(m_cutterList);
+  lists->setStretchFactor(0, 3);
+  lists->setStretchFactor(1, 2);
+  split->addWidget(lists);
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
   split->setSizes({720, 420});
@@ -159,9 +171,21 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
 
   connect(m_doubleCutters, &QCheckBox::toggled, this, &PlasmidMapWindow::redrawMap);
   connect(m_mapEnzymes, &QLineEdit::editingFinished, this, &PlasmidMapWindow::redrawMap);
-  connect(m_mapView, &DrawingView::rangeClicked, this, &PlasmidMapWindow::selectInDna);
-  connect(m_featureList, &QTreeWidget::itemClicked, this, &PlasmidMapWindow::featureChosen);
-  connect(m_featureList, &QTreeWidget::itemActivated, this, &PlasmidMapWindow::featureChosen);
+  connect(m_mapView, &DrawingView::rangeClicked, this,
+          [this](std::int64_t start, std::int64_t end) { selectInDna(start, end); });
+  // The lists select as the arrow keys move; a click or Enter also brings the document
+  // to the front, as a click on the map does.
+  for (QTreeWidget* list : {m_featureList, m_cutterList}) {
+    const auto chosen = [this, list](bool raise) {
+      if (list == m_featureList)
+        featureChosen(raise);
+      else
+        cutterChosen(raise);
+    };
+    connect(list, &QTreeWidget::currentItemChanged, this, [chosen] { chosen(false); });
+    connect(list, &QTreeWidget::itemClicked, this, [chosen] { chosen(true); });
+    connect(list, &QTreeWidget::itemActivated, this, [chosen] { chosen(true); });
+  }
   connect(exportButton, &QPushButton::clicked, this, [this] {
     const QString path = askFileName(QStringLiteral("Export the map"), QStringLiteral("map.svg"));
     if (!path.isEmpty())
@@ -259,16 +283,25 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   layout->addLayout(right, 3);
 
   connect(m_enzymeFilter, &QLineEdit::textChanged, this, &PlasmidMapWindow::filterEnzymes);
-  connect(add, &QPushButton::clicked, this, [this] {
-    std::vector<std::string> names;
-    for (QListWidgetItem* item : m_enzymeList->selectedItems())
-      names.push_back(item->text().toStdString());
+  connect(m_enzymeFilter, &QLineEdit::returnPressed, this, &PlasmidMapWindow::addFilteredLane);
+  auto* intoList = new QShortcut(QKeySequence(Qt::Key_Down), m_enzymeFilter, nullptr, nullptr,
+                                 Qt::WidgetShortcut);
+  connect(intoList, &QShortcut::activated, this, &PlasmidMapWindow::enterEnzymeList);
+  const auto addChosen = [this] {
+    const std::vector<std::string> names = chosenEnzymes();
     if (names.empty()) {
       MessageBox::information(this, QStringLiteral("Select one or more enzymes for the lane."));
       return;
     }
     addLane(names);
-  });
+  };
+  connect(add, &QPushButton::clicked, this, addChosen);
+  // Enter in the list adds its selection, as the button does.
+  for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* enter =
+        new QShortcut(QKeySequence(key), m_enzymeList, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, addChosen);
+  }
   connect(m_enzymeList, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem* item) { addLane({item->text().toStdString()}); });
   connect(remove, &QPushButton::clicked, this, [this] {
@@ -312,9 +345,57 @@ void PlasmidMapWindow::loadEnzymes() {
 }
 
 void PlasmidMapWindow::filterEnzymes(const QString& text) {
+  const QString part = text.trimmed();
+  QListWidgetItem* firstShown = nullptr;
   for (int k = 0; k < m_enzymeList->count(); ++k) {
     QListWidgetItem* item = m_enzymeList->item(k);
-    item->setHidden(!item->text().contains(text.trimmed(), Qt::CaseInsensitive));
+    const bool hidden = !item->text().contains(part, Qt::CaseInsensitive);
+    item->setHidden(hidden);
+    // What the filter hides is not chosen: neither the selection nor the item that Space
+    // would select may be out of sight.
+    if (hidden)
+      item->setSelected(false);
+    else if (firstShown == nullptr)
+      firstShown = item;
+  }
+  QListWidgetItem* current = m_enzymeList->currentItem();
+  if (current != nullptr && current->isHidden()) {
+    if (firstShown != nullptr)
+      m_enzymeList->setCurrentItem(firstShown, QItemSelectionModel::NoUpdate);
+    else
+      m_enzymeList->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+  }
+}
+
+std::vector<std::string> PlasmidMapWindow::chosenEnzymes() const {
+  std::vector<std::string> names;
+  for (const QListWidgetItem* item : m_enzymeList->selectedItems()) {
+    if (!item->isHidden())
+      names.push_back(item->text().toStdString());
+  }
+  return names;
+}
+
+void PlasmidMapWindow::addFilteredLane() {
+  const QListWidgetItem* current = m_enzymeList->currentItem();
+  if (current == nullptr || current->isHidden()) {
+    current = nullptr;
+    for (int k = 0; k < m_enzymeList->count() && current == nullptr; ++k) {
+      if (!m_enzymeList->item(k)->isHidden())
+        current = m_enzymeList->item(k);
+    }
+  }
+  if (current != nullptr)
+    addLane({current->text().toStdString()});
+}
+
+void PlasmidMapWindow::enterEnzymeList() {
+  for (int k = 0; k < m_enzymeList->count(); ++k) {
+    if (!m_enzymeList->item(k)->isHidden()) {
+      m_enzymeList->setCurrentRow(k, QItemSelectionModel::ClearAndSelect);
+      m_enzymeList->setFocus(Qt::TabFocusReason);
+      return;
+    }
   }
 }
 
@@ -393,16 +474,23 @@ void PlasmidMapWindow::refresh() {
   redrawGel();
 }
 
-void PlasmidMapWindow::featureChosen() {
+void PlasmidMapWindow::featureChosen(bool raise) {
   QTreeWidgetItem* item = m_featureList->currentItem();
   if (item == nullptr)
     return;
   const auto k = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
   if (k < m_features.size())
-    selectInDna(m_features[k].Start, m_features[k].End);
+    selectInDna(m_features[k].Start, m_features[k].End, raise);
 }
 
-void PlasmidMapWindow::selectInDna(std::int64_t start, std::int64_t end) {
+void PlasmidMapWindow::cutterChosen(bool raise) {
+  if (const QTreeWidgetItem* item = m_cutterList->currentItem()) {
+    const auto position = static_cast<std::int64_t>(item->data(1, Qt::UserRole).toLongLong());
+    selectInDna(position, position, raise);
+  }
+}
+
+void PlasmidMapWindow::selectInDna(std::int64_t start, std::int64_t end, bool raise) {
   const auto length = static_cast<std::int64_t>(m_text.size());
   // The page is a line: a range through the origin is shown from its start to the end.
   if (end < start)
@@ -414,7 +502,8 @@ void PlasmidMapWindow::selectInDna(std::int64_t start, std::int64_t end) {
     return;
   widgets::SequenceEdit* box = context().pageBox(ToolContext::DNA);
   box->setSelection(static_cast<qsizetype>(start - 1), static_cast<qsizetype>(end - start + 1));
-  context().raiseDocument();
+  if (raise)
+    context().raiseDocument();
 }
 
 PicturePalette PlasmidMapWindow::screenPalette() const {
@@ -430,7 +519,7 @@ PicturePalette PlasmidMapWindow::screenPalette() const {
   return palette;
 }
 
-Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
+std::vector<MapEnzyme> PlasmidMapWindow::shownEnzymes() const {
   const int maxCuts = m_doubleCutters->isChecked() ? 2 : 1;
   const std::vector<std::string> only = splitNames(m_mapEnzymes->text());
   std::vector<MapEnzyme> enzymes;
@@ -444,6 +533,32 @@ Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
       continue;
     enzymes.push_back(e);
   }
+  return enzymes;
+}
+
+void PlasmidMapWindow::fillCutterList(const std::vector<MapEnzyme>& enzymes) {
+  // Filling the list moves no selection in the DNA page.
+  const QSignalBlocker quiet(m_cutterList);
+  m_cutterList->clear();
+  std::vector<std::pair<std::int64_t, const MapEnzyme*>> cuts;
+  for (const MapEnzyme& e : enzymes) {
+    for (const std::int64_t p : e.Positions)
+      cuts.emplace_back(p, &e);
+  }
+  std::stable_sort(cuts.begin(), cuts.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [position, e] : cuts) {
+    auto* item = new QTreeWidgetItem(
+        {QString::fromStdString(e->Name), QStringLiteral("%L1").arg(position),
+         e->Positions.size() == 1 ? QStringLiteral("once") : QStringLiteral("twice")});
+    item->setData(1, Qt::UserRole, static_cast<qlonglong>(position));
+    item->setTextAlignment(1, Qt::AlignRight);
+    m_cutterList->addTopLevelItem(item);
+  }
+}
+
+Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
+  const std::vector<MapEnzyme> enzymes = shownEnzymes();
   PlasmidMapOptions options;
   options.Palette = palette;
   options.Measure = PictureTextWidth();
@@ -459,6 +574,7 @@ Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
 }
 
 void PlasmidMapWindow::redrawMap() {
+  fillCutterList(m_text.empty() ? std::vector<MapEnzyme>{} : shownEnzymes());
   if (m_text.empty()) {
     m_map = Drawing{};
     m_mapView->setDrawing(m_map);

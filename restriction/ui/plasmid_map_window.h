@@ -63,15 +63,29 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   void buildDigestTab(QWidget* tab);
   void loadEnzymes();
   void documentChanged(unsigned changes);
-  // Selects 1-based bases start..end in the DNA page (start > end: through the origin).
-  void selectInDna(std::int64_t start, std::int64_t end);
+  // Selects 1-based bases start..end in the DNA page (start > end: through the origin);
+  // `raise` brings the document to the front, as a click does (a list browsed with the
+  // arrow keys keeps the window in front).
+  void selectInDna(std::int64_t start, std::int64_t end, bool raise = true);
   std::string mapName() const;
   std::vector<MapFeature> documentFeatures() const;
   void redrawMap();
   void redrawGel();
   void filterEnzymes(const QString& text);
+  // The enzymes for a lane: the selected ones the filter shows.
+  std::vector<std::string> chosenEnzymes() const;
+  // Enter in the filter: a lane for the current enzyme if the filter shows it, else for
+  // the first one it shows.
+  void addFilteredLane();
+  // Down in the filter: into the list, on the first enzyme the filter shows.
+  void enterEnzymeList();
   void showLaneFragments(int lane);
-  void featureChosen();
+  void featureChosen(bool raise);
+  // The enzymes the map shows (the twice-cutting ones with their box, those named in the
+  // Enzymes box only), and their cuts as rows of the cutter list.
+  std::vector<MapEnzyme> shownEnzymes() const;
+  void fillCutterList(const std::vector<MapEnzyme>& enzymes);
+  void cutterChosen(bool raise);
   PicturePalette screenPalette() const;
   Drawing drawMap(const PicturePalette& palette) const;
   Drawing drawGel(const PicturePalette& palette) const;
@@ -103,6 +117,7 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   QTabWidget* m_tabs = nullptr;
   DrawingView* m_mapView = nullptr;
   QTreeWidget* m_featureList = nullptr;
+  QTreeWidget* m_cutterList = nullptr;
   QCheckBox* m_doubleCutters = nullptr;
   QLineEdit* m_mapEnzymes = nullptr;
   QLabel* m_mapStatus = nullptr;

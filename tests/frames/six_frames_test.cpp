@@ -111,5 +111,78 @@ TEST(SixFramesTest, LayoutText) {
                       "-3    H  G  L\r\n");
 }
 
+// The arrow keys on a codon selection, in 130 bases shown 60 to a line (lines of bases
+// 0..59, 60..119, 120..129).
+TEST(SixFramesTest, ArrowKeysStepFromCodonToCodon) {
+  std::mt19937 rng(3);
+  const std::string dna = randomDna(rng, 130);
+  const SixFrameLayout layout(dna, standard(), 60);
+  using Codon = SixFrameLayout::Codon;
+  using Step = SixFrameLayout::Step;
+  const struct {
+    const char* what;
+    Codon from;
+    Step step;
+    Codon to;
+  } cases[] = {
+      {"right", {0, 1}, Step::Right, {3, 1}},
+      {"right, on to the next line", {57, 1}, Step::Right, {60, 1}},
+      {"right from the last codon", {126, 1}, Step::Right, {126, 1}},
+      {"left from the first codon", {0, 1}, Step::Left, {0, 1}},
+      {"left on a reverse frame: still leftwards", {4, -1}, Step::Left, {1, -1}},
+      {"down a row", {3, 1}, Step::Down, {4, 2}},
+      {"down past the sequence rows", {2, 3}, Step::Down, {1, -1}},
+      {"up past the sequence rows", {1, -1}, Step::Up, {2, 3}},
+      {"up from the top row of the first line", {0, 1}, Step::Up, {0, 1}},
+      {"up from the top row into the line above", {60, 1}, Step::Up, {2, -3}},
+      {"down from the bottom row into the line below", {2, -3}, Step::Down, {63, 1}},
+      {"down from the bottom row of the last line", {122, -3}, Step::Down, {122, -3}},
+      {"down into a short last line", {104, -3}, Step::Down, {126, 1}},
+      // The +3 codon holding base 59 shows its residue on the next line: the one before it
+      // stands on this one.
+      {"down at a line's end keeps to the line", {58, 2}, Step::Down, {56, 3}},
+      {"no codon selected", {-1, 0}, Step::Right, {-1, 0}},
+      {"not the first base of a codon", {1, 1}, Step::Right, {1, 1}},
+  };
+  for (const auto& c : cases) {
+    const Codon to = layout.step(c.from, c.step);
+    EXPECT_EQ(to.first, c.to.first) << c.what;
+    EXPECT_EQ(to.frame, c.to.frame) << c.what;
+  }
+  // Too short for a codon: the frame has none.
+  EXPECT_EQ(SixFrameLayout("ATGC", standard()).codonHolding(-3, 0), -1);
+  EXPECT_EQ(SixFrameLayout("ATGC", standard()).codonHolding(-1, 0), 1);
+}
+
+// Every step lands on a codon the layout shows, and Left undoes Right.
+TEST(SixFramesTest, ArrowKeysLandOnShownCodons) {
+  std::mt19937 rng(8);
+  for (const std::size_t length : {3u, 5u, 61u, 200u}) {
+    const std::string dna = randomDna(rng, length);
+    const SixFrameLayout layout(dna, standard(), 20);
+    for (const int frame : {1, 2, 3, -1, -2, -3}) {
+      for (std::int64_t base = 0; base < static_cast<std::int64_t>(length); ++base) {
+        const std::int64_t first = layout.codonHolding(frame, base);
+        if (first < 0)
+          continue;
+        for (const auto step : {SixFrameLayout::Step::Left, SixFrameLayout::Step::Right,
+                                SixFrameLayout::Step::Up, SixFrameLayout::Step::Down}) {
+          const SixFrameLayout::Codon to = layout.step({first, frame}, step);
+          const auto row =
+              static_cast<SixFrameLayout::Row>(to.frame > 0 ? to.frame - 1 : 4 - to.frame);
+          ASSERT_EQ(
+              layout.codonAt(layout.blockOf(to.first + 1), row, layout.columnOf(to.first + 1)),
+              to.first)
+              << length << " " << frame << " " << base;
+          if (step == SixFrameLayout::Step::Right && to.first != first) {
+            ASSERT_EQ(layout.step(to, SixFrameLayout::Step::Left),
+                      (SixFrameLayout::Codon{first, frame}));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace strandly::frames

@@ -2,8 +2,10 @@
 // features, the digest lanes and the gel, the window following every change of the
 // document, and its commands.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -148,6 +150,113 @@ class PlasmidMapWindowTest : public QObject {
     const std::size_t before = m_window->mapDrawing().Items.size();
     m_window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
     QVERIFY(m_window->mapDrawing().Items.size() > before);
+  }
+
+  // The digest's enzyme filter by keyboard, after an EcoRI lane: an enzyme the filter hides
+  // is never the one added; Down goes into the list on the first enzyme shown, Enter in
+  // the filter or the list adds a lane.
+  void digestFilterAddsOnlyWhatItShows_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("lanes");
+    QTest::addColumn<bool>("refused");
+    const QStringList pvuII{"EcoRI", "PvuII"};
+    QTest::newRow("Tab, Space, Alt+A") << "PvuII"
+                                       << "Tab, Space, Alt+A" << pvuII << false;
+    QTest::newRow("Alt+A, the selection hidden") << "PvuII"
+                                                 << "Alt+A" << QStringList{"EcoRI"} << true;
+    QTest::newRow("Enter in the filter") << "PvuII"
+                                         << "Return" << pvuII << false;
+    QTest::newRow("Enter, the first one shown")
+        << "pvu"
+        << "Return" << QStringList{"EcoRI", "PvuI"} << false;
+    QTest::newRow("Down, Down, Enter") << "pvu"
+                                       << "Down, Down, Return" << pvuII << false;
+    QTest::newRow("Down, Alt+A") << "PvuII"
+                                 << "Down, Alt+A" << pvuII << false;
+    QTest::newRow("Enter, nothing shown") << "NoSuch"
+                                          << "Return" << QStringList{"EcoRI"} << false;
+  }
+  void digestFilterAddsOnlyWhatItShows() {
+    QFETCH(QString, filter);
+    QFETCH(QString, keys);
+    QFETCH(QStringList, lanes);
+    QFETCH(bool, refused);
+    showPPCP1();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(1);
+    auto* edit = m_window->findChild<QLineEdit*>("EdEnzymeFilter");
+    auto* enzymes = m_window->findChild<QListWidget*>("EnzymeList");
+    enzymes->setFocus();
+    enzymes->setCurrentItem(enzymes->findItems("EcoRI", Qt::MatchExactly).value(0));
+    QTest::keyClick(enzymes, Qt::Key_A, Qt::AltModifier);
+    QTRY_COMPARE(m_window->laneCount(), 1);  // a mnemonic clicks the button after a moment
+
+    edit->setFocus();
+    QTest::keyClicks(edit, filter);
+    const QKeySequence sequence = QKeySequence::fromString(keys);
+    for (int k = 0; k < sequence.count(); ++k) {
+      QWidget* focus = QApplication::focusWidget();
+      QVERIFY(focus);
+      QTest::keyClick(focus, sequence[k].key(), sequence[k].keyboardModifiers());
+    }
+    QTRY_VERIFY(!m_window->findChild<QPushButton*>("BtnAddLane")->isDown());
+    QStringList added;
+    auto* laneList = m_window->findChild<QListWidget*>("LaneList");
+    for (int k = 0; k < laneList->count(); ++k)
+      added << laneList->item(k)->text().section(' ', 0, 0);
+    QCOMPARE(added, lanes);
+    const QStringList shown = strandly::widgets::MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), refused ? 1 : 0);
+  }
+
+  // The map's lists by keyboard: each one tab stop whose arrow keys select in the DNA page
+  // as they move, leaving the window in front; Enter also brings the document forward, as
+  // a click does. The cuts shown on the map have a list of their own.
+  void mapListsSelectAsTheArrowsMove() {
+    showPPCP1();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    SequenceEdit* dna = m_context->pageBox(FakeToolContext::DNA);
+    const auto selected = [dna] {
+      return QStringLiteral("%L1..%L2")
+          .arg(dna->selectionStart() + 1)
+          .arg(dna->selectionStart() + dna->selectionLength());
+    };
+    auto* features = m_window->findChild<QTreeWidget*>("FeatureList");
+    features->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(features, Qt::Key_Down);
+    QCOMPARE(features->indexOfTopLevelItem(features->currentItem()), 1);
+    QCOMPARE(selected(), features->currentItem()->text(2));
+    QTest::keyClick(features, Qt::Key_Down);
+    QCOMPARE(selected(), features->currentItem()->text(2));
+    QCOMPARE(m_context->documentRaises(), 0);
+    QTest::keyClick(features, Qt::Key_Return);
+    QCOMPARE(m_context->documentRaises(), 1);
+
+    // Tab leaves for the list of cuts: the enzymes cutting once, as on the map.
+    QTest::keyClick(features, Qt::Key_Tab);
+    auto* cutters = m_window->findChild<QTreeWidget*>("CutterList");
+    QVERIFY(cutters->hasFocus());
+    const int once = cutters->topLevelItemCount();
+    QVERIFY(once > 0);
+    const QList<QTreeWidgetItem*> hindIII = cutters->findItems("HindIII", Qt::MatchExactly);
+    QCOMPARE(hindIII.size(), 1);
+    QCOMPARE(hindIII.front()->text(1), QLocale().toString(7835));
+    QCOMPARE(hindIII.front()->text(2), QString("once"));
+    QTest::keyClicks(cutters, "HindIII");  // type-ahead, as in any list
+    QCOMPARE(cutters->currentItem(), hindIII.front());
+    QCOMPARE(dna->selectionStart(), qsizetype(7834));
+    QCOMPARE(dna->selectionLength(), qsizetype(1));
+    // The list shows what the map shows.
+    m_window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
+    QVERIFY(cutters->topLevelItemCount() > once);
+    QVERIFY(!cutters->findItems("twice", Qt::MatchExactly, 2).isEmpty());
+    auto* only = m_window->findChild<QLineEdit*>("EdMapEnzymes");
+    only->setText("HindIII");
+    emit only->editingFinished();
+    QCOMPARE(cutters->topLevelItemCount(), 1);
   }
 
   void digestLanesFragmentsAndGel() {

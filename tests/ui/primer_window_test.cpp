@@ -241,6 +241,7 @@ class PrimerWindowTest : public QObject {
         disconnect(click);
       }
       QTRY_VERIFY_WITH_TIMEOUT(!window.searching(), 60000);
+      QVERIFY(window.isVisible());  // Esc stopped the search, not the window
       QCOMPARE(cancelled.count(), 1);
       QCOMPARE(finished.count(), 0);
       QVERIFY(std::string(pane->view()) == before);
@@ -249,6 +250,9 @@ class PrimerWindowTest : public QObject {
       QCOMPARE(bar->value(), 0);
       QCOMPARE(button->text(), QString("Find (F4)"));
     }
+    // With no search running, Esc is the window's again.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QVERIFY(!window.isVisible());
   }
 
   void gcBoundsKeepTheirOrder() {

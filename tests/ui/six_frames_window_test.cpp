@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -246,6 +247,120 @@ class SixFramesWindowTest : public QObject {
       QCOMPARE(residueShown(c.residueAt, c.frame), c.residue);
       QCOMPARE(count->text(), QStringLiteral("%1 ORFs").arg(c.orfs));
     }
+  }
+
+  // A click on a column's header sorts the ORFs by number, again in reverse; a row, a box
+  // of the map and the DNA page still show the same ORF, and a sort keeps it selected.
+  void orfListSortsByNumber() {
+    window().showOrfTab();
+    control<QSpinBox>("SEMinLength")->setValue(1);
+    auto* list = control<QTableView>("ORFList");
+    auto* map = window().findChild<OrfMap*>("OrfMap");
+    const auto column = [list](int c) {
+      QList<qlonglong> values;
+      for (int row = 0; row < list->model()->rowCount(); ++row)
+        values << list->model()->data(list->model()->index(row, c)).toLongLong();
+      return values;
+    };
+    QHeaderView* header = list->horizontalHeader();
+    const auto clickHeader = [header](int section) {
+      QTest::mouseClick(
+          header->viewport(), Qt::LeftButton, {},
+          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                 header->height() / 2));
+    };
+    // Found in this order: +2 at 5, -1, +3 at 36 (text order would put 36 before 5).
+    const QList<qlonglong> found = column(1);
+    QCOMPARE(found.size(), 3);
+    QCOMPARE(found.front(), 5);
+    QCOMPARE(found.back(), 36);
+    clickHeader(1);
+    QList<qlonglong> ascending = found;
+    std::sort(ascending.begin(), ascending.end());
+    QCOMPARE(column(1), ascending);
+    clickHeader(1);
+    QCOMPARE(column(1), (QList<qlonglong>{ascending[2], ascending[1], ascending[0]}));
+
+    // The top row is now the +3 ORF at 36.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 1)).center());
+    QCOMPARE(map->selected(), 2);
+    QCOMPARE(dna()->selectionStart(), 35);
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->pointOfOrf(0));
+    QCOMPARE(list->model()->data(list->currentIndex().siblingAtColumn(1)).toLongLong(), 5);
+    QCOMPARE(dna()->selectionStart(), 4);
+    // By frame, +2 first: the selected ORF moves to the top row and stays selected.
+    clickHeader(0);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(map->selected(), 0);
+    QCOMPARE(dna()->selectionStart(), 4);
+    QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedRows().front().row(), 0);
+  }
+
+  // The frames take the focus, show it, and the arrow keys walk the codons, each selected
+  // in the DNA page as a click selects it; the ORF table is one tab stop whose arrows pick.
+  void keysWalkTheFramesAndTheOrfs() {
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    SixFrameView* frames = view();
+    const QColor highlight = frames->palette().color(QPalette::Highlight);
+    const auto edge = [frames] {
+      return frames->viewport()->grab().toImage().pixelColor(1, frames->viewport()->height() / 2);
+    };
+    control<QComboBox>("CBCode")->setFocus();
+    QVERIFY(edge() != highlight);
+    frames->setFocus(Qt::TabFocusReason);
+    QVERIFY(frames->hasFocus());
+    QCOMPARE(edge(), highlight);
+    const struct {
+      Qt::Key key;
+      std::int64_t first;
+      int frame;
+    } steps[] = {
+        {Qt::Key_Right, 0, 1},  // the first key picks the first codon of +1
+        {Qt::Key_Right, 3, 1}, {Qt::Key_Down, 4, 2},  {Qt::Key_Down, 5, 3},
+        {Qt::Key_Down, 4, -1}, {Qt::Key_Left, 1, -1}, {Qt::Key_Up, 2, 3},
+    };
+    for (const auto& step : steps) {
+      QTest::keyClick(frames, step.key);
+      QCOMPARE(frames->selectedCodon(), step.first);
+      QCOMPARE(frames->selectedFrame(), step.frame);
+      QCOMPARE(dna()->selectionStart(), step.first);
+      QCOMPARE(dna()->selectionLength(), 3);
+    }
+
+    window().showOrfTab();
+    control<QSpinBox>("SEMinLength")->setValue(1);
+    auto* list = control<QTableView>("ORFList");
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(window().findChild<OrfMap*>("OrfMap")->selected(), 1);
+    QCOMPARE(dna()->selectionStart(), window().orfs()[1].last(40));
+    QTest::keyClick(list, Qt::Key_Tab);
+    QVERIFY(!list->hasFocus());
+  }
+
+  // The ORF map's axis steps: 1, 2 or 5 times a power of ten, no more ticks than there is
+  // room for.
+  void axisStepsAreRound_data() {
+    QTest::addColumn<qlonglong>("length");
+    QTest::addColumn<qlonglong>("maxTicks");
+    QTest::addColumn<qlonglong>("step");
+    QTest::newRow("genome, room for 10") << 4641652LL << 10LL << 500000LL;
+    QTest::newRow("genome, room for 7") << 4641652LL << 7LL << 1000000LL;
+    QTest::newRow("plasmid") << 9609LL << 7LL << 2000LL;
+    QTest::newRow("ten steps exactly") << 100LL << 10LL << 10LL;
+    QTest::newRow("eleven steps of 10") << 110LL << 10LL << 20LL;
+    QTest::newRow("shorter than ten") << 3LL << 10LL << 1LL;
+    QTest::newRow("room for none") << 4641652LL << 0LL << 5000000LL;
+    QTest::newRow("empty") << 0LL << 10LL << 1LL;
+  }
+  void axisStepsAreRound() {
+    QFETCH(qlonglong, length);
+    QFETCH(qlonglong, maxTicks);
+    QFETCH(qlonglong, step);
+    QCOMPARE(static_cast<qlonglong>(strandly::frames::AxisStep(length, maxTicks)), step);
   }
 
   void aSequenceNotExtractedIsNotShown() {

@@ -28,12 +28,14 @@
 #include "primer/ui/tm_dialog.h"
 #include "readout/ui/read_window.h"
 #include "readout/ui/sound_output.h"
+#include "restriction/ui/plasmid_map_window.h"
 #include "search/ui/search_window.h"
 #include "search/ui/selector_window.h"
 #include "similarity/ui/blastn_window.h"
 #include "unnamed_controls.h"
 #include "widgets/message_box.h"
 #include "widgets/sequence_input.h"
+#include "widgets/tool_window.h"
 #include "widgets/window_helpers.h"
 
 using strandly::widgets::MessageBox;
@@ -212,6 +214,51 @@ class ToolWindowsTest : public QObject {
     };
     for (const Case& c : cases) {
       QCOMPARE(strandly::widgets::WithFilterExtension(c.typed, c.filter), QString(c.saved));
+    }
+  }
+
+  // Esc closes every tool window, from whichever of its controls has the focus.
+  void escClosesEveryToolWindow_data() {
+    QTest::addColumn<int>("which");
+    const char* const names[] = {"search",     "selector", "primer search", "primer check",
+                                 "similarity", "read-out", "six frames",    "plasmid map"};
+    for (int k = 0; k < 8; ++k)
+      QTest::newRow(names[k]) << k;
+  }
+  void escClosesEveryToolWindow() {
+    QFETCH(int, which);
+    FakeToolContext context;
+    context.setDna("ATGAAACCCGGGTTTTAAGAATTC");
+    strandly::readout::RecordingSoundOutput sound;
+    sound.setHasDevice(true);
+    strandly::primer::TFmTm tm;
+    const std::function<strandly::widgets::ToolWindow*()> make[] = {
+        [&] { return new strandly::search::TFm_Search(context); },
+        [&] { return new strandly::search::TFm_Selector(context); },
+        [&] { return new strandly::primer::TFmPrimer(context, tm); },
+        [&] { return new strandly::primer::TFmPrimerCheck(context, tm); },
+        [&] { return new strandly::similarity::TFmBlastn(context); },
+        [&] { return new strandly::readout::TFmRead(context, sound); },
+        [&] { return new strandly::frames::TFmSixFrames(context); },
+        [&] { return new strandly::restriction::PlasmidMapWindow(context); },
+    };
+    const std::unique_ptr<strandly::widgets::ToolWindow> window(make[which]());
+    window->showOrRaise();
+    QList<QWidget*> controls;
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      if ((control->focusPolicy() & Qt::TabFocus) != 0 && control->isVisibleTo(window.get()) &&
+          control->isEnabled())
+        controls << control;
+    }
+    QVERIFY(!controls.isEmpty());
+    for (QWidget* control : controls) {
+      window->showOrRaise();
+      window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(window.get()));
+      control->setFocus();
+      QTest::keyClick(control, Qt::Key_Escape);
+      QVERIFY2(!window->isVisible(),
+               qPrintable(control->objectName() + " " + control->metaObject()->className()));
     }
   }
 
