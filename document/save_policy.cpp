@@ -144,4 +144,13 @@ records::RecordFormat ChooseSaveFormat(std::string_view fileName,
   return *chosenFilter;
 }
 
+records::RecordFormat ProposedSaveFormat(const SequenceDocument& document) {
+  if (document.saveFormat() != records::RecordFormat::PlainText)
+    return document.saveFormat();
+  const records::RecordFormat held = document.fileFormat();
+  if (held == records::RecordFormat::Fasta || held == records::RecordFormat::GenBank)
+    return held;
+  return records::RecordFormat::PlainText;
+}
+
 }  // namespace strandly::document

@@ -47,6 +47,11 @@ records::RecordFormat FormatForFileName(std::string_view fileName);
 records::RecordFormat ChooseSaveFormat(std::string_view fileName,
                                        std::optional<records::RecordFormat> chosenFilter);
 
+// The format Save As proposes, with the document's own name: the one Save As chose last,
+// else the record format the file holds (FASTA, GenBank), else plain text. An EMBL file is
+// proposed as plain text, which writes its text as it stands.
+records::RecordFormat ProposedSaveFormat(const SequenceDocument& document);
+
 // A file name without its folder and its last extension ("/data/pUC18.v2.gb": "pUC18.v2").
 std::string BaseNameOf(std::string_view path);
 

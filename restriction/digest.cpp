@@ -147,18 +147,27 @@ std::string JoinEnzymeNames(std::span<const std::string> names) {
   return text;
 }
 
+std::string FragmentEndText(std::span<const std::string> names) {
+  return names.empty() ? std::string("-") : JoinEnzymeNames(names);
+}
+
+std::string FragmentRemark(const Fragment& fragment) {
+  if (fragment.Uncut)
+    return "(uncut circle)";
+  if (fragment.ThroughOrigin)
+    return "(through the origin)";
+  return {};
+}
+
 std::string FragmentTable(const DigestResult& digest) {
   std::string text = "#\tstart\tend\tlength\tleft end\tright end\n";
   int number = 0;
   for (const Fragment& f : digest.Fragments) {
-    const std::string left = f.LeftEnzymes.empty() ? "-" : JoinEnzymeNames(f.LeftEnzymes);
-    const std::string right = f.RightEnzymes.empty() ? "-" : JoinEnzymeNames(f.RightEnzymes);
     text += std::to_string(++number) + '\t' + std::to_string(f.Start) + '\t' +
-            std::to_string(f.End) + '\t' + std::to_string(f.Length) + '\t' + left + '\t' + right;
-    if (f.Uncut)
-      text += "\t(uncut circle)";
-    else if (f.ThroughOrigin)
-      text += "\t(through the origin)";
+            std::to_string(f.End) + '\t' + std::to_string(f.Length) + '\t' +
+            FragmentEndText(f.LeftEnzymes) + '\t' + FragmentEndText(f.RightEnzymes);
+    if (const std::string remark = FragmentRemark(f); !remark.empty())
+      text += '\t' + remark;
     text += '\n';
   }
   return text;

@@ -67,8 +67,15 @@ std::string TooManyCutsMessage(std::int64_t maxCuts);
 // "EcoRI/HindIII": the names at one end; "" for none.
 std::string JoinEnzymeNames(std::span<const std::string> names);
 
+// How the fragment table names one end of a fragment: its enzymes ("EcoRI/HindIII"), or
+// "-" for an end of the text.
+std::string FragmentEndText(std::span<const std::string> names);
+// The table's remark on a fragment: "(uncut circle)", "(through the origin)", or "".
+std::string FragmentRemark(const Fragment& fragment);
+
 // The fragment table as text, LF line ends: a header, then per fragment its number, start,
-// end, length and the enzymes at each end, tab-separated ("-" for an end of the text).
+// end, length, the ends (FragmentEndText) and the remark when there is one, tab-separated.
+// The plasmid map window's fragment list words its rows the same way.
 std::string FragmentTable(const DigestResult& digest);
 
 }  // namespace strandly::restriction

@@ -1,8 +1,11 @@
 #include "widgets/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include <deque>
+
+#include "widgets/message_box.h"
 
 namespace strandly::widgets {
 
@@ -12,6 +15,12 @@ namespace {
 std::deque<QString>& Answers() {
   static std::deque<QString> answers;
   return answers;
+}
+
+// The folder of the PDF file chosen last, for the next one.
+QString& LastPdfFolder() {
+  static QString folder;
+  return folder;
 }
 
 }  // namespace
@@ -37,6 +46,43 @@ QString AskSaveFileName(QWidget* parent, const QString& title, const QString& su
   if (auto answer = TakeFileDialogAnswer())
     return *answer;
   return QFileDialog::getSaveFileName(parent, title, suggested, filters, chosenFilter);
+}
+
+QString AskPdfFileName(QWidget* parent, const QString& documentPath, const QString& initDir,
+                       const QString& name) {
+  QString path;
+  if (std::optional<QString> answer = TakeFileDialogAnswer()) {
+    // A test's answer stands for a name chosen and, for a file that exists, confirmed.
+    path = *answer;
+  } else {
+    QString folder = LastPdfFolder();
+    if (folder.isEmpty())
+      folder = documentPath.isEmpty() ? initDir : QFileInfo(documentPath).absolutePath();
+    QFileDialog dialog(parent, QStringLiteral("No printer: print to PDF"), folder,
+                       QStringLiteral("PDF files (*.pdf)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Print"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(name);
+    while (path.isEmpty()) {
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+      const QString chosen = dialog.selectedFiles().constFirst();
+      if (!QFileInfo::exists(chosen) ||
+          MessageBox::confirm(parent,
+                              QStringLiteral("No printer is installed, so the pages go to a PDF "
+                                             "file.\n%1 already exists.\nDo you want to "
+                                             "replace it?")
+                                  .arg(QFileInfo(chosen).fileName()),
+                              MessageBox::Answer::No)) {
+        path = chosen;
+      }
+    }
+  }
+  if (!path.isEmpty())
+    LastPdfFolder() = QFileInfo(path).absolutePath();
+  return path;
 }
 
 void AnswerNextFileDialog(const QString& path) {

@@ -19,6 +19,13 @@ QString AskOpenFileName(QWidget* parent, const QString& title, const QString& fo
 // answer: the name's own extension then decides).
 QString AskSaveFileName(QWidget* parent, const QString& title, const QString& suggested,
                         const QString& filters, QString* chosenFilter = nullptr);
+// Printing without a printer: the PDF file to print to, empty on Cancel. The dialog starts
+// in the last folder: that of the PDF file chosen last in this run, else the document's own
+// (`documentPath`, empty for a new document), else `initDir`; `name` is proposed. Replacing
+// a file is asked in a box of the program's own that says why a PDF is written (a title
+// bar has no room for that).
+QString AskPdfFileName(QWidget* parent, const QString& documentPath, const QString& initDir,
+                       const QString& name);
 // For a window that runs its own QFileDialog: the answer a test gave for the next dialog,
 // taken once; nothing when the real dialog is to be shown.
 std::optional<QString> TakeFileDialogAnswer();

@@ -49,24 +49,29 @@ QMessageBox::StandardButton StandardFor(MessageBox::Answer a) {
 
 std::unique_ptr<QMessageBox> MessageBox::makeBox(QWidget* parent, QMessageBox::Icon icon,
                                                  const QString& text,
-                                                 std::initializer_list<Answer> buttons) {
+                                                 std::initializer_list<Answer> buttons,
+                                                 Answer enterAnswer) {
   auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationName(), text,
                                            QMessageBox::NoButton, parent);
   box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
   for (Answer a : buttons) {
-    QAbstractButton* button = nullptr;
+    QPushButton* button = nullptr;
     if (a == Answer::SaveAs) {
       button = box->addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
     } else {
       button = box->addButton(StandardFor(a));
     }
     button->setProperty("answer", static_cast<int>(a));
+    // Without one of its own, the box would make its first button the default.
+    if (a == enterAnswer)
+      box->setDefaultButton(button);
   }
   return box;
 }
 
 MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                   std::initializer_list<Answer> buttons, Answer unanswered) {
+                                   std::initializer_list<Answer> buttons, Answer enterAnswer,
+                                   Answer unanswered) {
   shown().append(text);
   if (!presets().empty()) {
     const Answer a = presets().front();
@@ -75,7 +80,7 @@ MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, cons
   }
   if (nonInteractive())
     return unanswered;
-  std::unique_ptr<QMessageBox> box = makeBox(parent, icon, text, buttons);
+  std::unique_ptr<QMessageBox> box = makeBox(parent, icon, text, buttons, enterAnswer);
   box->exec();
   if (QAbstractButton* clicked = box->clickedButton()) {
     const QVariant answer = clicked->property("answer");
@@ -85,22 +90,23 @@ MessageBox::Answer MessageBox::ask(QWidget* parent, QMessageBox::Icon icon, cons
   return unanswered;  // closed by Escape or the title bar
 }
 
-bool MessageBox::confirm(QWidget* parent, const QString& text) {
-  return ask(parent, QMessageBox::Question, text, {Answer::Yes, Answer::No}, Answer::No) ==
-         Answer::Yes;
+bool MessageBox::confirm(QWidget* parent, const QString& text, Answer enterAnswer) {
+  return ask(parent, QMessageBox::Question, text, {Answer::Yes, Answer::No}, enterAnswer,
+             Answer::No) == Answer::Yes;
 }
 
 void MessageBox::information(QWidget* parent, const QString& text) {
-  ask(parent, QMessageBox::Information, text, {Answer::Ok}, Answer::Ok);
+  ask(parent, QMessageBox::Information, text, {Answer::Ok}, Answer::Ok, Answer::Ok);
 }
 
 void MessageBox::warning(QWidget* parent, const QString& text) {
-  ask(parent, QMessageBox::Warning, text, {Answer::Ok}, Answer::Ok);
+  ask(parent, QMessageBox::Warning, text, {Answer::Ok}, Answer::Ok, Answer::Ok);
 }
 
 MessageBox::Answer MessageBox::askSaveChanges(QWidget* parent, const QString& text) {
-  const Answer a = ask(parent, QMessageBox::Warning, text,
-                       {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Cancel);
+  const Answer a =
+      ask(parent, QMessageBox::Warning, text, {Answer::Save, Answer::Discard, Answer::Cancel},
+          Answer::Save, Answer::Cancel);
   if (a == Answer::Save || a == Answer::Yes)
     return Answer::Save;
   return a == Answer::Discard ? Answer::Discard : Answer::Cancel;
@@ -108,7 +114,7 @@ MessageBox::Answer MessageBox::askSaveChanges(QWidget* parent, const QString& te
 
 MessageBox::Answer MessageBox::askOverwrite(QWidget* parent, const QString& text) {
   const Answer a = ask(parent, QMessageBox::Question, text,
-                       {Answer::Yes, Answer::SaveAs, Answer::No}, Answer::No);
+                       {Answer::Yes, Answer::SaveAs, Answer::No}, Answer::SaveAs, Answer::No);
   return a == Answer::Yes || a == Answer::SaveAs ? a : Answer::No;
 }
 

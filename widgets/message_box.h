@@ -17,21 +17,25 @@ class MessageBox {
  public:
   enum class Answer { Yes, No, Ok, Save, Discard, Cancel, SaveAs };
 
-  // A Yes/No question; true for Yes.
-  static bool confirm(QWidget* parent, const QString& text);
+  // A Yes/No question; true for Yes. `enterAnswer` is the default button, the one Enter
+  // presses: No where Yes would lose something that cannot be had back.
+  static bool confirm(QWidget* parent, const QString& text, Answer enterAnswer = Answer::Yes);
   static void information(QWidget* parent, const QString& text);
   static void warning(QWidget* parent, const QString& text);
-  // Save / Discard / Cancel, for unsaved changes. A preset Yes counts as Save; No, and no
-  // answer at all, as Cancel, so that nothing is lost by accident.
+  // Save / Discard / Cancel, for unsaved changes, Save the default. A preset Yes counts as
+  // Save; No, and no answer at all, as Cancel, so that nothing is lost by accident.
   static Answer askSaveChanges(QWidget* parent, const QString& text);
-  // Yes / Save As / No: before a file of another format is replaced. Returns one of them.
+  // Yes / Save As / No: before plain text replaces a record file. Returns one of them. Save
+  // As is the default: Enter keeps the record, only a click on Yes gives it up.
   static Answer askOverwrite(QWidget* parent, const QString& text);
 
   // The box as it is shown: above every window of the program, the always-on-top
-  // reference windows included, so that a question is never hidden.
+  // reference windows included, so that a question is never hidden. `enterAnswer`, one of
+  // `buttons`, is the default button.
   static std::unique_ptr<QMessageBox> makeBox(QWidget* parent, QMessageBox::Icon icon,
                                               const QString& text,
-                                              std::initializer_list<Answer> buttons);
+                                              std::initializer_list<Answer> buttons,
+                                              Answer enterAnswer);
 
   // Tests: the next boxes are answered with these instead of being shown.
   static void presetAnswers(std::deque<Answer> answers);
@@ -44,7 +48,7 @@ class MessageBox {
 
  private:
   static Answer ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                    std::initializer_list<Answer> buttons, Answer unanswered);
+                    std::initializer_list<Answer> buttons, Answer enterAnswer, Answer unanswered);
 };
 
 }  // namespace strandly::widgets

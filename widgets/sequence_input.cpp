@@ -35,9 +35,14 @@ SequenceInput::SequenceInput(const Names& names, const QString& label, ResetPlac
     tools->addWidget(m_reset);
   for (QToolButton* b : {m_upper, m_lower, m_complement})
     tools->addWidget(b);
+  constexpr int kResetGap = 12;
   if (m_reset != nullptr && resetPlace == ResetPlace::Last) {
-    tools->addSpacing(12);
+    tools->addSpacing(kResetGap);
     tools->addWidget(m_reset);
+  } else if (resetPlace == ResetPlace::RoomOnly) {
+    // The gap, the spacing before the button and the button itself (a spacer at the end
+    // takes no spacing of its own).
+    tools->addSpacing(kResetGap + tools->spacing() + m_complement->sizeHint().width());
   }
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -30,7 +30,9 @@ class SequenceInput : public QWidget {
     const char* complement;
     const char* reset = nullptr;
   };
-  enum class ResetPlace { First, Last };
+  // Where Reset goes among the buttons. RoomOnly: no Reset here, but the room of one that
+  // comes last, so that the buttons stand right under those of an input with Reset last.
+  enum class ResetPlace { First, Last, RoomOnly };
 
   SequenceInput(const Names& names, const QString& label, ResetPlace resetPlace,
                 QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <optional>
+#include <vector>
 
 #include "core/atomic_file.h"
 #include "document/save_policy.h"
@@ -36,9 +37,17 @@ QString folderOf(const QString& path) {
   return dir;
 }
 
-constexpr const char* kPlainFilter = "Plain text (*.txt)";
-constexpr const char* kFastaFilter = "FASTA (*.fasta *.fa *.fna *.ffn)";
-constexpr const char* kGenBankFilter = "GenBank (*.gb *.gbk *.genbank)";
+// The formats Save As offers, each with its filter and the ending a bare name takes.
+struct SaveFilter {
+  const char* filter;
+  records::RecordFormat format;
+  const char* suffix;
+};
+constexpr SaveFilter kSaveFilters[] = {
+    {"Plain text (*.txt)", records::RecordFormat::PlainText, "txt"},
+    {"FASTA (*.fasta *.fa *.fna *.ffn)", records::RecordFormat::Fasta, "fasta"},
+    {"GenBank (*.gb *.gbk *.genbank)", records::RecordFormat::GenBank, "gb"},
+};
 
 // What the file holds by its first lines, for the question before it is replaced.
 records::RecordFormat FormatOfFile(const QString& path) {
@@ -182,11 +191,13 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
   // written back whole; for an edited one, ask rather than write it back changed.
   if (m_document.unreadableCharacters() > 0 && unrestored > 0 &&
       !MessageBox::confirm(
-          this, QStringLiteral("%1 held %2 %3 that the sequence box cannot show; they read as "
-                               "\"?\" and would be saved as \"?\".\nDo you want to save anyway?")
-                    .arg(QString::fromStdString(m_document.displayName()))
-                    .arg(m_document.unreadableCharacters())
-                    .arg(m_document.unreadableCharacters() == 1 ? "character" : "characters"))) {
+          this,
+          QStringLiteral("%1 held %2 %3 that the sequence box cannot show; they read as "
+                         "\"?\" and would be saved as \"?\".\nDo you want to save anyway?")
+              .arg(QString::fromStdString(m_document.displayName()))
+              .arg(m_document.unreadableCharacters())
+              .arg(m_document.unreadableCharacters() == 1 ? "character" : "characters"),
+          MessageBox::Answer::No)) {
     return false;
   }
   const QString reason = WriteWhole(path, bytes);
@@ -222,28 +233,49 @@ bool TFmStrandly::saveAs() {
       return false;
     format = document::FormatForFileName(path.toStdString());
   } else {
-    const QStringList filters = {kPlainFilter, kFastaFilter, kGenBankFilter, "all files (*)"};
+    // The dialog proposes the document's own file and format, so that Save As of a record
+    // file starts from its own name and format, not from an empty name and plain text.
+    const records::RecordFormat proposed = document::ProposedSaveFormat(m_document);
+    std::vector<const SaveFilter*> offered;
+    for (const SaveFilter& f : kSaveFilters) {
+      if (f.format == proposed)
+        offered.insert(offered.begin(), &f);
+      else
+        offered.push_back(&f);
+    }
+    QStringList filters;
+    for (const SaveFilter* f : offered)
+      filters << f->filter;
+    filters << "all files (*)";
     QFileDialog dialog(this, "Save As", QString::fromStdString(m_settings.initDir),
                        filters.join(";;"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix("txt");
+    dialog.setDefaultSuffix(offered.front()->suffix);
     // Save asks about an existing file itself.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
-      const qsizetype i = filters.indexOf(f);
-      dialog.setDefaultSuffix(i == 1 ? "fasta" : i == 2 ? "gb" : "txt");
+    if (m_document.hasFile()) {
+      const QFileInfo own(QString::fromStdString(m_document.filePath()));
+      dialog.setDirectory(own.absolutePath());
+      dialog.selectFile(own.fileName());
+    }
+    dialog.selectNameFilter(filters.constFirst());
+    const auto filterOf = [offered](const QString& name) -> const SaveFilter* {
+      for (const SaveFilter* f : offered) {
+        if (name == f->filter)
+          return f;
+      }
+      return nullptr;
+    };
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filterOf](const QString& f) {
+      const SaveFilter* chosen = filterOf(f);
+      dialog.setDefaultSuffix(chosen != nullptr ? chosen->suffix : "txt");
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return false;
     path = dialog.selectedFiles().constFirst();
-    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
     std::optional<records::RecordFormat> filterFormat;
-    if (chosen == 0)
-      filterFormat = records::RecordFormat::PlainText;
-    else if (chosen == 1)
-      filterFormat = records::RecordFormat::Fasta;
-    else if (chosen == 2)
-      filterFormat = records::RecordFormat::GenBank;
+    if (const SaveFilter* chosen = filterOf(dialog.selectedNameFilter()))
+      filterFormat = chosen->format;
     format = document::ChooseSaveFormat(path.toStdString(), filterFormat);
   }
   BusyCursor busy;

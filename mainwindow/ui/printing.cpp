@@ -28,9 +28,9 @@ bool TFmStrandly::startPrinter(QPrinter& printer, const QString& title) {
     return true;
   }
   // No printer installed: offer a PDF file rather than printing into nowhere.
-  const QString path = widgets::AskSaveFileName(
-      this, "No printer is installed: print to a PDF file",
-      QString::fromStdString(m_settings.initDir) + "strandly.pdf", "PDF files (*.pdf)");
+  const QString path = widgets::AskPdfFileName(this, QString::fromStdString(m_document.filePath()),
+                                               QString::fromStdString(m_settings.initDir),
+                                               QStringLiteral("strandly.pdf"));
   if (path.isEmpty())
     return false;
   const QString name = m_pdfFile.start(path);

@@ -47,7 +47,7 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
       "Primer 1 ( 5' to 3' direction) :", widgets::SequenceInput::ResetPlace::Last);
   m_input2 = new widgets::SequenceInput(
       {"REP2", "SBBASEP2", "SBBaseLP2", "SBCompP2"},
-      "Primer 2 ( 5' to 3' direction) :", widgets::SequenceInput::ResetPlace::Last);
+      "Primer 2 ( 5' to 3' direction) :", widgets::SequenceInput::ResetPlace::RoomOnly);
   m_input2->label()->setObjectName("Label2");
   REP1 = m_input1->box();
   REP2 = m_input2->box();

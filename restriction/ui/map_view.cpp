@@ -425,15 +425,16 @@ void RestrictionMapView::fontChanged() {
 
 void RestrictionMapView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!m_names.empty())
-    resizePage();
+  resizePage();
 }
 
 void RestrictionMapView::resizePage() {
-  // The map takes the upper half of the page; the report fills the rest. The picture is
+  // The map's box takes the upper half of the page; the report fills the rest below it
+  // (less the line above an out-of-date map and the handle between them). The picture is
   // drawn again once its box has a new width (the viewport's resize).
-  const int h = m_split->height();
-  m_split->setSizes({h / 2, h - h / 2});
+  const int mapHeight = height() / 2;
+  const int rest = m_split->height() - m_split->handleWidth() - mapHeight;
+  m_split->setSizes({mapHeight, std::max(0, rest)});
 }
 
 bool RestrictionMapView::exportMap(const QString& path) {

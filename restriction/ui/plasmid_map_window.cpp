@@ -30,6 +30,7 @@
 #include "document/sequence_document.h"
 #include "restriction/digest.h"
 #include "restriction/ui/drawing_view.h"
+#include "settings/settings.h"
 #include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/data_folder.h"
@@ -255,7 +256,8 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   m_fragmentList->setObjectName(QStringLiteral("FragmentList"));
   m_fragmentList->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Start"),
                                    QStringLiteral("End"), QStringLiteral("Length"),
-                                   QStringLiteral("Left end"), QStringLiteral("Right end")});
+                                   QStringLiteral("Left end"), QStringLiteral("Right end"),
+                                   QStringLiteral("Note")});
   m_fragmentList->setRootIsDecorated(false);
   m_fragmentList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   middle->addWidget(m_fragmentList, 1);
@@ -661,18 +663,13 @@ void PlasmidMapWindow::showLaneFragments(int lane) {
     return;
   int number = 0;
   for (const Fragment& f : m_lanes[static_cast<std::size_t>(lane)].Fragments) {
-    const auto ends = [](const std::vector<std::string>& names) {
-      return names.empty() ? QStringLiteral("(end)")
-                           : QString::fromStdString(JoinEnzymeNames(names));
-    };
+    // The ends and the remark in the words of the command line's table.
     auto* item =
         new QTreeWidgetItem({QString::number(++number), QStringLiteral("%L1").arg(f.Start),
                              QStringLiteral("%L1").arg(f.End), QStringLiteral("%L1").arg(f.Length),
-                             ends(f.LeftEnzymes), ends(f.RightEnzymes)});
-    if (f.Uncut)
-      item->setToolTip(3, QStringLiteral("Not cut: the closed circle"));
-    else if (f.ThroughOrigin)
-      item->setToolTip(1, QStringLiteral("Runs through the origin"));
+                             QString::fromStdString(FragmentEndText(f.LeftEnzymes)),
+                             QString::fromStdString(FragmentEndText(f.RightEnzymes)),
+                             QString::fromStdString(FragmentRemark(f))});
     for (int c = 1; c <= 3; ++c)
       item->setTextAlignment(c, Qt::AlignRight);
     m_fragmentList->addTopLevelItem(item);
@@ -738,10 +735,10 @@ void PlasmidMapWindow::print(bool gel) {
   widgets::ReplacedFile pdf;
   if (QPrinterInfo::availablePrinters().isEmpty()) {
     // No printer installed: a PDF file instead of printing into nowhere.
-    const QString path = widgets::AskSaveFileName(
-        this, QStringLiteral("No printer is installed: print to a PDF file"),
-        gel ? QStringLiteral("gel.pdf") : QStringLiteral("map.pdf"),
-        QStringLiteral("PDF files (*.pdf)"));
+    const QString path =
+        widgets::AskPdfFileName(this, QString::fromStdString(context().document().filePath()),
+                                QString::fromStdString(context().settings().initDir),
+                                gel ? QStringLiteral("gel.pdf") : QStringLiteral("map.pdf"));
     if (path.isEmpty())
       return;
     const QString name = pdf.start(path);

@@ -121,6 +121,40 @@ TEST(SavePolicy, SaveAsFormatFromNameThenFilter) {
     EXPECT_EQ(ChooseSaveFormat(row.name, row.filter), row.expected) << row.name;
 }
 
+// Save As proposes the format the document is in: the one chosen last, else the record
+// format of its file; plain text for plain files, new documents and EMBL files.
+TEST(SavePolicy, SaveAsProposesTheDocumentsOwnFormat) {
+  using F = records::RecordFormat;
+  struct Row {
+    const char* what;
+    const char* path;  // empty: a new document
+    const char* fileText;
+    std::optional<F> savedAs;
+    F expected;
+  } rows[] = {
+      {"GenBank file", "/tmp/pTiny.gb", kCircularRecord, std::nullopt, F::GenBank},
+      {"GenBank record in a .txt", "/tmp/pTiny.txt", kCircularRecord, std::nullopt, F::GenBank},
+      {"FASTA file", "/tmp/p.fa", ">p\nACGT\n", std::nullopt, F::Fasta},
+      {"plain file", "/tmp/p.txt", "ACGT\n", std::nullopt, F::PlainText},
+      {"EMBL file", "/tmp/p.embl", "ID   p; SV 1; linear; DNA; STD; SYN; 4 BP.\nSQ\n acgt\n//\n",
+       std::nullopt, F::PlainText},
+      {"new document", "", "ACGT", std::nullopt, F::PlainText},
+      {"plain file saved as FASTA", "/tmp/p.txt", "ACGT\n", F::Fasta, F::Fasta},
+      {"GenBank file saved as plain text", "/tmp/pTiny.gb", kCircularRecord, F::PlainText,
+       F::GenBank},
+  };
+  for (const Row& row : rows) {
+    Doc d;
+    if (*row.path != '\0')
+      d.open(row.path, row.fileText);
+    else
+      d.text = row.fileText;
+    if (row.savedAs)
+      d.document.saved("/tmp/saved", *row.savedAs, TextEncoding::Latin1);
+    EXPECT_EQ(ProposedSaveFormat(d.document), row.expected) << row.what;
+  }
+}
+
 // An EMBL file is saved as its text: the ID line takes the document's topology, other
 // lines and other layouts stay as they are.
 TEST(SavePolicy, EmblIdLineCarriesTheTopology) {

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -13,6 +14,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
+
+#include "tests/ui/modal_answers.h"
 
 #include "mainwindow/ui/main_window.h"
 #include "settings/settings.h"
@@ -415,9 +418,126 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(dna()->text(), std::string("ACGT"));
   }
 
+  // Enter in each question on the way to a save presses the button that keeps what the
+  // file holds: over a record, plain text is written only on a click on Yes. Open over an
+  // extracted GenBank file, Enter, Enter: the record is still whole.
+  void enterInTheQuestionsKeepsTheRecord_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("asked");  // the start of each question's text
+    QTest::addColumn<QList<int>>("defaults");
+    QTest::addColumn<bool>("fileKept");
+    QTest::newRow("open over an extracted GenBank file")
+        << "open" << QStringList{"Save the changes to test.gb?", "Same file exist.\ntest.gb holds"}
+        << QList<int>{int(Answer::Save), int(Answer::SaveAs)} << true;
+    QTest::newRow("save an extracted GenBank file")
+        << "save" << QStringList{"Same file exist.\ntest.gb holds"}
+        << QList<int>{int(Answer::SaveAs)} << true;
+    QTest::newRow("save a plain text file")
+        << "save plain" << QStringList{"Same file exist.\nDo you want"}
+        << QList<int>{int(Answer::Yes)} << false;
+    QTest::newRow("save over characters the box cannot show")
+        << "save unshowable"
+        << QStringList{"Same file exist.\nDo you want", "primer.txt held 1 character"}
+        << QList<int>{int(Answer::Yes), int(Answer::No)} << true;
+  }
+  void enterInTheQuestionsKeepsTheRecord() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, asked);
+    QFETCH(QList<int>, defaults);
+    QFETCH(bool, fileKept);
+    QString file;
+    QByteArray bytes;
+    if (command == "save plain") {
+      file = path("seq.txt");
+      bytes = "ACGT";
+      writeAll(file, bytes);
+      QVERIFY(m_window->openFile(file));
+      typeDna("TT");
+    } else if (command == "save unshowable") {
+      file = path("primer.txt");
+      bytes = "5\xE2\x80\xB2 end\r\nACGT";
+      writeAll(file, bytes);
+      QVERIFY(m_window->openFile(file));
+      dna()->setSelection(1, 0);
+      QTest::keyClicks(dna(), "x");  // the line with the unshowable character is edited
+    } else {
+      file = path("test.gb");
+      bytes = kGenBank;
+      writeAll(file, bytes);
+      QVERIFY(m_window->openFile(file));
+      m_window->SBBASEClick();
+    }
+    const std::string before = dna()->text();
+    // Save As, where Enter leads to it, is cancelled; Open would read another file.
+    AnswerNextFileDialog({});
+    AnswerNextFileDialog(path("other.txt"));
+    writeAll(path("other.txt"), "TTTT");
+    QList<EnterInBox> boxes;
+    {
+      ModalAnswers enter([&boxes](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+          boxes << PressEnter(box);
+        else
+          QTest::keyClick(w, Qt::Key_Escape);
+      });
+      if (command == "open")
+        m_window->MnuOpenClick();
+      else
+        m_window->mnuSaveClick();
+    }
+    QCOMPARE(boxes.size(), asked.size());
+    for (int k = 0; k < boxes.size(); ++k) {
+      QVERIFY2(boxes[k].text.startsWith(asked[k]), qPrintable(boxes[k].text));
+      QCOMPARE(boxes[k].defaultAnswer, defaults[k]);
+      QCOMPARE(boxes[k].answer, defaults[k]);  // Enter pressed the default button
+    }
+    QCOMPARE(readAll(file) == bytes, fileKept);
+    if (fileKept)
+      QCOMPARE(dna()->text(), before);
+  }
+
+  // Save As proposes the document's own file in its own format, that format's filter first.
+  void saveAsProposesTheDocumentsOwnNameAndFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("GenBank") << "test.gb" << kGenBank << "GenBank (*.gb *.gbk *.genbank)";
+    QTest::newRow("FASTA") << "two.fasta" << QByteArray(">one\nACGT\n")
+                           << "FASTA (*.fasta *.fa *.fna *.ffn)";
+    QTest::newRow("plain text") << "seq.txt" << QByteArray("ACGT") << "Plain text (*.txt)";
+  }
+  void saveAsProposesTheDocumentsOwnNameAndFormat() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, filter);
+    const QString file = path(name.toLatin1().constData());
+    writeAll(file, bytes);
+    QVERIFY(m_window->openFile(file));
+    m_window->SBBASEClick();
+    QStringList filters;
+    QString selectedFilter;
+    QStringList selected;
+    {
+      ModalAnswers look([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        QVERIFY(dialog);
+        filters = dialog->nameFilters();
+        selectedFilter = dialog->selectedNameFilter();
+        selected = dialog->selectedFiles();
+        dialog->reject();
+      });
+      QVERIFY(!m_window->saveAs());
+    }
+    QVERIFY(!filters.isEmpty());
+    QCOMPARE(filters.constFirst(), filter);
+    QCOMPARE(selectedFilter, filter);
+    QCOMPARE(selected, QStringList{file});
+  }
+
   void questionsComeAboveEveryWindow() {
-    const auto box = MessageBox::makeBox(m_window.get(), QMessageBox::Question, "?",
-                                         {Answer::Save, Answer::Discard, Answer::Cancel});
+    const auto box =
+        MessageBox::makeBox(m_window.get(), QMessageBox::Question, "?",
+                            {Answer::Save, Answer::Discard, Answer::Cancel}, Answer::Save);
     QVERIFY(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(box->buttons().size(), 3);
   }

@@ -18,6 +18,7 @@
 
 using Page = FakeToolContext::Page;
 using strandly::widgets::MessageBox;
+using strandly::widgets::SequenceEdit;
 
 namespace {
 
@@ -169,6 +170,20 @@ class MapPageWindowTest : public QObject {
     QCOMPARE(map().findChild<QLabel*>("Img_REMap")->size(), image.size());
     map().mouseMoved(line.end);
     QCOMPARE(status(), QStringLiteral("approx. %1").arg(kLength));
+  }
+
+  // The map's box takes the upper half of the page (integer division) from the moment the
+  // map is made, and again after each resize; the report fills the rest below it.
+  void theMapTakesTheUpperHalfOfThePage() {
+    QScrollArea* scroll = map().findChild<QScrollArea*>("ScrBx_REMap");
+    SequenceEdit* report = m_context->pageBox(Page::RestrictionMap);
+    for (const int height : {450, 601, 300}) {
+      m_page->resize(700, height);
+      QTRY_COMPARE(scroll->height(), height / 2);
+      QCOMPARE(scroll->mapTo(m_page.get(), QPoint(0, 0)).y(), 0);
+      QVERIFY(report->mapTo(m_page.get(), QPoint(0, 0)).y() >= height / 2);
+      QCOMPARE(report->mapTo(m_page.get(), QPoint(0, report->height())).y(), height);
+    }
   }
 
   void aNewFontDrawsTheMapAgain() {

@@ -400,6 +400,45 @@ class PlasmidMapWindowTest : public QObject {
     QVERIFY(report.find("EcoRI [G!AATTC]\n3\n") != std::string::npos);
   }
 
+  // The fragment list words its rows as the command line's digest table does: "-" for an
+  // end of the text, the remark on a fragment through the origin or an uncut circle.
+  void fragmentRowsUseTheCommandLinesWords_data() {
+    QTest::addColumn<QString>("dna");
+    QTest::addColumn<bool>("circular");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("linear, two enzymes")
+        << "AAGAATTCGAGCTCGGTACCCGGGGATCCTCTAGAGTCGAC" << false
+        << QStringList{"1\t1\t3\t3\t-\tEcoRI", "2\t4\t24\t21\tEcoRI\tBamHI",
+                       "3\t25\t41\t17\tBamHI\t-"};
+    QTest::newRow("circle opened across the origin")
+        << "ATTCTTTTTTTTTTGA" << true
+        << QStringList{"1\t16\t15\t16\tEcoRI\tEcoRI\t(through the origin)"};
+    QTest::newRow("circle not cut")
+        << "ATTCTTTTTTTTTTTT" << true << QStringList{"1\t1\t16\t16\t-\t-\t(uncut circle)"};
+  }
+  void fragmentRowsUseTheCommandLinesWords() {
+    QFETCH(QString, dna);
+    QFETCH(bool, circular);
+    QFETCH(QStringList, rows);
+    m_context->setDna(dna.toStdString());
+    m_context->setTopology(circular ? Topology::Circular : Topology::Linear);
+    m_window->showOrRaise();
+    QVERIFY(m_window->addLane(circular ? std::vector<std::string>{"EcoRI"}
+                                       : std::vector<std::string>{"EcoRI", "BamHI"}));
+    auto* list = m_window->findChild<QTreeWidget*>("FragmentList");
+    QCOMPARE(list->columnCount(), 7);
+    QStringList shown;
+    for (int k = 0; k < list->topLevelItemCount(); ++k) {
+      QStringList cells;
+      for (int c = 0; c < list->columnCount(); ++c)
+        cells << list->topLevelItem(k)->text(c);
+      if (cells.constLast().isEmpty())
+        cells.removeLast();  // the table writes no remark column for a plain fragment
+      shown << cells.join('\t');
+    }
+    QCOMPARE(shown, rows);
+  }
+
   void circularCommandFindsSitesAcrossTheOrigin() {
     RestrictionMapView page(*m_context);
     PlasmidTools tools(*m_context);

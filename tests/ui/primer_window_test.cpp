@@ -294,6 +294,25 @@ class PrimerWindowTest : public QObject {
     QCOMPARE(p2->text(), std::string("gg"));  // its text stays
   }
 
+  // The icons of Primer 2 stand right under those of Primer 1, whose row also holds Reset.
+  void checkWindowIconRowsLineUp() {
+    auto& window = check();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const char* const pairs[][2] = {
+        {"SBBASEP1", "SBBASEP2"}, {"SBbaseLP1", "SBBaseLP2"}, {"SBCompP1", "SBCompP2"}};
+    for (const auto& pair : pairs) {
+      auto* upper = find<QToolButton>(check(), pair[0]);
+      auto* lower = find<QToolButton>(check(), pair[1]);
+      const int x1 = upper->mapTo(&window, QPoint(0, 0)).x();
+      const int x2 = lower->mapTo(&window, QPoint(0, 0)).x();
+      QVERIFY2(x1 == x2,
+               qPrintable(
+                   QStringLiteral("%1 at %2, %3 at %4").arg(pair[0]).arg(x1).arg(pair[1]).arg(x2)));
+      QCOMPARE(lower->width(), upper->width());
+    }
+  }
+
   void checkReportWallaceExample() {
     auto& window = check();
     window.show();

@@ -3,12 +3,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include "tests/ui/modal_answers.h"
 
 #include "mainwindow/ui/main_window.h"
 #include "settings/settings.h"
@@ -221,15 +227,69 @@ class StrandlyWindowTest : public QObject {
     QCOMPARE(box("REDNA")->text(), std::string("ACGT"));
   }
 
+  // Without a printer the pages go to a PDF file. A new one gets the permissions of any new
+  // file (0666 less the umask), a replaced one keeps its own. The dialog starts in the
+  // folder of the last PDF file, under a title short enough for a title bar; replacing a
+  // file is asked in a box that says why a PDF is written, No its default.
   void printWithoutPrinterWritesAPdf() {
     QTemporaryDir dir;
-    const QString pdf = dir.filePath("out.pdf");
+    QVERIFY(QDir(dir.path()).mkpath("prints"));
+    const QString pdf = dir.filePath("prints/out.pdf");
+    const QByteArray name = QFile::encodeName(pdf);
     typeDna("ACGTACGT");
+    const mode_t umask = ::umask(022);
     AnswerNextFileDialog(pdf);
     m_window->Print1Click();
+    ::umask(umask);
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(4) == "%PDF");
+    file.close();
+    struct stat st {};
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+    QCOMPARE(::chmod(name.constData(), 0600), 0);
+    AnswerNextFileDialog(pdf);
+    m_window->Print1Click();
+    QCOMPARE(::stat(name.constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QVERIFY(MessageBox::takeShownTexts().isEmpty());
+
+    // The dialog itself: Enter in the question about the existing file keeps it.
+    const QByteArray printed = [&] {
+      QFile f(pdf);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    int dialogs = 0;
+    QString title;
+    QStringList proposed;
+    QList<EnterInBox> boxes;
+    {
+      ModalAnswers answers([&](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+          boxes << PressEnter(box);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog && ++dialogs == 1) {
+          title = dialog->windowTitle();
+          proposed = dialog->selectedFiles();
+          dialog->selectFile(pdf);
+          static_cast<QDialog*>(dialog)->accept();  // as the Print button does
+        } else {
+          QTest::keyClick(w, Qt::Key_Escape);  // the dialog again: Cancel
+        }
+      });
+      m_window->Print1Click();
+    }
+    QCOMPARE(dialogs, 2);
+    QCOMPARE(proposed, QStringList{dir.filePath("prints/strandly.pdf")});
+    QVERIFY2(title.size() <= 30, qPrintable(title));
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, QString("No printer is installed, so the pages go to a PDF file.\n"
+                                    "out.pdf already exists.\nDo you want to replace it?"));
+    QCOMPARE(boxes[0].defaultAnswer, int(MessageBox::Answer::No));
+    QCOMPARE(boxes[0].answer, int(MessageBox::Answer::No));
+    QFile again(pdf);
+    QVERIFY(again.open(QIODevice::ReadOnly));
+    QCOMPARE(again.readAll(), printed);
   }
 };
 
