@@ -16,9 +16,14 @@ accessibility tree and fails when:
   - a top-level window is not a window (frame, window, dialog, alert).
 
     accessibility_tree.py STRANDLY SAMPLE
+    accessibility_tree.py --session COMMAND [ARG...]
 
-Exits 77 (skipped) when pyatspi, dbus-run-session, Xvfb or the AT-SPI bus launcher is
-missing. pyatspi comes with the system's Python: run it with /usr/bin/python3.
+The second form runs COMMAND in the same setting (Xvfb, a D-Bus session and the AT-SPI bus,
+Qt's bridge on) and exits with its status: a Qt Test program there hears the accessibility
+events its widgets send.
+
+Exits 77 (skipped) when pyatspi (for the check), dbus-run-session, Xvfb or the AT-SPI bus
+launcher is missing. pyatspi comes with the system's Python: run it with /usr/bin/python3.
 """
 
 import importlib.util
@@ -89,17 +94,16 @@ def skip(reason):
 # --- Outside: Xvfb and the D-Bus session -----------------------------------------------------
 
 
-def outer(strandly, sample):
-    if importlib.util.find_spec("pyatspi") is None:
+def outer(inner_args, needs_pyatspi):
+    """Checks the tools, then runs this script again with `inner_args` in a D-Bus session of
+    its own under an Xvfb of its own."""
+    if needs_pyatspi and importlib.util.find_spec("pyatspi") is None:
         skip(f"pyatspi is not importable by {sys.executable} (python3-pyatspi)")
     for tool in ("dbus-run-session", "dbus-send", "Xvfb"):
         if shutil.which(tool) is None:
             skip(f"{tool} is not installed")
     if not any(os.access(p, os.X_OK) for p in BUS_LAUNCHERS):
         skip("the AT-SPI bus launcher is not installed (at-spi2-core)")
-    if not os.access(strandly, os.X_OK):
-        print(f"FAIL: no program at {strandly}")
-        return 1
 
     with tempfile.TemporaryDirectory(prefix="strandly-a11y-") as home:
         xvfb, display = start_xvfb()
@@ -123,7 +127,7 @@ def outer(strandly, sample):
             try:
                 run = subprocess.run(
                     ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__),
-                     "--inner", strandly, sample],
+                     *inner_args],
                     env=env, timeout=90)
             except subprocess.TimeoutExpired:
                 print("FAIL: the check did not end within 90 s")
@@ -272,6 +276,27 @@ def stop(process):
             process.wait()
 
 
+def bridged_env():
+    """Qt's accessibility bridge on, whether or not a reader asked for it."""
+    return dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                QT_QPA_PLATFORM="xcb")
+
+
+def inner_session(command):
+    launcher, ready = start_bus_launcher()
+    try:
+        if not ready:
+            print("FAIL: the accessibility bus did not start")
+            return 1
+        try:
+            return subprocess.run(command, env=bridged_env(), timeout=60).returncode
+        except subprocess.TimeoutExpired:
+            print(f"FAIL: {command[0]} did not end within 60 s")
+            return 1
+    finally:
+        stop(launcher)
+
+
 def inner(strandly, sample):
     launcher, ready = start_bus_launcher()
     if not ready:
@@ -279,9 +304,8 @@ def inner(strandly, sample):
         print("FAIL: the accessibility bus did not start")
         return 1
     log = tempfile.TemporaryFile("w+")
-    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-               QT_QPA_PLATFORM="xcb")
-    program = subprocess.Popen([strandly, sample], env=env, stdout=log, stderr=subprocess.STDOUT)
+    program = subprocess.Popen([strandly, sample], env=bridged_env(), stdout=log,
+                               stderr=subprocess.STDOUT)
     try:
         return Check(program, sample).run()
     finally:
@@ -593,12 +617,20 @@ class Check:
 
 
 def main(argv):
-    if len(argv) >= 4 and argv[1] == "--inner":
+    if len(argv) == 4 and argv[1] == "--inner":
         return inner(argv[2], argv[3])
+    if len(argv) >= 3 and argv[1] == "--inner-session":
+        return inner_session(argv[2:])
+    if len(argv) >= 3 and argv[1] == "--session":
+        return outer(["--inner-session", os.path.abspath(argv[2]), *argv[3:]], False)
     if len(argv) != 3:
         print(__doc__)
         return 2
-    return outer(os.path.abspath(argv[1]), os.path.abspath(argv[2]))
+    strandly, sample = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    if not os.access(strandly, os.X_OK):
+        print(f"FAIL: no program at {strandly}")
+        return 1
+    return outer(["--inner", strandly, sample], True)
 
 
 if __name__ == "__main__":

@@ -312,10 +312,11 @@ class SequenceEditAccessibleTest : public QObject {
     SequenceEdit edit;
     edit.setText("ACGT");
     QAccessible::installUpdateHandler(recordEvent);
-    // Events flow only while the platform's accessibility is on: on X11 with a reader's bus
-    // (or QT_LINUX_ACCESSIBILITY_ALWAYS_ON); the offscreen platform has none.
-    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000))
-      QSKIP("no platform accessibility here: the events are heard by accessibility_tree.py");
+    // Events flow only while the platform's accessibility is on: on X11 with the AT-SPI bus
+    // running (accessibility_tree.py --session sets that up); the offscreen platform has none.
+    const int wait = QGuiApplication::platformName() == QLatin1String("xcb") ? 5000 : 0;
+    if (!QTest::qWaitFor([] { return QAccessible::isActive(); }, wait))
+      QSKIP("no platform accessibility here (run under accessibility_tree.py --session)");
 
     edit.setCursorPosition(2);
     QCOMPARE(g_events, QStringList{"caret 2"});
@@ -323,10 +324,10 @@ class SequenceEditAccessibleTest : public QObject {
     QTest::keyClick(&edit, Qt::Key_Right, Qt::ShiftModifier);
     QCOMPARE(g_events, (QStringList{"select 2 3", "caret 3"}));
     g_events.clear();
-    QTest::keyClick(&edit, Qt::Key_T);  // replaces the selected G
+    QTest::keyClick(&edit, 'T');  // replaces the selected G
     QCOMPARE(g_events, (QStringList{"update 2 G>T", "select 3 3"}));
     g_events.clear();
-    QTest::keyClick(&edit, Qt::Key_A);
+    QTest::keyClick(&edit, 'A');
     QCOMPARE(g_events, (QStringList{"insert 3 A", "caret 4"}));
     g_events.clear();
     QTest::keyClick(&edit, Qt::Key_Backspace);
