@@ -64,6 +64,7 @@ NAMED_ROLES = {
     "push button", "toggle button", "check box", "radio button", "spin button", "combo box",
     "progress bar", "table", "tree table", "tree", "list", "list box", "text", "entry",
     "password text", "slider", "page tab", "page tab list", "menu item", "check menu item",
+    "image",
 }
 # Roles whose names must tell the controls of one window apart.
 DISTINCT_ROLES = {"spin button", "combo box", "progress bar", "slider", "text", "entry"}
@@ -344,6 +345,7 @@ class Check:
         self.press_read_out(app)
         self.wait_for_windows(app)
         self.type_into_search_box(app)
+        self.check_a_primer(app)
         self.check_caret_events(app)
         self.check_tree(app)
         for problem in self.problems:
@@ -491,6 +493,28 @@ class Check:
                           "back or not announced")
         finally:
             registry.deregisterEventListener(self.listen, "object:text-changed:insert")
+
+    def check_a_primer(self, app):
+        """A primer typed into the primer check window, extracted and checked: the result
+        pane reads the report."""
+        window = next((w for w in children(app) if w.name == "Primer Check"), None)
+        if window is None:
+            return
+        box = retry(lambda: find(window, "text", "Primer 1 ( 5' to 3' direction)"), 3)
+        if box is None:
+            self.fail("the primer check window has no box for primer 1")
+            return
+        primer = "GAATTCGGATCCAAGCTTGC"
+        box.queryEditableText().insertText(0, primer, len(primer))
+        # Primer 1's extraction comes first in the window; the check takes extracted bases.
+        if not (self.press(window, "push button", "Base extraction (upper case)")
+                and self.press(window, "push button", "Check (F5)")):
+            return
+        pane = find(window, "text", "Check Results")
+        report = retry(lambda: text_of(pane)[1], 10) if pane is not None else None
+        if not report or primer not in report:
+            self.fail(f"the primer check's result pane reads '{(report or '')[:60]}', not the "
+                      "report on the primer")
 
     def check_caret_events(self, app):
         """A caret set on the DNA page is where the box says it is, and is announced."""
