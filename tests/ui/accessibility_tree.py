@@ -5,11 +5,11 @@ Starts the program on a sample sequence under an X server (Xvfb) and a D-Bus ses
 own, with Qt's accessibility bridge on, and works it as a screen reader's user would: it
 checks that the DNA page reads the opened file, presses "Base extraction" and "Complement",
 opens the tool windows through their commands, types into the search box through the
-editable-text interface, moves the caret and listens for the events. Then it prints the
-accessibility tree and fails when:
-  - a control (button, check box, spin box, combo box, progress bar, table, text box, ...)
-    has no name, or a combo box is named by its value, or two controls of one kind in one
-    window share a name;
+editable-text interface (and hears it), checks a primer and reads the report, moves the
+caret on the DNA page (and hears it). Then it prints the accessibility tree and fails when:
+  - a control (button, check box, spin box, combo box, progress bar, table, text box,
+    picture, ...) has no name, or a combo box has only its value for a name (no label
+    names it), or two controls of one kind in one window share a name;
   - a control that takes the focus has no role: a "filler" none of whose parts takes the
     focus (a container such as a tab widget passes it on);
   - a text box has no readable text interface;
