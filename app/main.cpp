@@ -8,10 +8,13 @@
 #include "mainwindow/ui/opening_window.h"
 #include "settings/settings.h"
 #include "settings/ui/settings_store.h"
+#include "widgets/accessible_interfaces.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(strandly::settings::kAppTitle);
+  // Before any window: screen readers see the sequence boxes as text and the windows as windows.
+  strandly::widgets::InstallAccessibleInterfaces();
 
   strandly::settings::SettingsStore store;
   QString programDir = QCoreApplication::applicationDirPath();

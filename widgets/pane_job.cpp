@@ -26,6 +26,7 @@ PaneJob::PaneJob(QWidget& window, JobRunner& runner, QPushButton* button, QStatu
       m_idleHint(button->toolTip()),
       m_cancelHint(std::move(cancelHint)) {
   m_bar->setObjectName(barName);
+  m_bar->setAccessibleName("Search progress");
   m_bar->setRange(0, 100);
   m_bar->setTextVisible(false);
   // The bar is no item of the status bar: it lies over its left part and follows its size.

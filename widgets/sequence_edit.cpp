@@ -1,5 +1,6 @@
 #include "widgets/sequence_edit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -19,6 +20,7 @@
 #include <cstring>
 
 #include "core/buffer.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/mapped_text.h"
 #include "widgets/text_limits.h"
 
@@ -26,6 +28,15 @@ namespace strandly::widgets {
 namespace {
 
 constexpr std::size_t kUndoLimit = 1000;
+
+// The most of a changed text that a screen reader is told: it speaks the start of a large
+// change, and a whole sequence would stall the bus the event travels on.
+constexpr std::size_t kAnnouncedText = 64 * 1024;
+
+// Accessibility offsets are ints; a text box holds fewer letters than an int counts.
+int accessibleOffset(qsizetype offset) {
+  return static_cast<int>(std::clamp<qsizetype>(offset, 0, INT_MAX));
+}
 
 // Replaces CR LF and lone CR by '\n' without a second buffer, moving the runs between
 // breaks in one piece each.
@@ -196,6 +207,7 @@ void drawCells(QPainter& painter, int x, int baseline, const char* bytes, qsizet
 }  // namespace
 
 SequenceEdit::SequenceEdit(QWidget* parent) : QAbstractScrollArea(parent) {
+  InstallAccessibleInterfaces();
   setFocusPolicy(Qt::StrongFocus);
   // A vertical bar that came and went would change the width, hence the rows, hence the bar.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -224,20 +236,22 @@ void SequenceEdit::setText(const QString& text) {
 }
 
 void SequenceEdit::setMappedText(std::shared_ptr<const MappedText> text) {
+  const QString replaced = announcedText();
   std::string().swap(m_text);
   m_mapped = std::move(text);
-  textReplaced();
+  textReplaced(nullptr, replaced);
   // The index is built; the pages read for it need not stay.
   if (m_mapped)
     m_mapped->releasePages();
 }
 
 void SequenceEdit::setMappedText(std::shared_ptr<const MappedText> text, TextIndex index) {
+  const QString replaced = announcedText();
   std::string().swap(m_text);
   m_mapped = std::move(text);
   // Only a box that had to read the text (an index that did not fit it, or rows broken at
   // blanks) has pages to give back.
-  if (textReplaced(&index) && m_mapped)
+  if (textReplaced(&index, replaced) && m_mapped)
     m_mapped->releasePages();
 }
 
@@ -262,9 +276,10 @@ void SequenceEdit::clear() {
 }
 
 void SequenceEdit::adoptText(std::string&& text, TextIndex* index) {
+  const QString replaced = announcedText();
   m_mapped.reset();
   m_text = std::move(text);
-  textReplaced(index);
+  textReplaced(index, replaced);
 }
 
 // An edit of a file-backed box works on a copy in memory.
@@ -279,7 +294,7 @@ void SequenceEdit::detachMappedText() {
   m_text = std::move(copy);
 }
 
-bool SequenceEdit::textReplaced(TextIndex* index) {
+bool SequenceEdit::textReplaced(TextIndex* index, const QString& replaced) {
   m_undo.clear();
   m_redo.clear();
   m_lastMerge = Merge::None;
@@ -288,7 +303,8 @@ bool SequenceEdit::textReplaced(TextIndex* index) {
   if (readText)
     rebuildLineIndex();
   rebuildRows();
-  const bool moved = m_anchor != 0 || m_caret != 0;
+  const qsizetype oldAnchor = m_anchor;
+  const qsizetype oldCaret = m_caret;
   m_anchor = m_caret = 0;
   m_caretTrailing = false;
   m_goalColumn = -1;
@@ -296,9 +312,12 @@ bool SequenceEdit::textReplaced(TextIndex* index) {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  announceTextChange({0, replaced, announcedText()});
   emit textChanged();
-  if (moved)
+  if (oldAnchor != 0 || oldCaret != 0) {
+    announceCaret(oldAnchor, oldCaret);
     emit selectionChanged();
+  }
   return readText || m_wrapMode == WrapMode::AtBlanks;
 }
 
@@ -623,6 +642,8 @@ void SequenceEdit::setCaret(qsizetype anchor, qsizetype caret, bool trailing) {
   anchor = std::clamp<qsizetype>(anchor, 0, length());
   caret = std::clamp<qsizetype>(caret, 0, length());
   m_lastMerge = Merge::None;
+  const qsizetype oldAnchor = m_anchor;
+  const qsizetype oldCaret = m_caret;
   const bool changed = anchor != m_anchor || caret != m_caret;
   const bool redraw = changed || trailing != m_caretTrailing;
   m_anchor = anchor;
@@ -630,8 +651,10 @@ void SequenceEdit::setCaret(qsizetype anchor, qsizetype caret, bool trailing) {
   m_caretTrailing = trailing;
   if (redraw)
     viewport()->update();
-  if (changed)
+  if (changed) {
+    announceCaret(oldAnchor, oldCaret);
     emit selectionChanged();
+  }
 }
 
 void SequenceEdit::setSelection(qsizetype start, qsizetype length) {
@@ -684,8 +707,16 @@ void SequenceEdit::selectWordAt(qsizetype offset) {
 // --- Editing ------------------------------------------------------------------------------
 
 void SequenceEdit::setReadOnly(bool readOnly) {
+  const bool changed = readOnly != m_readOnly;
   m_readOnly = readOnly;
   m_lastMerge = Merge::None;
+  if (changed && QAccessible::isActive()) {
+    QAccessible::State states;
+    states.readOnly = true;
+    states.editable = true;
+    QAccessibleStateChangeEvent event(this, states);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 // Replaces bytes and keeps the line and row indexes in step. Lines after the edit keep
@@ -784,6 +815,7 @@ void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view 
                           static_cast<std::size_t>(removeLength));
     applyReplace(pos, removeLength, record.inserted);
   }
+  const TextChange change{pos, announcedText(record.removed), announcedText(record.inserted)};
 
   bool merged = false;
   if (merge != Merge::None && merge == m_lastMerge && !m_undo.empty()) {
@@ -812,10 +844,12 @@ void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view 
   m_modified = true;
   const qsizetype caret = pos + static_cast<qsizetype>(inserted.size());
   m_lastMerge = merge;
-  finishEdit(caret, caret);
+  finishEdit(caret, caret, change);
 }
 
-void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret) {
+void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret, const TextChange& change) {
+  const qsizetype oldAnchor = m_anchor;
+  const qsizetype oldCaret = m_caret;
   const bool moved = anchor != m_anchor || caret != m_caret;
   m_anchor = std::clamp<qsizetype>(anchor, 0, length());
   m_caret = std::clamp<qsizetype>(caret, 0, length());
@@ -824,9 +858,12 @@ void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret) {
   updateScrollBars();
   scrollToCaret();
   viewport()->update();
+  announceTextChange(change);
   emit textChanged();
-  if (moved)
+  if (moved) {
+    announceCaret(oldAnchor, oldCaret);
     emit selectionChanged();
+  }
 }
 
 void SequenceEdit::replaceSelectionWith(std::string_view text, Merge merge) {
@@ -848,19 +885,24 @@ void SequenceEdit::undo() {
     return;
   EditRecord record = std::move(m_undo.back());
   m_undo.pop_back();
+  TextChange change{record.pos, {}, {}};
   if (record.wholeText) {
     m_text.swap(record.removed);
     rebuildLineIndex();
     rebuildRows();
+    change.removed = announcedText(record.removed);
+    change.inserted = announcedText();
   } else {
     applyReplace(record.pos, static_cast<qsizetype>(record.inserted.size()), record.removed);
+    change.removed = announcedText(record.inserted);
+    change.inserted = announcedText(record.removed);
   }
   const qsizetype anchor = record.anchorBefore;
   const qsizetype caret = record.caretBefore;
   m_redo.push_back(std::move(record));
   m_modified = true;
   m_lastMerge = Merge::None;
-  finishEdit(anchor, caret);
+  finishEdit(anchor, caret, change);
 }
 
 void SequenceEdit::redo() {
@@ -868,18 +910,23 @@ void SequenceEdit::redo() {
     return;
   EditRecord record = std::move(m_redo.back());
   m_redo.pop_back();
+  TextChange change{record.pos, {}, {}};
   if (record.wholeText) {
     m_text.swap(record.removed);
     rebuildLineIndex();
     rebuildRows();
+    change.removed = announcedText(record.removed);
+    change.inserted = announcedText();
   } else {
     applyReplace(record.pos, static_cast<qsizetype>(record.removed.size()), record.inserted);
+    change.removed = announcedText(record.removed);
+    change.inserted = announcedText(record.inserted);
   }
   const qsizetype caret = record.pos + static_cast<qsizetype>(record.inserted.size());
   m_undo.push_back(std::move(record));
   m_modified = true;
   m_lastMerge = Merge::None;
-  finishEdit(caret, caret);
+  finishEdit(caret, caret, change);
 }
 
 void SequenceEdit::copy() {
@@ -907,6 +954,61 @@ void SequenceEdit::paste() {
   if (clip.isEmpty())
     return;
   replaceSelectionWith(latin1Bytes(clip), Merge::None);
+}
+
+// --- Screen readers -----------------------------------------------------------------------
+
+QString SequenceEdit::announcedText(std::string_view text) const {
+  if (!QAccessible::isActive())
+    return {};
+  const std::size_t n = std::min(text.size(), kAnnouncedText);
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(n));
+}
+
+void SequenceEdit::announceTextChange(const TextChange& change) {
+  if (!QAccessible::isActive() || (change.removed.isEmpty() && change.inserted.isEmpty()))
+    return;
+  const int pos = accessibleOffset(change.pos);
+  if (change.removed.isEmpty()) {
+    QAccessibleTextInsertEvent event(this, pos, change.inserted);
+    event.setCursorPosition(accessibleOffset(m_caret));
+    QAccessible::updateAccessibility(&event);
+  } else if (change.inserted.isEmpty()) {
+    QAccessibleTextRemoveEvent event(this, pos, change.removed);
+    event.setCursorPosition(accessibleOffset(m_caret));
+    QAccessible::updateAccessibility(&event);
+  } else {
+    QAccessibleTextUpdateEvent event(this, pos, change.removed, change.inserted);
+    event.setCursorPosition(accessibleOffset(m_caret));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+void SequenceEdit::announceCaret(qsizetype oldAnchor, qsizetype oldCaret) {
+  if (!QAccessible::isActive())
+    return;
+  const qsizetype oldStart = std::min(oldAnchor, oldCaret);
+  const qsizetype oldEnd = std::max(oldAnchor, oldCaret);
+  const qsizetype start = selectionStart();
+  const qsizetype end = start + selectionLength();
+  // A selection that appeared, went or changed; a bare caret move is no selection change.
+  if ((oldStart != oldEnd || start != end) && (oldStart != start || oldEnd != end)) {
+    QAccessibleTextSelectionEvent event(this, accessibleOffset(start), accessibleOffset(end));
+    event.setCursorPosition(accessibleOffset(m_caret));
+    QAccessible::updateAccessibility(&event);
+  }
+  if (oldCaret != m_caret) {
+    QAccessibleTextCursorEvent event(this, accessibleOffset(m_caret));
+    QAccessible::updateAccessibility(&event);
+  }
+}
+
+bool SequenceEdit::isWordCharacter(char ch) {
+  return isWordByte(ch);
+}
+
+std::string SequenceEdit::latin1Text(QStringView text) {
+  return latin1Bytes(text);
 }
 
 // --- Events -------------------------------------------------------------------------------

@@ -37,6 +37,10 @@ class MappedText;
 //
 // Clipboard and undo keys (Ctrl+C, Ctrl+V, ...) are handled in keyPressEvent and do not
 // override window shortcuts: when a window binds them to actions, its actions win.
+//
+// Screen readers read the box through its accessibility interface (accessible_interfaces.h),
+// which serves the text in ranges; the box tells them of every edit, caret move and selection
+// while one listens.
 class SequenceEdit : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -161,6 +165,8 @@ class SequenceEdit : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
+  friend class SequenceEditAccessible;
+
   // Consecutive keystrokes of one kind are undone together.
   enum class Merge { None, Typing, Backspace, Delete };
 
@@ -180,6 +186,13 @@ class SequenceEdit : public QAbstractScrollArea {
     bool trailing = false;
   };
 
+  // An edit as a screen reader hears of it: the start of the removed and inserted text.
+  struct TextChange {
+    qsizetype pos = 0;
+    QString removed;
+    QString inserted;
+  };
+
   // The letters [start, end) of one row, which is the last row of its line or not.
   struct RowSpan {
     qsizetype line = 0;
@@ -189,7 +202,7 @@ class SequenceEdit : public QAbstractScrollArea {
   };
 
   void adoptText(std::string&& text, TextIndex* index = nullptr);
-  void finishEdit(qsizetype anchor, qsizetype caret);
+  void finishEdit(qsizetype anchor, qsizetype caret, const TextChange& change);
   void rebuildLineIndex();
   // Takes `index` over when it was built from a text of this length (false: not taken).
   bool takeLineIndex(TextIndex& index);
@@ -214,9 +227,10 @@ class SequenceEdit : public QAbstractScrollArea {
   RowSpan rowSpan(qsizetype row) const;
   qsizetype longestLine() const;
   void detachMappedText();
-  // Resets undo, caret and scrolling after a new text, with its index when one came with it.
-  // True when the whole text was read to lay it out.
-  bool textReplaced(TextIndex* index = nullptr);
+  // Resets undo, caret and scrolling after a new text, with its index when one came with it;
+  // `replaced` is the old text as announced (announcedText() before the change). True when
+  // the whole text was read to lay it out.
+  bool textReplaced(TextIndex* index, const QString& replaced);
   RowColumn caretRowColumn() const;
   Hit hitTest(const QPoint& viewportPos) const;
   int visibleRows() const;
@@ -229,6 +243,14 @@ class SequenceEdit : public QAbstractScrollArea {
   void setCaret(qsizetype anchor, qsizetype caret, bool trailing = false);
   void moveCaret(qsizetype offset, bool extend, bool trailing = false);
   void moveVertically(qsizetype rows, bool extend);
+  // What a screen reader is told of a text (its start); empty while none listens.
+  QString announcedText(std::string_view text) const;
+  QString announcedText() const { return announcedText(view()); }
+  void announceTextChange(const TextChange& change);
+  void announceCaret(qsizetype oldAnchor, qsizetype oldCaret);
+  static bool isWordCharacter(char ch);
+  static std::string latin1Text(QStringView text);  // as setText(QString) stores it
+
   bool handleShortcut(QKeyEvent* event);
   bool handleNavigation(QKeyEvent* event);
   bool handleEditKey(QKeyEvent* event);

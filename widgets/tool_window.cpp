@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "widgets/accessible_interfaces.h"
 #include "widgets/job_runner.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/tool_context.h"
@@ -11,7 +12,10 @@
 namespace strandly::widgets {
 
 ToolWindow::ToolWindow(ToolContext& context, QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), m_context(context) {}
+    : QWidget(parent, flags), m_context(context) {
+  // A screen reader sees the tool window as a window, not as a filler.
+  InstallAccessibleInterfaces();
+}
 
 void ToolWindow::showOrRaise() {
   if (RaiseIfShown(*this))

@@ -223,7 +223,9 @@ TFmSixFrames::TFmSixFrames(widgets::ToolContext& context, QWidget* parent)
   lengthLabel->setBuddy(SEMinLength);
   orfOptions->addWidget(lengthLabel);
   orfOptions->addWidget(SEMinLength);
-  orfOptions->addWidget(new QLabel("Start:"));
+  auto* startLabel = new QLabel("Start:");
+  startLabel->setBuddy(CBStart);
+  orfOptions->addWidget(startLabel);
   orfOptions->addWidget(CBStart);
   orfOptions->addWidget(CBNested);
   orfOptions->addWidget(CBCircular);

@@ -322,6 +322,9 @@ void TFmStrandly::createToolBar() {
   m_toolBar->setMovable(false);
   m_toolBar->setIconSize(QSize(24, 24));
   m_toolBar->addActions({SBReset, SBBASE, SBbaseL, SBComp, SBReverse, SBTranslation, SBReMap});
+  // The button that shows the commands a narrow window has no room for.
+  if (auto* more = m_toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+    more->setAccessibleName("More commands");
   m_toolBar->addSeparator();
   m_toolBar->addAction(SBRead);
   // The buttons carry the commands' names too, for tests and accessibility.
@@ -348,6 +351,7 @@ void TFmStrandly::createStatusBar() {
   }
   m_progress = new QProgressBar(area);
   m_progress->setObjectName("PBmain");
+  m_progress->setAccessibleName("Progress of the running command");
   m_progress->setRange(0, 100);
   m_progress->setValue(0);
   m_progress->setTextVisible(false);

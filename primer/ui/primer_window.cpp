@@ -107,8 +107,17 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   auto* tmGroup = new QGroupBox("Tm");
   auto* tmGrid = new QGridLayout(tmGroup);
   tmGrid->addWidget(row({SETmMain, new QLabel("+/-"), SETmSub, new QLabel("deg.C.")}), 0, 0, 1, 2);
-  tmGrid->addWidget(new QLabel("Calc. Method:"), 1, 0);
-  tmGrid->addWidget(row({ComboBox1, Button1}), 1, 1);
+  // The label names the method box for a screen reader (which reads a box's label only from
+  // a label beside it in the same parent, not its value): both sit in the group itself.
+  auto* methodLabel = new QLabel("Calc. Method:");
+  methodLabel->setBuddy(ComboBox1);
+  tmGrid->addWidget(methodLabel, 1, 0);
+  auto* methodRow = new QHBoxLayout;
+  methodRow->setSpacing(4);
+  methodRow->addWidget(ComboBox1);
+  methodRow->addWidget(Button1);
+  methodRow->addStretch();
+  tmGrid->addLayout(methodRow, 1, 1);
 
   SE_GC1 = spin("SE_GC1", kGcBoundRange, defaults.GcLow, true);
   SE_GC2 = spin("SE_GC2", kGcBoundRange, defaults.GcHigh, true);
@@ -183,6 +192,8 @@ TFmPrimer::TFmPrimer(widgets::ToolContext& context, TFmTm& tmDialog, QWidget* pa
   layout->addWidget(resultLabel);
   // The numbers stand in sentences of labels around them; each is named as a whole.
   const std::pair<QWidget*, const char*> numberNames[] = {
+      {SEPrimLenMain, "Primer length [mer]"},
+      {SEPrimLenSub, "Primer length tolerance [mer]"},
       {SELastBaseNo, "3' end bases that are G or C"},
       {SETmMain, "Tm [deg.C]"},
       {SETmSub, "Tm tolerance [deg.C]"},

@@ -78,6 +78,7 @@ PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   m_tabs = new QTabWidget;
   m_tabs->setObjectName(QStringLiteral("MapTabs"));
+  m_tabs->setAccessibleName(QStringLiteral("Map and digest"));
   auto* mapTab = new QWidget;
   auto* digestTab = new QWidget;
   m_tabs->addTab(mapTab, QStringLiteral("Map"));
@@ -112,8 +113,10 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   m_doubleCutters = new QCheckBox(QStringLiteral("Show enzymes cutting &twice"));
   m_doubleCutters->setObjectName(QStringLiteral("CBDoubleCutters"));
   options->addWidget(m_doubleCutters);
-  options->addWidget(new QLabel(QStringLiteral("Enzymes:")));
+  auto* enzymesLabel = new QLabel(QStringLiteral("Enzymes:"));
+  options->addWidget(enzymesLabel);
   m_mapEnzymes = new QLineEdit;
+  enzymesLabel->setBuddy(m_mapEnzymes);
   m_mapEnzymes->setObjectName(QStringLiteral("EdMapEnzymes"));
   m_mapEnzymes->setPlaceholderText(QStringLiteral("all entries (or names: EcoRI, BamHI ...)"));
   m_mapEnzymes->setClearButtonEnabled(true);
@@ -123,9 +126,11 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   auto* split = new QSplitter;
   m_mapView = new DrawingView;
   m_mapView->setObjectName(QStringLiteral("MapView"));
+  m_mapView->setAccessibleName(QStringLiteral("Plasmid map"));
   split->addWidget(m_mapView);
   m_featureList = new QTreeWidget;
   m_featureList->setObjectName(QStringLiteral("FeatureList"));
+  m_featureList->setAccessibleName(QStringLiteral("Features"));
   m_featureList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"),
                                   QStringLiteral("Range"), QStringLiteral("Strand"),
                                   QStringLiteral("Length")});
@@ -201,11 +206,13 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   auto* left = new QVBoxLayout;
   m_enzymeFilter = new QLineEdit;
   m_enzymeFilter->setObjectName(QStringLiteral("EdEnzymeFilter"));
+  m_enzymeFilter->setAccessibleName(QStringLiteral("Enzyme filter"));
   m_enzymeFilter->setPlaceholderText(QStringLiteral("Type to filter the enzymes"));
   m_enzymeFilter->setClearButtonEnabled(true);
   left->addWidget(m_enzymeFilter);
   m_enzymeList = new QListWidget;
   m_enzymeList->setObjectName(QStringLiteral("EnzymeList"));
+  m_enzymeList->setAccessibleName(QStringLiteral("Enzymes"));
   m_enzymeList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   left->addWidget(m_enzymeList, 1);
   auto* laneButtons = new QHBoxLayout;
@@ -220,7 +227,9 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   m_laneList = new QListWidget;
   m_laneList->setObjectName(QStringLiteral("LaneList"));
   m_laneList->setMaximumHeight(110);
-  left->addWidget(new QLabel(QStringLiteral("Lanes:")));
+  auto* lanesLabel = new QLabel(QStringLiteral("Lanes:"));
+  lanesLabel->setBuddy(m_laneList);
+  left->addWidget(lanesLabel);
   left->addWidget(m_laneList);
 
   auto* gelOptions = new QHBoxLayout;
@@ -229,6 +238,10 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   for (const Ladder& ladder : StandardLadders())
     m_ladder->addItem(QString::fromStdString(ladder.Name));
   m_ladder->addItem(QStringLiteral("Custom ladder"));
+  // The labels name the boxes for a screen reader, which reads a box's value as its name.
+  auto* ladderLabel = new QLabel(QStringLiteral("Ladder:"));
+  ladderLabel->setBuddy(m_ladder);
+  gelOptions->addWidget(ladderLabel);
   gelOptions->addWidget(m_ladder);
   m_agarose = new QDoubleSpinBox;
   m_agarose->setObjectName(QStringLiteral("SEAgarose"));
@@ -237,10 +250,12 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   m_agarose->setDecimals(1);
   m_agarose->setValue(1.0);
   m_agarose->setSuffix(QStringLiteral(" % agarose"));
+  m_agarose->setAccessibleName(QStringLiteral("Agarose [%]"));
   gelOptions->addWidget(m_agarose);
   left->addLayout(gelOptions);
   m_customLadder = new QLineEdit;
   m_customLadder->setObjectName(QStringLiteral("EdCustomLadder"));
+  m_customLadder->setAccessibleName(QStringLiteral("Custom ladder sizes"));
   m_customLadder->setPlaceholderText(QStringLiteral("Custom ladder sizes: 10kb, 5000, 2000, 500"));
   m_customLadder->setEnabled(false);
   left->addWidget(m_customLadder);
@@ -248,12 +263,18 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   m_fit->setObjectName(QStringLiteral("CBFit"));
   m_fit->addItem(QStringLiteral("Reciprocal fit (Southern)"));
   m_fit->addItem(QStringLiteral("Log-linear fit"));
-  left->addWidget(m_fit);
+  auto* fitRow = new QHBoxLayout;
+  auto* fitLabel = new QLabel(QStringLiteral("Ladder fit:"));
+  fitLabel->setBuddy(m_fit);
+  fitRow->addWidget(fitLabel);
+  fitRow->addWidget(m_fit, 1);
+  left->addLayout(fitRow);
   layout->addLayout(left, 2);
 
   auto* middle = new QVBoxLayout;
   m_fragmentList = new QTreeWidget;
   m_fragmentList->setObjectName(QStringLiteral("FragmentList"));
+  m_fragmentList->setAccessibleName(QStringLiteral("Fragments"));
   m_fragmentList->setHeaderLabels({QStringLiteral("#"), QStringLiteral("Start"),
                                    QStringLiteral("End"), QStringLiteral("Length"),
                                    QStringLiteral("Left end"), QStringLiteral("Right end"),
@@ -266,6 +287,7 @@ void PlasmidMapWindow::buildDigestTab(QWidget* tab) {
   auto* right = new QVBoxLayout;
   m_gelView = new DrawingView;
   m_gelView->setObjectName(QStringLiteral("GelView"));
+  m_gelView->setAccessibleName(QStringLiteral("Gel"));
   right->addWidget(m_gelView, 1);
   m_gelStatus = new QLabel;
   m_gelStatus->setObjectName(QStringLiteral("GelStatus"));

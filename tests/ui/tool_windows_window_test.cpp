@@ -262,7 +262,9 @@ class ToolWindowsTest : public QObject {
     }
   }
 
-  // Every control a keyboard reaches has a name a screen reader can say.
+  // Every control a keyboard reaches has a name a screen reader can say, the numbers of one
+  // window are named apart, every window is a window to a reader and its sequence and result
+  // boxes are text it can read.
   void everyControlIsNamed() {
     FakeToolContext context;
     strandly::readout::RecordingSoundOutput sound;
@@ -274,11 +276,27 @@ class ToolWindowsTest : public QObject {
     strandly::similarity::TFmBlastn similarity(context);
     strandly::readout::TFmRead read(context, sound);
     strandly::frames::TFmSixFrames frames(context);
-    QWidget* windows[] = {&tm, &search, &selector, &primer, &check, &similarity, &read, &frames};
+    strandly::restriction::PlasmidMapWindow plasmid(context);
+    QWidget* windows[] = {&tm,         &search, &selector, &primer, &check,
+                          &similarity, &read,   &frames,   &plasmid};
     QStringList unnamed;
     for (QWidget* window : windows) {
       for (const QString& control : UnnamedControls(*window))
         unnamed << window->objectName() + ": " + control;
+      const QAccessible::Role role = QAccessible::queryAccessibleInterface(window)->role();
+      QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog,
+               qPrintable(window->objectName()));
+      QStringList numberNames;
+      for (QAbstractSpinBox* number : window->findChildren<QAbstractSpinBox*>()) {
+        const QString name = QAccessible::queryAccessibleInterface(number)->text(QAccessible::Name);
+        QVERIFY2(!numberNames.contains(name), qPrintable(window->objectName() + ": " + name));
+        numberNames << name;
+      }
+      for (SequenceEdit* box : window->findChildren<SequenceEdit*>()) {
+        QAccessibleInterface* text = QAccessible::queryAccessibleInterface(box);
+        QCOMPARE(text->role(), QAccessible::EditableText);
+        QVERIFY(text->textInterface() != nullptr);
+      }
     }
     for (const QString& control : unnamed)
       qWarning("unnamed: %s", qPrintable(control));

@@ -7,12 +7,14 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTabBar>
 #include <QWidget>
 
-// The controls a keyboard or screen-reader user reaches whose accessible name is empty.
+// The controls a keyboard or screen-reader user reaches (and the progress bars a reader
+// reads) whose accessible name is empty.
 inline QStringList UnnamedControls(QWidget& window) {
   QStringList unnamed;
   for (QWidget* w : window.findChildren<QWidget*>()) {
@@ -26,8 +28,9 @@ inline QStringList UnnamedControls(QWidget& window) {
                               qobject_cast<QAbstractSpinBox*>(parent) != nullptr ||
                               qobject_cast<QComboBox*>(parent) != nullptr))
       continue;
-    const bool reached =
-        (w->focusPolicy() & Qt::TabFocus) != 0 || qobject_cast<QAbstractButton*>(w) != nullptr;
+    const bool reached = (w->focusPolicy() & Qt::TabFocus) != 0 ||
+                         qobject_cast<QAbstractButton*>(w) != nullptr ||
+                         qobject_cast<QProgressBar*>(w) != nullptr;
     if (!reached)
       continue;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
