@@ -3,6 +3,8 @@
 //   layout, SVG written)                                                   goal: < 50 ms
 //   a digest of E. coli with three enzymes and its gel picture             goal: < 0.2 s
 //   the layout of a 5 Mb record with 5,000 features (stays interactive)    goal: < 100 ms
+//   a 5 Mb record with 100,000 features: its features read and the map laid out (the map
+//   window does both as a job, off the interface thread)                   goal: < 1 s
 // Each is shown beside the part of it that is the site scan alone, so the ratio says where
 // the time goes.
 //
@@ -132,6 +134,41 @@ void LayoutOf5MbWith5000Features(benchmark::State& state) {
   }
 }
 
+// A record as the reader leaves it: each feature with its location and a /gene name, every
+// other one on the complementary strand.
+strandly::records::Record RecordWithManyFeatures(std::int64_t length, int count) {
+  strandly::records::Record record;
+  record.name = "genome";
+  record.topology = strandly::Topology::Circular;
+  for (const re::MapFeature& f : ManyFeatures(length, count)) {
+    strandly::records::Feature feature;
+    feature.key = f.Type;
+    strandly::records::Location range;
+    range.start = f.Start;
+    range.end = f.End;
+    if (f.Strand > 0) {
+      feature.location = range;
+    } else {
+      feature.location.kind = strandly::records::Location::Kind::Complement;
+      feature.location.children.push_back(range);
+    }
+    feature.qualifiers.push_back({"gene", f.Name, true, true});
+    record.features.push_back(std::move(feature));
+  }
+  return record;
+}
+
+void FeaturesAndLayoutOf5MbWith100000Features(benchmark::State& state) {
+  const std::int64_t length = 5'000'000;
+  const strandly::records::Record record = RecordWithManyFeatures(length, 100'000);
+  for (auto _ : state) {
+    const std::vector<re::MapFeature> features = re::MapFeaturesOf(record);
+    const re::PlasmidMap map =
+        re::LayoutPlasmidMap(record.name, length, strandly::Topology::Circular, features, {});
+    benchmark::DoNotOptimize(map.Picture.Items.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +191,7 @@ int main(int argc, char** argv) {
     add("Digest/ecoli/scan_only", ScanOnlyEcoli);
   }
   add("PlasmidMap/5Mb/5000_features_layout", LayoutOf5MbWith5000Features);
+  add("PlasmidMap/5Mb/100000_features_read_and_layout", FeaturesAndLayoutOf5MbWith100000Features);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -30,8 +30,9 @@ std::string TenthText(float weight) {
 
 // One primer's block; returns its self score for the maximum line.
 std::int32_t AppendPrimerBlock(std::string& report, int number, std::string_view primer,
-                               TmMethod method, const TmOptions& options) {
-  const DuplexResult self = AlignDuplex(primer, primer);
+                               TmMethod method, const TmOptions& options,
+                               const CancelFlag* cancel) {
+  const DuplexResult self = AlignDuplex(primer, primer, cancel);
   const auto length = static_cast<std::int64_t>(primer.size());
   const float gcPercent = static_cast<float>(static_cast<long double>(CountGC(primer)) * 100.0L /
                                              static_cast<long double>(length));
@@ -174,12 +175,20 @@ std::string MethodHeader(TmMethod method, const TmOptions& options) {
 }  // namespace
 
 Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view primer2,
-                                    TmMethod method, const TmOptions& options) {
+                                    TmMethod method, const TmOptions& options,
+                                    const ProgressSink& progress, const CancelFlag* cancel) {
   if (Status inputs = CheckInputs(primer1, primer2, method, options); !inputs) {
     return inputs.refusal();
   }
+  // The three alignments take nearly all the time; each is a third of the bar.
+  const auto reached = [&](int percent) {
+    ThrowIfCancelled(cancel);
+    if (progress)
+      progress(percent);
+  };
   std::string report = MethodHeader(method, options);
-  const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options);
+  const std::int32_t score1 = AppendPrimerBlock(report, 1, primer1, method, options, cancel);
+  reached(33);
   if (primer2.empty()) {
     if (method == TmMethod::tmNN) {
       AppendStructures(report, primer1, primer2, options);
@@ -187,12 +196,14 @@ Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view p
     return report;
   }
   report.append(kHyphenLine).append("\r\n");
-  const std::int32_t score2 = AppendPrimerBlock(report, 2, primer2, method, options);
+  const std::int32_t score2 = AppendPrimerBlock(report, 2, primer2, method, options, cancel);
+  reached(66);
 
   // The longer primer is the top strand; of two equally long ones, Primer 1.
   const bool firstOnTop = primer1.size() >= primer2.size();
   const DuplexResult pair =
-      firstOnTop ? AlignDuplex(primer1, primer2) : AlignDuplex(primer2, primer1);
+      firstOnTop ? AlignDuplex(primer1, primer2, cancel) : AlignDuplex(primer2, primer1, cancel);
+  reached(100);
   const std::int32_t maximum = std::max({score1, score2, pair.Score});
 
   report.append(kHyphenLine).append("\r\n");

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/progress.h"
 #include "core/result.h"
 #include "primer/tm.h"
 
@@ -23,7 +24,10 @@ inline constexpr std::size_t kMaxStructureLength = 60;
 // The check window's result text for Primer 1 and, when `primer2` is not empty, Primer 2
 // and the pair. The primers are used exactly as given (the window passes the box texts after
 // base extraction). A µg per OD260 that cannot be computed (a one-base primer) reads "n/a".
+// `progress` moves by stages; with `cancel`, the check throws Cancelled once it is set.
 Result<std::string> MakeCheckReport(std::string_view primer1, std::string_view primer2,
-                                    TmMethod method, const TmOptions& options);
+                                    TmMethod method, const TmOptions& options,
+                                    const ProgressSink& progress = {},
+                                    const CancelFlag* cancel = nullptr);
 
 }  // namespace strandly::primer

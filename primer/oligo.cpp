@@ -110,11 +110,12 @@ std::int32_t CalcCompScore(std::string_view top, std::string_view bottom) {
   return static_cast<std::int32_t>(best);
 }
 
-DuplexResult AlignDuplex(std::string_view top, std::string_view bottom) {
+DuplexResult AlignDuplex(std::string_view top, std::string_view bottom, const CancelFlag* cancel) {
   std::int64_t best = 0;
   std::ptrdiff_t bestOffset = 0;
   // ">=" keeps the last placement that reaches the maximum: that is the one drawn.
   ForEachPlacement(top, bottom, [&](std::ptrdiff_t d, std::int64_t score) {
+    ThrowIfCancelled(cancel);
     if (score > 0 && score >= best) {
       best = score;
       bestOffset = d;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/progress.h"
+
 namespace strandly::primer {
 
 // A, T, G, C paired as in a duplex, either case; everything else is a non-pair.
@@ -17,7 +19,9 @@ struct DuplexResult {
 
 // Best ungapped antiparallel alignment: +1 per complementary pair, -1 per other pair; >= 0.
 std::int32_t CalcCompScore(std::string_view top, std::string_view bottom);
-DuplexResult AlignDuplex(std::string_view top, std::string_view bottom);
+// Quadratic in the lengths: with `cancel`, throws Cancelled once it is set.
+DuplexResult AlignDuplex(std::string_view top, std::string_view bottom,
+                         const CancelFlag* cancel = nullptr);
 std::string PairMarkLine(std::string_view line1, std::string_view line2);
 
 float CalcMolWeight(std::string_view strand);

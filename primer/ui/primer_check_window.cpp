@@ -11,15 +11,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <optional>
 
 #include "core/alphabet.h"
 #include "primer/check_report.h"
 #include "primer/ui/tm_dialog.h"
 #include "widgets/accessible_names.h"
 #include "widgets/busy_cursor.h"
+#include "widgets/job_runner.h"
 #include "widgets/message_box.h"
+#include "widgets/pane_job.h"
 #include "widgets/refusal.h"
 #include "widgets/sequence_edit.h"
 #include "widgets/sequence_input.h"
@@ -34,6 +40,9 @@ namespace {
 
 constexpr int kClientWidth = 437;
 constexpr int kClientHeight = 390;
+// Primers longer than this together are checked on the worker: the complementarity
+// alignments grow with the square of the length (two 10,000-base primers take a second).
+constexpr std::size_t kCheckAtOnceUpTo = 2000;
 
 }  // namespace
 
@@ -66,6 +75,27 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
   REPrimerCheckResult = makeResultPane("REPrimerCheckResult");
   // The duplex drawings keep their '|' marks under their bases only without wrapping.
   REPrimerCheckResult->setWrapMode(SequenceEdit::WrapMode::None);
+  m_statusBar = new QStatusBar;
+  m_statusBar->setObjectName("SBPrimerCheck");
+  m_statusBar->setSizeGripEnabled(false);
+  m_check =
+      new widgets::PaneJob(*this, jobs(), BtnCheck, m_statusBar, "PBCheck", "Stop the check (Esc)");
+  // A check asked for while another ran starts once that one's end has been delivered
+  // (after the job's own handling of it); a cancel by the user is said so.
+  connect(&jobs(), &widgets::JobRunner::cancelled, this, [this] {
+    if (!m_checkAgain && isVisible())
+      m_statusBar->showMessage("Check cancelled.");
+  });
+  for (auto ended : {&widgets::JobRunner::finished, &widgets::JobRunner::cancelled}) {
+    connect(&jobs(), ended, this, [this] {
+      if (std::exchange(m_checkAgain, false))
+        startCheck();
+    });
+  }
+  connect(&jobs(), &widgets::JobRunner::failed, this, [this] {
+    if (std::exchange(m_checkAgain, false))
+      startCheck();
+  });
 
   auto* methodLabel = new QLabel("Tm Calc. Method:");
   methodLabel->setBuddy(ComboBox1);
@@ -84,6 +114,7 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
   layout->addLayout(methodRow);
   layout->addWidget(resultLabel);
   layout->addWidget(REPrimerCheckResult, 1);
+  layout->addWidget(m_statusBar);
   setTabOrder(m_input1->resetButton(), REP2);
   setTabOrder(m_input2->complementButton(), ComboBox1);
   setTabOrder(ComboBox1, Button1);
@@ -115,7 +146,7 @@ TFmPrimerCheck::TFmPrimerCheck(widgets::ToolContext& context, TFmTm& tmDialog, Q
   addAction(checkKey);
   connect(checkKey, &QAction::triggered, this, [this] {
     if (BtnCheck->isEnabled())
-      BtnCheckClick();
+      startCheck();
   });
   restoreSize();
   widgets::NameControls(*this);
@@ -138,6 +169,8 @@ void TFmPrimerCheck::showEvent(QShowEvent* event) {
 }
 
 void TFmPrimerCheck::closeEvent(QCloseEvent* event) {
+  cancelCheck();
+  m_statusBar->clearMessage();
   BtnCheck->setEnabled(false);
   m_input1->clear();
   m_input2->clear();
@@ -146,6 +179,8 @@ void TFmPrimerCheck::closeEvent(QCloseEvent* event) {
 }
 
 void TFmPrimerCheck::primer1Changed() {
+  // The check that runs is of the primers as they were.
+  cancelCheck();
   REPrimerCheckResult->clear();
   BtnCheck->setEnabled(false);
   // The second primer is offered once there is a first.
@@ -153,6 +188,7 @@ void TFmPrimerCheck::primer1Changed() {
 }
 
 void TFmPrimerCheck::primer2Changed() {
+  cancelCheck();
   REPrimerCheckResult->clear();
   BtnCheck->setEnabled(false);
 }
@@ -184,6 +220,7 @@ void TFmPrimerCheck::SBCompP2Click() {
 }
 
 void TFmPrimerCheck::SBResetClick() {
+  cancelCheck();
   restoreSize();
   ComboBox1->setCurrentIndex(0);
   BtnCheck->setEnabled(false);
@@ -193,11 +230,54 @@ void TFmPrimerCheck::SBResetClick() {
   REP1->setFocus();
 }
 
+bool TFmPrimerCheck::checking() const {
+  return m_check->running();
+}
+
+void TFmPrimerCheck::cancelCheck() {
+  m_checkAgain = false;
+  m_check->cancel();
+}
+
 void TFmPrimerCheck::BtnCheckClick() {
+  if (checking()) {
+    cancelCheck();
+    return;
+  }
+  startCheck();
+}
+
+void TFmPrimerCheck::startCheck() {
+  m_statusBar->clearMessage();
   REPrimerCheckResult->setFont(m_context.displayFont());
   REPrimerCheckResult->clear();
+  if (checking()) {
+    m_check->cancel();
+    m_checkAgain = true;
+    return;
+  }
   const auto method = static_cast<TmMethod>(ComboBox1->currentIndex());
-  Result<std::string> report = MakeCheckReport(REP1->text(), REP2->text(), method, m_tm.options());
+  std::string primer1 = REP1->text();
+  std::string primer2 = REP2->text();
+  if (primer1.size() + primer2.size() <= kCheckAtOnceUpTo) {
+    Result<std::string> report = MakeCheckReport(primer1, primer2, method, m_tm.options());
+    showReport(report);
+    return;
+  }
+  // The worker checks copies: the boxes may change meanwhile (a change cancels).
+  auto made = std::make_shared<std::optional<Result<std::string>>>();
+  m_check->start(
+      [made, primer1 = std::move(primer1), primer2 = std::move(primer2), method,
+       options = m_tm.options()](const ProgressSink& progress, const std::atomic<bool>& cancel) {
+        made->emplace(MakeCheckReport(primer1, primer2, method, options, progress, &cancel));
+      },
+      [this, made] {
+        if (*made)
+          showReport(**made);
+      });
+}
+
+void TFmPrimerCheck::showReport(Result<std::string>& report) {
   if (!report) {
     widgets::ShowRefusal(this, report.refusal());
     return;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <string>
+
+#include "core/result.h"
 #include "widgets/tool_window.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QStatusBar;
 class QToolButton;
 
 namespace strandly::widgets {
+class PaneJob;
 class SequenceEdit;
 class SequenceInput;
 class ToolContext;
@@ -18,6 +23,8 @@ namespace strandly::primer {
 class TFmTm;
 
 // "Primer Check": Tm, GC%, complementarity and oligo properties of one primer or a pair.
+// Long primers are checked as a job: Check reads "Cancel" while it runs (Esc cancels too),
+// a new check replaces it, and closing the window or editing a primer cancels it.
 class TFmPrimerCheck : public widgets::ToolWindow {
   Q_OBJECT
 
@@ -29,7 +36,12 @@ class TFmPrimerCheck : public widgets::ToolWindow {
   void SBCompP1Click();
   void SBCompP2Click();
   void SBResetClick();
+  // Starts the check; while one runs, cancels it.
   void BtnCheckClick();
+  // Starts a check, replacing one that runs (F5).
+  void startCheck();
+  // True while a check runs on the worker.
+  bool checking() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -42,6 +54,8 @@ class TFmPrimerCheck : public widgets::ToolWindow {
   void primer1Cleaned();
   void primer2Cleaned();
   void restoreSize();
+  void cancelCheck();
+  void showReport(Result<std::string>& report);
 
   widgets::ToolContext& m_context;
   TFmTm& m_tm;
@@ -53,6 +67,10 @@ class TFmPrimerCheck : public widgets::ToolWindow {
   QPushButton* Button1 = nullptr;
   QPushButton* BtnCheck = nullptr;
   widgets::SequenceEdit* REPrimerCheckResult = nullptr;
+  QStatusBar* m_statusBar = nullptr;
+  widgets::PaneJob* m_check = nullptr;
+  // A check asked for while another ran: it starts once that one has ended.
+  bool m_checkAgain = false;
 };
 
 }  // namespace strandly::primer

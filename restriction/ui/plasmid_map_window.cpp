@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -15,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QShortcut>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "document/save_policy.h"
 #include "document/sequence_document.h"
@@ -35,6 +38,7 @@
 #include "widgets/busy_cursor.h"
 #include "widgets/data_folder.h"
 #include "widgets/file_dialogs.h"
+#include "widgets/job_bar.h"
 #include "widgets/message_box.h"
 #include "widgets/replaced_file.h"
 #include "widgets/sequence_edit.h"
@@ -51,6 +55,11 @@ using Change = document::SequenceDocument::Change;
 // the features placed in them.
 constexpr unsigned kShownChanges =
     Change::TextChanged | Change::TopologyChanged | Change::PathChanged | Change::RecordsChanged;
+
+// From this many features, or bases to scan, the map is made on the worker: a record of
+// 100,000 features takes about a second to read, lay out and list.
+constexpr std::size_t kFeaturesInBackground = 10000;
+constexpr std::size_t kBasesInBackground = 1000000;
 
 Colour fromQColor(const QColor& c) {
   return {static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
@@ -69,10 +78,76 @@ QString rangeText(std::int64_t start, std::int64_t end) {
   return QStringLiteral("%L1..%L2").arg(start).arg(end);
 }
 
+// The map's features of the placed ones that lie inside the `length` bases mapped.
+std::vector<MapFeature> FeaturesInside(const records::Record& placed, std::int64_t length) {
+  std::vector<MapFeature> features;
+  for (MapFeature& f : MapFeaturesOf(placed)) {
+    if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
+      features.push_back(std::move(f));
+  }
+  return features;
+}
+
+// The feature list's rows, one per feature; a row knows its feature by its index. Made
+// by the map's job too: an item outside a list touches no widget.
+QList<QTreeWidgetItem*> FeatureRows(const std::vector<MapFeature>& features, std::int64_t length) {
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(static_cast<qsizetype>(features.size()));
+  for (std::size_t k = 0; k < features.size(); ++k) {
+    const MapFeature& f = features[k];
+    const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
+    auto* item = new QTreeWidgetItem({QString::fromStdString(f.Name),
+                                      QString::fromStdString(f.Type), rangeText(f.Start, f.End),
+                                      f.Strand > 0   ? QStringLiteral("+")
+                                      : f.Strand < 0 ? QStringLiteral("-")
+                                                     : QString(),
+                                      QStringLiteral("%L1").arg(span)});
+    item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
+    item->setToolTip(0, QString::fromStdString(f.Name));
+    item->setTextAlignment(4, Qt::AlignRight);
+    rows.push_back(item);
+  }
+  return rows;
+}
+
+// The cutters the map shows: those cutting at most `maxCuts` times and, when `only` names
+// any, only those named (in any case).
+std::vector<MapEnzyme> ShownEnzymes(const std::vector<MapEnzyme>& cutters, int maxCuts,
+                                    const std::vector<std::string>& only) {
+  std::vector<MapEnzyme> enzymes;
+  for (const MapEnzyme& e : cutters) {
+    if (static_cast<int>(e.Positions.size()) > maxCuts)
+      continue;
+    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& n) {
+          return QString::fromStdString(n).compare(QString::fromStdString(e.Name),
+                                                   Qt::CaseInsensitive) == 0;
+        }))
+      continue;
+    enzymes.push_back(e);
+  }
+  return enzymes;
+}
+
 }  // namespace
 
+// What the map's job makes: on a reread the features and cutters too.
+struct PlasmidMapWindow::MadeMap {
+  MadeMap() = default;
+  MadeMap(const MadeMap&) = delete;
+  MadeMap& operator=(const MadeMap&) = delete;
+  // Rows of a map that was not shown.
+  ~MadeMap() { qDeleteAll(Rows); }
+  std::shared_ptr<const std::vector<MapFeature>> Features;
+  // The feature list's rows, made with the features: filling the list row by row on the
+  // interface thread would hold it for a second on 100,000 features.
+  QList<QTreeWidgetItem*> Rows;
+  std::vector<MapEnzyme> Cutters;
+  std::vector<MapEnzyme> Shown;
+  Drawing Map;
+};
+
 PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
-    : ToolWindow(context, parent) {
+    : ToolWindow(context, parent), m_features(std::make_shared<const std::vector<MapFeature>>()) {
   setObjectName(QStringLiteral("PlasmidMapWindow"));
   setWindowTitle(QStringLiteral("Plasmid Map and Digest"));
   auto* layout = new QVBoxLayout(this);
@@ -87,6 +162,22 @@ PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
   buildMapTab(mapTab);
   buildDigestTab(digestTab);
   resize(1100, 760);
+  // Esc stops the map while it is made; otherwise it closes the window.
+  m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  m_escape->setEnabled(false);
+  connect(m_escape, &QShortcut::activated, m_mapJob, &widgets::JobBar::cancel);
+  connect(m_mapJob, &widgets::JobBar::started, this, [this] {
+    m_mapProgress->show();
+    m_escape->setEnabled(true);
+  });
+  connect(m_mapJob, &widgets::JobBar::cancelled, this, &PlasmidMapWindow::mapCancelled);
+  connect(m_mapJob, &widgets::JobBar::ended, this, [this] {
+    m_mapProgress->hide();
+    m_escape->setEnabled(false);
+    const Pending next = std::exchange(m_pending, Pending::None);
+    if (next != Pending::None)
+      startMap(next == Pending::Reread);
+  });
   loadEnzymes();
   widgets::NameControls(*this);
   connect(&context, &ToolContext::documentChanged, this, &PlasmidMapWindow::documentChanged);
@@ -95,16 +186,34 @@ PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
 void PlasmidMapWindow::documentChanged(unsigned changes) {
   if ((changes & kShownChanges) == 0)
     return;
-  if (isVisible())
+  ++m_generation;
+  if (isVisible()) {
     refresh();
-  else
+  } else {
+    // A map being made is of the document as it was: it is made again when shown.
     m_stale = true;
+    m_pending = Pending::None;
+    m_mapJob->cancel();
+  }
 }
 
 void PlasmidMapWindow::showEvent(QShowEvent* event) {
   if (m_stale)
     refresh();
   ToolWindow::showEvent(event);
+}
+
+void PlasmidMapWindow::closeEvent(QCloseEvent* event) {
+  if (m_mapJob->running()) {
+    m_pending = Pending::None;
+    m_mapJob->cancel();
+    m_stale = true;
+  }
+  ToolWindow::closeEvent(event);
+}
+
+bool PlasmidMapWindow::mapping() const {
+  return m_mapJob->running();
 }
 
 void PlasmidMapWindow::buildMapTab(QWidget* tab) {
@@ -164,6 +273,19 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   m_mapStatus = new QLabel;
   m_mapStatus->setObjectName(QStringLiteral("MapStatus"));
   buttons->addWidget(m_mapStatus, 1);
+  // Shown while a big record's map is made.
+  m_mapProgress = new QProgressBar;
+  m_mapProgress->setObjectName(QStringLiteral("PBMap"));
+  m_mapProgress->setRange(0, 100);
+  m_mapProgress->setTextVisible(false);
+  m_mapProgress->setMaximumWidth(200);
+  m_mapProgress->hide();
+  buttons->addWidget(m_mapProgress);
+  m_cancelMap = new QPushButton(QStringLiteral("Cancel"));
+  m_cancelMap->setObjectName(QStringLiteral("BtnCancelMap"));
+  m_cancelMap->setToolTip(QStringLiteral("Stop making the map (Esc)"));
+  buttons->addWidget(m_cancelMap);
+  m_mapJob = new widgets::JobBar(m_mapProgress, m_cancelMap, this);
   auto* exportButton = new QPushButton(QStringLiteral("&Export..."));
   exportButton->setObjectName(QStringLiteral("BtnExportMap"));
   auto* copyButton = new QPushButton(QStringLiteral("&Copy"));
@@ -430,58 +552,33 @@ std::string PlasmidMapWindow::mapName() const {
   return doc.hasFile() ? document::BaseNameOf(doc.filePath()) : std::string("sequence");
 }
 
-std::vector<MapFeature> PlasmidMapWindow::documentFeatures() const {
+std::shared_ptr<const records::Record> PlasmidMapWindow::placedFeatures() const {
   // The features as the document places them in its extracted bases (every record's, in
   // the joined sequence), while they hold.
+  auto placed = std::make_shared<records::Record>();
+  placed->topology = m_shape;
   const document::SequenceDocument& doc = context().document();
   if (!doc.featuresHold())
-    return {};
-  records::Record placed;
-  placed.topology = m_shape;
+    return placed;
+  placed->features.reserve(doc.placedFeatures().size());
   for (const records::PlacedFeature& p : doc.placedFeatures()) {
     records::Feature feature = doc.records()[p.record].features[p.feature];
     feature.location = p.location;
-    placed.features.push_back(std::move(feature));
+    placed->features.push_back(std::move(feature));
   }
-  const auto length = static_cast<std::int64_t>(m_text.size());
-  std::vector<MapFeature> features;
-  for (MapFeature& f : MapFeaturesOf(placed)) {
-    if (f.Start >= 1 && f.End >= 1 && f.Start <= length && f.End <= length)
-      features.push_back(std::move(f));
-  }
-  return features;
+  return placed;
 }
 
 void PlasmidMapWindow::refresh() {
   widgets::BusyCursor busy;
   m_stale = false;
+  ++m_generation;
   const document::SequenceDocument& doc = context().document();
   // Only extracted bases are a sequence: text as typed or opened may hold anything.
   m_text = doc.basesExtracted() ? std::string(doc.text()) : std::string();
   m_shape = doc.topology();
-  m_features = documentFeatures();
-  m_cutters.clear();
-  if (!m_text.empty() && !m_entries.empty()) {
-    const Result<ScanResult> scan = ScanAllShaped(m_text, m_entries, m_shape);
-    if (scan)
-      m_cutters = EnzymesCuttingAtMost(m_entries, scan->Positions, 2);
-  }
+  m_featuresRead = false;
   const auto length = static_cast<std::int64_t>(m_text.size());
-  m_featureList->clear();
-  for (std::size_t k = 0; k < m_features.size(); ++k) {
-    const MapFeature& f = m_features[k];
-    const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
-    auto* item = new QTreeWidgetItem({QString::fromStdString(f.Name),
-                                      QString::fromStdString(f.Type), rangeText(f.Start, f.End),
-                                      f.Strand > 0   ? QStringLiteral("+")
-                                      : f.Strand < 0 ? QStringLiteral("-")
-                                                     : QString(),
-                                      QStringLiteral("%L1").arg(span)});
-    item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
-    item->setToolTip(0, QString::fromStdString(f.Name));
-    item->setTextAlignment(4, Qt::AlignRight);
-    m_featureList->addTopLevelItem(item);
-  }
   // Lanes follow the text: their cuts are found again; a lane keeps its enzymes while
   // there is no sequence to cut.
   for (int k = 0; k < laneCount(); ++k) {
@@ -494,8 +591,152 @@ void PlasmidMapWindow::refresh() {
     m_laneList->item(k)->setText(laneText(lane));
   }
   showLaneFragments(m_laneList->currentRow());
-  redrawMap();
+  startMap(true);
   redrawGel();
+}
+
+void PlasmidMapWindow::startMap(bool reread) {
+  if (m_mapJob->running()) {
+    // The map being made no longer fits: this one starts once that one has ended.
+    m_mapJob->cancel();
+    if (reread || m_pending == Pending::Reread)
+      m_pending = Pending::Reread;
+    else
+      m_pending = Pending::Redraw;
+    return;
+  }
+  reread = reread || !m_featuresRead;
+  if (m_text.empty()) {
+    m_features = std::make_shared<const std::vector<MapFeature>>();
+    m_cutters.clear();
+    m_featuresRead = true;
+    fillFeatureList();
+    fillCutterList({});
+    m_map = Drawing{};
+    m_mapView->setDrawing(m_map);
+    m_mapStatus->setText(
+        context().document().text().empty()
+            ? QStringLiteral("No sequence: type or open one in the DNA page.")
+            : QStringLiteral("No map: the DNA page's bases are not extracted. Press Base "
+                             "extraction to map them."));
+    return;
+  }
+  // The job works on copies: the document and the window's options may change meanwhile.
+  std::shared_ptr<const records::Record> record;
+  std::shared_ptr<const std::string> text;
+  std::shared_ptr<const std::vector<EnzymeEntry>> entries;
+  std::size_t featureCount = m_features->size();
+  if (reread) {
+    record = placedFeatures();
+    text = std::make_shared<const std::string>(m_text);
+    entries = std::make_shared<const std::vector<EnzymeEntry>>(m_entries);
+    featureCount = record->features.size();
+  }
+  const std::shared_ptr<const std::vector<MapFeature>> features = m_features;
+  std::vector<MapEnzyme> shown = reread ? std::vector<MapEnzyme>{} : shownEnzymes();
+  const int maxCuts = m_doubleCutters->isChecked() ? 2 : 1;
+  std::vector<std::string> only = splitNames(m_mapEnzymes->text());
+  PlasmidMapOptions options = mapOptions(screenPalette());
+  std::string name = mapName();
+  if (name.empty())
+    name = "sequence";
+  const auto length = static_cast<std::int64_t>(m_text.size());
+  const Topology shape = m_shape;
+  auto made = std::make_shared<MadeMap>();
+  auto work = [made, record, text, entries, features, shown = std::move(shown), maxCuts,
+               only = std::move(only), options = std::move(options), name = std::move(name), length,
+               shape](const ProgressSink& progress, const CancelFlag& cancel) {
+    const auto reached = [&](int percent) {
+      ThrowIfCancelled(&cancel);
+      if (progress)
+        progress(percent);
+    };
+    if (record) {
+      made->Features =
+          std::make_shared<const std::vector<MapFeature>>(FeaturesInside(*record, length));
+      reached(20);
+      made->Rows = FeatureRows(*made->Features, length);
+      reached(30);
+      if (!entries->empty()) {
+        // The scan takes the bar from 30 to 70 per cent.
+        const ProgressSink scanSink = [&](int value) { reached(30 + value * 2 / 5); };
+        const Result<ScanResult> scan = ScanAllShaped(*text, *entries, shape, scanSink);
+        if (scan)
+          made->Cutters = EnzymesCuttingAtMost(*entries, scan->Positions, 2);
+      }
+      made->Shown = ShownEnzymes(made->Cutters, maxCuts, only);
+      reached(70);
+    } else {
+      made->Features = features;
+      made->Shown = shown;
+    }
+    made->Map =
+        LayoutPlasmidMap(name, length, shape, *made->Features, made->Shown, options).Picture;
+    reached(100);
+  };
+  auto apply = [this, made, reread, generation = m_generation] {
+    // A map of the document as it was before a change is not shown (the change cancels
+    // such a job too).
+    if (generation != m_generation)
+      return;
+    showMadeMap(*made, reread);
+  };
+  const bool background = m_mapJob->background(featureCount, kFeaturesInBackground) ||
+                          m_mapJob->background(m_text.size(), kBasesInBackground);
+  if (background && reread) {
+    // Until the new map is shown, nothing of the old one is: it is of another sequence.
+    m_features = std::make_shared<const std::vector<MapFeature>>();
+    m_cutters.clear();
+    fillFeatureList();
+    fillCutterList({});
+    m_map = Drawing{};
+    m_mapView->setDrawing(m_map);
+    m_mapStatus->setText(QStringLiteral("Making the map of %L1 bp with %L2 features...")
+                             .arg(static_cast<qlonglong>(m_text.size()))
+                             .arg(static_cast<qulonglong>(featureCount)));
+  }
+  m_mapRereads = reread;
+  m_mapJob->run(background, std::move(work), std::move(apply));
+}
+
+void PlasmidMapWindow::showMadeMap(MadeMap& made, bool reread) {
+  if (reread) {
+    m_features = std::move(made.Features);
+    m_cutters = std::move(made.Cutters);
+    m_featuresRead = true;
+    m_featureList->clear();
+    m_featureList->addTopLevelItems(std::exchange(made.Rows, {}));
+  }
+  fillCutterList(made.Shown);
+  m_map = std::move(made.Map);
+  m_mapView->setDrawing(m_map);
+  int unique = 0;
+  for (const MapEnzyme& e : m_cutters)
+    unique += e.Positions.size() == 1 ? 1 : 0;
+  QString status = QStringLiteral("%1, %L2 bp, %3 features, %4 enzymes cut once")
+                       .arg(m_shape == Topology::Circular ? QStringLiteral("Circular")
+                                                          : QStringLiteral("Linear"))
+                       .arg(static_cast<qlonglong>(m_text.size()))
+                       .arg(m_features->size())
+                       .arg(unique);
+  if (!m_enzymeError.isEmpty())
+    status += QStringLiteral(" (enzyme list unreadable: %1)").arg(m_enzymeError);
+  m_mapStatus->setText(status);
+}
+
+void PlasmidMapWindow::mapCancelled() {
+  // A map replaced by a newer one says nothing.
+  if (m_pending != Pending::None)
+    return;
+  // Showing the window again, a change of the document or of the map's options makes it.
+  m_stale = true;
+  m_mapStatus->setText(QStringLiteral("The map was cancelled."));
+}
+
+void PlasmidMapWindow::fillFeatureList() {
+  m_featureList->clear();
+  m_featureList->addTopLevelItems(
+      FeatureRows(*m_features, static_cast<std::int64_t>(m_text.size())));
 }
 
 void PlasmidMapWindow::featureChosen(bool raise) {
@@ -503,8 +744,8 @@ void PlasmidMapWindow::featureChosen(bool raise) {
   if (item == nullptr)
     return;
   const auto k = static_cast<std::size_t>(item->data(0, Qt::UserRole).toULongLong());
-  if (k < m_features.size())
-    selectInDna(m_features[k].Start, m_features[k].End, raise);
+  if (k < m_features->size())
+    selectInDna((*m_features)[k].Start, (*m_features)[k].End, raise);
 }
 
 void PlasmidMapWindow::cutterChosen(bool raise) {
@@ -544,20 +785,8 @@ PicturePalette PlasmidMapWindow::screenPalette() const {
 }
 
 std::vector<MapEnzyme> PlasmidMapWindow::shownEnzymes() const {
-  const int maxCuts = m_doubleCutters->isChecked() ? 2 : 1;
-  const std::vector<std::string> only = splitNames(m_mapEnzymes->text());
-  std::vector<MapEnzyme> enzymes;
-  for (const MapEnzyme& e : m_cutters) {
-    if (static_cast<int>(e.Positions.size()) > maxCuts)
-      continue;
-    if (!only.empty() && std::none_of(only.begin(), only.end(), [&](const std::string& n) {
-          return QString::fromStdString(n).compare(QString::fromStdString(e.Name),
-                                                   Qt::CaseInsensitive) == 0;
-        }))
-      continue;
-    enzymes.push_back(e);
-  }
-  return enzymes;
+  return ShownEnzymes(m_cutters, m_doubleCutters->isChecked() ? 2 : 1,
+                      splitNames(m_mapEnzymes->text()));
 }
 
 void PlasmidMapWindow::fillCutterList(const std::vector<MapEnzyme>& enzymes) {
@@ -581,48 +810,27 @@ void PlasmidMapWindow::fillCutterList(const std::vector<MapEnzyme>& enzymes) {
   }
 }
 
-Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
-  const std::vector<MapEnzyme> enzymes = shownEnzymes();
+PlasmidMapOptions PlasmidMapWindow::mapOptions(const PicturePalette& palette) const {
   PlasmidMapOptions options;
   options.Palette = palette;
   options.Measure = PictureTextWidth();
   options.FontFamily = "DejaVu Sans Mono, monospace";
   options.Width = 1000;
   options.Height = 800;
+  return options;
+}
+
+Drawing PlasmidMapWindow::drawMap(const PicturePalette& palette) const {
   std::string name = mapName();
   if (name.empty())
     name = "sequence";
-  return LayoutPlasmidMap(name, static_cast<std::int64_t>(m_text.size()), m_shape, m_features,
-                          enzymes, options)
+  return LayoutPlasmidMap(name, static_cast<std::int64_t>(m_text.size()), m_shape, *m_features,
+                          shownEnzymes(), mapOptions(palette))
       .Picture;
 }
 
 void PlasmidMapWindow::redrawMap() {
-  fillCutterList(m_text.empty() ? std::vector<MapEnzyme>{} : shownEnzymes());
-  if (m_text.empty()) {
-    m_map = Drawing{};
-    m_mapView->setDrawing(m_map);
-    m_mapStatus->setText(
-        context().document().text().empty()
-            ? QStringLiteral("No sequence: type or open one in the DNA page.")
-            : QStringLiteral("No map: the DNA page's bases are not extracted. Press Base "
-                             "extraction to map them."));
-    return;
-  }
-  m_map = drawMap(screenPalette());
-  m_mapView->setDrawing(m_map);
-  int unique = 0;
-  for (const MapEnzyme& e : m_cutters)
-    unique += e.Positions.size() == 1 ? 1 : 0;
-  QString status = QStringLiteral("%1, %L2 bp, %3 features, %4 enzymes cut once")
-                       .arg(m_shape == Topology::Circular ? QStringLiteral("Circular")
-                                                          : QStringLiteral("Linear"))
-                       .arg(static_cast<qlonglong>(m_text.size()))
-                       .arg(m_features.size())
-                       .arg(unique);
-  if (!m_enzymeError.isEmpty())
-    status += QStringLiteral(" (enzyme list unreadable: %1)").arg(m_enzymeError);
-  m_mapStatus->setText(status);
+  startMap(false);
 }
 
 GelSettings PlasmidMapWindow::gelSettings() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QShortcut;
 class QTabWidget;
 class QTreeWidget;
+
+namespace strandly::widgets {
+class JobBar;
+}  // namespace strandly::widgets
 
 namespace strandly::restriction {
 
@@ -30,7 +38,9 @@ class DrawingView;
 // bases, its name, its topology and, while they hold, its features. Every change of the
 // document reaches a shown window at once; a hidden one reads the document when it is
 // shown again. Text typed or opened but not extracted is not mapped: the window says so
-// and keeps its lanes' enzymes for the extracted sequence.
+// and keeps its lanes' enzymes for the extracted sequence. A big record's features are read
+// and its map laid out as a job (with progress and Cancel); its result is shown only if the
+// document did not change meanwhile.
 class PlasmidMapWindow : public widgets::ToolWindow {
   Q_OBJECT
 
@@ -48,6 +58,10 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   const Drawing& mapDrawing() const { return m_map; }
   const Drawing& gelDrawing() const { return m_gel; }
   int laneCount() const { return static_cast<int>(m_lanes.size()); }
+  // True while the map is being made on the worker.
+  bool mapping() const;
+  // The map's job: for tests, which move small records onto the worker or delay it.
+  widgets::JobBar& mapJob() const { return *m_mapJob; }
 
   // Export of the map or the gel (the tab shown) by suffix; false with a message.
   bool exportPicture(const QString& path, bool gel);
@@ -57,6 +71,7 @@ class PlasmidMapWindow : public widgets::ToolWindow {
  protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   void buildMapTab(QWidget* tab);
@@ -68,7 +83,16 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   // arrow keys keeps the window in front).
   void selectInDna(std::int64_t start, std::int64_t end, bool raise = true);
   std::string mapName() const;
-  std::vector<MapFeature> documentFeatures() const;
+  // The document's features placed in its extracted bases, copied for the map's job (which
+  // must not read the document while it may change).
+  std::shared_ptr<const records::Record> placedFeatures() const;
+  // Lays out the map again; `reread` reads the features and the cutters too. Big records
+  // are mapped on the worker; a map asked for while one is made replaces it.
+  void startMap(bool reread);
+  struct MadeMap;
+  void showMadeMap(MadeMap& made, bool reread);
+  void mapCancelled();
+  void fillFeatureList();
   void redrawMap();
   void redrawGel();
   void filterEnzymes(const QString& text);
@@ -87,6 +111,7 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   void fillCutterList(const std::vector<MapEnzyme>& enzymes);
   void cutterChosen(bool raise);
   PicturePalette screenPalette() const;
+  PlasmidMapOptions mapOptions(const PicturePalette& palette) const;
   Drawing drawMap(const PicturePalette& palette) const;
   Drawing drawGel(const PicturePalette& palette) const;
   GelSettings gelSettings() const;
@@ -101,8 +126,16 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   Topology m_shape = Topology::Linear;
   // Set by a change of the document while the window is hidden: it reads it when shown.
   bool m_stale = true;
-  std::vector<MapFeature> m_features;
+  std::shared_ptr<const std::vector<MapFeature>> m_features;
   std::vector<MapEnzyme> m_cutters;  // cutting once or twice
+  // Whether m_features and m_cutters are those of m_text (not while its map is made).
+  bool m_featuresRead = false;
+  // Counts the changes of the document: a map made before the last one is not shown.
+  unsigned m_generation = 0;
+  // A map asked for while another was made: it starts once that one has ended.
+  enum class Pending { None, Redraw, Reread };
+  Pending m_pending = Pending::None;
+  bool m_mapRereads = false;  // the running job reads the features
   Drawing m_map;
   Drawing m_gel;
 
@@ -121,6 +154,10 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   QCheckBox* m_doubleCutters = nullptr;
   QLineEdit* m_mapEnzymes = nullptr;
   QLabel* m_mapStatus = nullptr;
+  QProgressBar* m_mapProgress = nullptr;
+  QPushButton* m_cancelMap = nullptr;
+  QShortcut* m_escape = nullptr;
+  widgets::JobBar* m_mapJob = nullptr;
   QLineEdit* m_enzymeFilter = nullptr;
   QListWidget* m_enzymeList = nullptr;
   QListWidget* m_laneList = nullptr;

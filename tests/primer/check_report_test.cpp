@@ -182,6 +182,23 @@ TEST(CheckReportTest, StructuresForOligosUpToSixtyBases) {
   }
 }
 
+// The window's job: progress in stages up to 100 and the same report as without it; a set
+// cancel flag stops the check (before any report is made).
+TEST(CheckReportTest, ProgressAndCancelLeaveTheReportAsItIs) {
+  std::vector<int> reported;
+  const CancelFlag running{false};
+  const Result<std::string> withJob = MakeCheckReport(
+      kPrimer1, "GGATCC", TmMethod::tmNN, {}, [&reported](int value) { reported.push_back(value); },
+      &running);
+  ASSERT_TRUE(withJob);
+  EXPECT_EQ(*withJob, Report(kPrimer1, "GGATCC", TmMethod::tmNN));
+  EXPECT_EQ(reported, (std::vector<int>{33, 66, 100}));
+  const CancelFlag cancelled{true};
+  EXPECT_THROW(MakeCheckReport(std::string(5000, 'A'), std::string(5000, 'T'), TmMethod::tmAuto, {},
+                               {}, &cancelled),
+               Cancelled);
+}
+
 TEST(CheckReportTest, RefusalsBeforeAnyWork) {
   const auto empty = MakeCheckReport("", "ACGT", TmMethod::tmAuto, {});
   ASSERT_FALSE(empty.ok());

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -55,6 +56,33 @@ void OpenAndExtract(FakeToolContext& context, const char* path) {
   context.setDna(ExtractedBases(text));
 }
 
+// A circular GenBank record of `length` bases (ACGT repeated) with `count` genes, every other
+// one on the complementary strand, each named by its number.
+std::string GenBankWithFeatures(int count, std::int64_t length) {
+  std::string text = "LOCUS       many_features " + std::to_string(length) +
+                     " bp    DNA     circular SYN 01-JAN-2000\n"
+                     "FEATURES             Location/Qualifiers\n";
+  text.reserve(static_cast<std::size_t>(count) * 70 + static_cast<std::size_t>(length) * 2);
+  for (int k = 0; k < count; ++k) {
+    const std::int64_t start = 1 + (static_cast<std::int64_t>(k) * 7) % (length - 400);
+    const std::string range = std::to_string(start) + ".." + std::to_string(start + 299);
+    text += "     gene            " + (k % 2 ? "complement(" + range + ")" : range) + "\n";
+    text += "                     /gene=\"g" + std::to_string(k) + "\"\n";
+  }
+  text += "ORIGIN\n";
+  for (std::int64_t at = 0; at < length; at += 60) {
+    text += std::string(9 - std::to_string(at + 1).size(), ' ') + std::to_string(at + 1);
+    for (std::int64_t k = at; k < std::min(length, at + 60); ++k) {
+      if ((k - at) % 10 == 0)
+        text += ' ';
+      text += "acgt"[k % 4];
+    }
+    text += '\n';
+  }
+  text += "//\n";
+  return text;
+}
+
 bool HasText(const Drawing& drawing, const std::string& text) {
   for (const DrawItem& item : drawing.Items) {
     if (item.Type == DrawItem::Kind::Text && item.Text == text)
@@ -87,6 +115,17 @@ class PlasmidMapWindowTest : public QObject {
     QCOMPARE(m_context->document().topology(), Topology::Circular);
     m_window->resize(1200, 800);
     m_window->showOrRaise();
+  }
+
+  static constexpr int kManyFeatures = 100000;
+  static constexpr std::int64_t kManyBases = 300000;
+  // The window shown on a record of 100,000 features, opened and extracted: its map is
+  // being made on the worker.
+  void showManyFeatures() {
+    static const std::string text = GenBankWithFeatures(kManyFeatures, kManyBases);
+    m_context->openFile("many_features.gb", text);
+    m_window->showOrRaise();
+    m_context->setDna(ExtractedBases(text));
   }
 
   QString mapStatus() const { return m_window->findChild<QLabel*>("MapStatus")->text(); }
@@ -437,6 +476,85 @@ class PlasmidMapWindowTest : public QObject {
       shown << cells.join('\t');
     }
     QCOMPARE(shown, rows);
+  }
+
+  // A record of 100,000 features is read and laid out on the worker: the event loop turns
+  // (a zero-timer fires) before the map is shown, and the list ends up with every feature.
+  // A change of the document meanwhile drops the map being made: the list is filled once,
+  // for the document as it is.
+  void aBigRecordIsMappedAsAJob_data() {
+    QTest::addColumn<bool>("changedMeanwhile");
+    QTest::newRow("unchanged") << false;
+    QTest::newRow("turned linear meanwhile") << true;
+  }
+  void aBigRecordIsMappedAsAJob() {
+    QFETCH(bool, changedMeanwhile);
+    auto* list = m_window->findChild<QTreeWidget*>("FeatureList");
+    auto* cancel = m_window->findChild<QPushButton*>("BtnCancelMap");
+    int fills = 0;
+    connect(list->model(), &QAbstractItemModel::rowsInserted, this, [&fills] { ++fills; });
+    showManyFeatures();
+    QVERIFY(m_window->mapping());
+    QVERIFY(cancel->isVisible());
+    bool turned = false;
+    int rowsWhenTurned = -1;
+    QTimer::singleShot(0, this, [&] {
+      turned = true;
+      rowsWhenTurned = list->topLevelItemCount();
+    });
+    if (changedMeanwhile)
+      m_context->setTopology(Topology::Linear);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->mapping(), 60000);
+    QVERIFY(turned);
+    QCOMPARE(rowsWhenTurned, 0);
+    QCOMPARE(list->topLevelItemCount(), kManyFeatures);
+    QCOMPARE(fills, 1);
+    const QString shape = changedMeanwhile ? "Linear, " : "Circular, ";
+    QVERIFY2(mapStatus().startsWith(shape + bp(kManyBases) +
+                                    QStringLiteral(", %1 features").arg(kManyFeatures)),
+             qPrintable(mapStatus()));
+    QVERIFY(Mentions(m_window->mapDrawing(), "many_features"));
+    QVERIFY(!cancel->isVisible());
+    // A row of the list selects its feature, as on a small record.
+    list->setCurrentItem(list->topLevelItem(1));
+    SequenceEdit* dna = m_context->pageBox(FakeToolContext::DNA);
+    QCOMPARE(dna->selectionStart(), qsizetype(7));
+    QCOMPARE(dna->selectionLength(), qsizetype(300));
+  }
+
+  // The map being made stops on Cancel, on Esc (the window stays) and when the window is
+  // closed; nothing of it is shown, and showing the window again makes it anew.
+  void aMapBeingMadeIsCancelled_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("closing the window") << "close";
+  }
+  void aMapBeingMadeIsCancelled() {
+    QFETCH(QString, how);
+    // Active before the job starts: Esc reaches the window's shortcuts only then.
+    m_window->showOrRaise();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    showManyFeatures();
+    QVERIFY(m_window->mapping());
+    if (how == "Cancel")
+      m_window->findChild<QPushButton*>("BtnCancelMap")->click();
+    else if (how == "Esc")
+      QTest::keyClick(m_window.get(), Qt::Key_Escape);
+    else
+      m_window->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->mapping(), 60000);
+    QCOMPARE(m_window->isVisible(), how != "close");
+    auto* list = m_window->findChild<QTreeWidget*>("FeatureList");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QVERIFY(m_window->mapDrawing().Items.empty());
+    if (how != "close")
+      QCOMPARE(mapStatus(), QString("The map was cancelled."));
+    m_window->hide();
+    m_window->showOrRaise();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->mapping(), 60000);
+    QCOMPARE(list->topLevelItemCount(), kManyFeatures);
   }
 
   void circularCommandFindsSitesAcrossTheOrigin() {

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -311,6 +312,61 @@ class PrimerWindowTest : public QObject {
                    QStringLiteral("%1 at %2, %3 at %4").arg(pair[0]).arg(x1).arg(pair[1]).arg(x2)));
       QCOMPARE(lower->width(), upper->width());
     }
+  }
+
+  // Two 10,000-base primers are checked as a job: the window answers meanwhile (a zero-timer
+  // fires while the check runs), Cancel stops it and says so, leaving an empty pane; F5
+  // while a check runs replaces it with a new one, whose report is shown.
+  void checkOfLongPrimersRunsAsAJob() {
+    auto& window = check();
+    window.show();
+    auto* p1 = find<SequenceEdit>(check(), "REP1");
+    auto* p2 = find<SequenceEdit>(check(), "REP2");
+    auto* button = find<QPushButton>(check(), "BtnCheck");
+    auto* pane = find<SequenceEdit>(check(), "REPrimerCheckResult");
+    auto* status = find<QStatusBar>(check(), "SBPrimerCheck");
+    std::string primer(10000, 'A');
+    for (std::size_t k = 0; k < primer.size(); ++k)
+      primer[k] = "ACGGTCATTG"[(k * 7 + k / 13) % 10];
+    p1->setText(primer);
+    window.SBBASEP1Click(true);
+    p2->setText(std::string(primer.rbegin(), primer.rend()));
+    window.SBBASEP2Click(true);
+    find<QComboBox>(check(), "ComboBox1")->setCurrentIndex(3);  // nearest neighbour
+
+    window.BtnCheckClick();
+    QVERIFY(window.checking());
+    QCOMPARE(button->text(), QString("Cancel"));
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] {
+      answered = window.checking();
+      // The job's end comes through the event loop: a cancel given here always wins.
+      button->click();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!window.checking(), 60000);
+    QVERIFY(answered);
+    QCOMPARE(pane->length(), 0);
+    QCOMPARE(status->currentMessage(), QString("Check cancelled."));
+    QCOMPARE(button->text(), QString("Check (F5)"));
+
+    window.BtnCheckClick();
+    find<QComboBox>(check(), "ComboBox1")->setCurrentIndex(1);
+    window.startCheck();  // F5: the running check gives way to one by the method chosen now
+    QVERIFY(window.checking());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.checking(), 60000);
+    QVERIFY(status->currentMessage().isEmpty());
+    const std::string report = pane->text();
+    QVERIFY2(report.rfind("Tm calculation method is 'GC=4, AT=2'.", 0) == 0,
+             report.substr(0, 200).c_str());
+    QVERIFY(report.find("Maximum Comp.Score between Primer 1 and 2") != std::string::npos);
+    QCOMPARE(button->text(), QString("Check (F5)"));
+
+    // Closing the window cancels a check that runs.
+    window.BtnCheckClick();
+    QVERIFY(window.checking());
+    window.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.checking(), 60000);
+    QCOMPARE(pane->length(), 0);
   }
 
   void checkReportWallaceExample() {
