@@ -584,9 +584,12 @@ void PlasmidMapWindow::refresh() {
   for (int k = 0; k < laneCount(); ++k) {
     Lane& lane = m_lanes[static_cast<std::size_t>(k)];
     lane.Fragments.clear();
+    lane.Refused.clear();
     if (!m_text.empty()) {
-      const auto cuts = CutsOfEnzymes(m_text, m_entries, lane.Enzymes, m_shape);
-      lane.Fragments = Digest(length, m_shape, cuts).Fragments;
+      const auto cuts =
+          CutsOfEnzymes(m_text, m_entries, lane.Enzymes, m_shape, nullptr, &lane.Refused);
+      if (lane.Refused.empty())
+        lane.Fragments = Digest(length, m_shape, cuts).Fragments;
     }
     m_laneList->item(k)->setText(laneText(lane));
   }
@@ -857,16 +860,23 @@ void PlasmidMapWindow::setLadderIndex(int index) {
 QString PlasmidMapWindow::laneText(const Lane& lane) const {
   const std::size_t count = lane.Fragments.size();
   return QStringLiteral("%1  (%2)")
-      .arg(QString::fromStdString(lane.Label), m_text.empty() ? QStringLiteral("no sequence")
-                                               : count == 1
-                                                   ? QStringLiteral("1 fragment")
-                                                   : QStringLiteral("%1 fragments").arg(count));
+      .arg(QString::fromStdString(lane.Label),
+           m_text.empty()          ? QStringLiteral("no sequence")
+           : !lane.Refused.empty() ? QStringLiteral("too many cuts")
+           : count == 1            ? QStringLiteral("1 fragment")
+                                   : QStringLiteral("%1 fragments").arg(count));
 }
 
 bool PlasmidMapWindow::addLane(const std::vector<std::string>& names) {
-  const auto cuts = CutsOfEnzymes(m_text, m_entries, names, m_shape);
+  std::string refused;
+  const auto cuts = CutsOfEnzymes(m_text, m_entries, names, m_shape, nullptr, &refused);
   if (cuts.empty())
     return false;
+  if (!refused.empty()) {
+    // A lane of millions of fragments says nothing on a gel: said, not drawn empty.
+    MessageBox::warning(this, QString::fromStdString(refused));
+    return false;
+  }
   Lane lane;
   for (const EnzymeCuts& c : cuts)
     lane.Enzymes.push_back(c.Name);

@@ -143,6 +143,7 @@ class PlasmidMapWindow : public widgets::ToolWindow {
     std::vector<std::string> Enzymes;
     std::string Label;
     std::vector<Fragment> Fragments;  // of m_text; none while there is no sequence
+    std::string Refused;              // why the lane has no fragments (too many cuts)
   };
   QString laneText(const Lane& lane) const;
   std::vector<Lane> m_lanes;
