@@ -56,6 +56,7 @@ void SequenceDocument::clear() {
   if (!m_records.empty())
     changes |= RecordsChanged;
   m_filePath.clear();
+  m_fileStamp.reset();
   m_encoding = TextEncoding::Latin1;
   m_unreadable = 0;
   m_originalLines.clear();
@@ -71,6 +72,7 @@ void SequenceDocument::clear() {
 void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size_t unreadable,
                               records::ReadResult read) {
   m_filePath = std::move(path);
+  m_fileStamp.reset();
   m_encoding = encoding;
   m_unreadable = unreadable;
   m_originalLines.clear();
@@ -129,10 +131,15 @@ void SequenceDocument::saved(std::string path, records::RecordFormat format,
   const unsigned changes = (path != m_filePath ? unsigned(PathChanged) : 0u) |
                            (m_modified ? unsigned(ModifiedChanged) : 0u);
   m_filePath = std::move(path);
+  m_fileStamp.reset();
   m_saveFormat = format;
   m_encoding = encoding;
   m_modified = false;
   notify(changes);
+}
+
+DiskChange SequenceDocument::fileChangedOnDisk(const std::string& systemPath) const {
+  return m_fileStamp ? CompareWithDisk(systemPath, *m_fileStamp) : DiskChange::Unchanged;
 }
 
 CommandStates DeriveCommandStates(const SequenceDocument& doc, Page page) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/topology.h"
+#include "document/file_stamp.h"
 #include "document/page.h"
 #include "document/text_file.h"
 #include "records/record.h"
@@ -70,6 +71,11 @@ class SequenceDocument {
   // user's choice after that. Edits and saves keep it.
   Topology topology() const { return m_topology; }
   bool isModified() const { return m_modified; }
+  // What the file held when it was opened or last saved; empty without a file, or when the
+  // file could not be looked at then.
+  const std::optional<FileStamp>& fileStamp() const { return m_fileStamp; }
+  // Whether another program changed the file since then; Unchanged without a stamp.
+  DiskChange fileChangedOnDisk(const std::string& systemPath) const;
 
   bool basesExtracted() const { return m_pages[DNAN]; }
   bool pageFilled(Page page) const { return m_pages[page]; }
@@ -95,6 +101,8 @@ class SequenceDocument {
   void setTopology(Topology topology);
   // The text was written to `path` in `format` (and encoding).
   void saved(std::string path, records::RecordFormat format, TextEncoding encoding);
+  // What the file holds now, after opened() or saved() (StampFile).
+  void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
 
  private:
   void clearPages();
@@ -111,6 +119,7 @@ class SequenceDocument {
   std::vector<records::Record> m_records;
   std::vector<records::PlacedFeature> m_placed;
   bool m_modified = false;
+  std::optional<FileStamp> m_fileStamp;
   Topology m_topology = Topology::Linear;
   bool m_pages[PageCount] = {};
   std::string m_composition;

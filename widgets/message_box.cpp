@@ -40,6 +40,7 @@ QMessageBox::StandardButton StandardFor(MessageBox::Answer a) {
     case MessageBox::Answer::Cancel:
       return QMessageBox::Cancel;
     case MessageBox::Answer::SaveAs:
+    case MessageBox::Answer::Overwrite:
       break;
   }
   return QMessageBox::NoButton;
@@ -58,6 +59,8 @@ std::unique_ptr<QMessageBox> MessageBox::makeBox(QWidget* parent, QMessageBox::I
     QPushButton* button = nullptr;
     if (a == Answer::SaveAs) {
       button = box->addButton(QStringLiteral("Save As..."), QMessageBox::ActionRole);
+    } else if (a == Answer::Overwrite) {
+      button = box->addButton(QStringLiteral("Overwrite"), QMessageBox::DestructiveRole);
     } else {
       button = box->addButton(StandardFor(a));
     }
@@ -116,6 +119,13 @@ MessageBox::Answer MessageBox::askOverwrite(QWidget* parent, const QString& text
   const Answer a = ask(parent, QMessageBox::Question, text,
                        {Answer::Yes, Answer::SaveAs, Answer::No}, Answer::SaveAs, Answer::No);
   return a == Answer::Yes || a == Answer::SaveAs ? a : Answer::No;
+}
+
+MessageBox::Answer MessageBox::askChangedOnDisk(QWidget* parent, const QString& text) {
+  const Answer a =
+      ask(parent, QMessageBox::Warning, text, {Answer::SaveAs, Answer::Overwrite, Answer::Cancel},
+          Answer::Cancel, Answer::Cancel);
+  return a == Answer::SaveAs || a == Answer::Overwrite ? a : Answer::Cancel;
 }
 
 void MessageBox::presetAnswers(std::deque<Answer> answers) {

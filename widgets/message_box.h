@@ -15,7 +15,7 @@ namespace strandly::widgets {
 // in advance instead of facing a modal box.
 class MessageBox {
  public:
-  enum class Answer { Yes, No, Ok, Save, Discard, Cancel, SaveAs };
+  enum class Answer { Yes, No, Ok, Save, Discard, Cancel, SaveAs, Overwrite };
 
   // A Yes/No question; true for Yes. `enterAnswer` is the default button, the one Enter
   // presses: No where Yes would lose something that cannot be had back.
@@ -28,6 +28,10 @@ class MessageBox {
   // Yes / Save As / No: before plain text replaces a record file. Returns one of them. Save
   // As is the default: Enter keeps the record, only a click on Yes gives it up.
   static Answer askOverwrite(QWidget* parent, const QString& text);
+  // Save As / Overwrite / Cancel: before a save replaces a file that another program changed
+  // since it was opened or saved. Cancel is the default, and every answer but Save As and
+  // Overwrite counts as Cancel: only a deliberate choice writes over the other edit.
+  static Answer askChangedOnDisk(QWidget* parent, const QString& text);
 
   // The box as it is shown: above every window of the program, the always-on-top
   // reference windows included, so that a question is never hidden. `enterAnswer`, one of

@@ -12,7 +12,13 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
+
+#include "settings/settings.h"
+#include "settings/window_place.h"
 
 namespace strandly::widgets {
 
@@ -83,6 +89,32 @@ inline void CentreOnScreen(QWidget& window) {
   QRect frame = window.frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window.move(frame.topLeft());
+}
+
+// Moves and sizes a top-level window to a place kept in the settings (the frame's top-left
+// corner, the inner size), fitted whole into the available area of one of the screens
+// attached now. Every window that restores a stored place does it through here.
+inline void PlaceWindow(QWidget& window, const settings::Rect& stored) {
+  std::vector<settings::Rect> areas;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect a = screen->availableGeometry();
+    areas.push_back(settings::Rect{a.left(), a.top(), a.width(), a.height()});
+  }
+  // The frame is known once the window was shown; it has to fit as well.
+  const int frameWidth = std::max(0, window.frameGeometry().width() - window.width());
+  const int frameHeight = std::max(0, window.frameGeometry().height() - window.height());
+  // A size below the window's smallest is placed at the size the window will take.
+  const QSize least = window.minimumSize().expandedTo(window.minimumSizeHint());
+  const auto outerExtent = [](int size, int smallest, int frame) {
+    return static_cast<int>(
+        std::min<long long>(INT_MAX, static_cast<long long>(std::max(size, smallest)) + frame));
+  };
+  settings::Rect outer = stored;
+  outer.width = outerExtent(stored.width, least.width(), frameWidth);
+  outer.height = outerExtent(stored.height, least.height(), frameHeight);
+  const settings::Rect place = settings::FitPlace(outer, areas);
+  window.move(place.left, place.top);
+  window.resize(std::max(1, place.width - frameWidth), std::max(1, place.height - frameHeight));
 }
 
 }  // namespace strandly::widgets

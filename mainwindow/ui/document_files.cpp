@@ -108,6 +108,9 @@ bool TFmStrandly::openFile(const QString& path) {
     return false;
   }
   bytes.resize(static_cast<std::size_t>(got));
+  // What the file holds now, to tell at the next save whether another program changed it.
+  std::optional<document::FileStamp> stamp =
+      document::StampFile(QFile::encodeName(info.absoluteFilePath()).toStdString(), bytes);
 
   BusyCursor busy;
   setStatus(0, {});
@@ -129,6 +132,7 @@ bool TFmStrandly::openFile(const QString& path) {
   m_document.opened(info.absoluteFilePath().toStdString(), decoded.encoding, decoded.unreadable,
                     std::move(read));
   m_document.setOriginalLines(std::move(originals));
+  m_document.setFileStamp(stamp);
   updateCommandStates();
   setStatus(1, {});
   if (!warnings.empty()) {
@@ -160,9 +164,25 @@ bool TFmStrandly::writeFile(const QString& path) {
 }
 
 bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
+  const bool ownFile =
+      QFileInfo(path).absoluteFilePath() == QString::fromStdString(m_document.filePath());
+  // Another program (another instance of this one, say) may have saved its own edit over
+  // the file since it was opened here; writing over it unasked would lose that edit.
+  bool overwriteChosen = false;
+  if (ownFile && m_document.fileChangedOnDisk(QFile::encodeName(path).toStdString()) ==
+                     document::DiskChange::Changed) {
+    const MessageBox::Answer answer = MessageBox::askChangedOnDisk(
+        this, QStringLiteral("%1 was changed by another program since you opened it.\n"
+                             "Overwrite replaces its changes with yours; Save As keeps them "
+                             "and saves yours in a file of its own.")
+                  .arg(QFileInfo(path).fileName()));
+    if (answer == MessageBox::Answer::SaveAs)
+      return saveAs();
+    if (answer != MessageBox::Answer::Overwrite)
+      return false;
+    overwriteChosen = true;
+  }
   if (QFileInfo::exists(path)) {
-    const bool ownFile =
-        QFileInfo(path).absoluteFilePath() == QString::fromStdString(m_document.filePath());
     const records::RecordFormat held =
         ownFile && !m_document.records().empty() ? m_document.fileFormat() : FormatOfFile(path);
     if (format == records::RecordFormat::PlainText && held != records::RecordFormat::PlainText) {
@@ -178,7 +198,8 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
         return saveAs();
       if (answer != MessageBox::Answer::Yes)
         return false;
-    } else if (!MessageBox::confirm(
+    } else if (!overwriteChosen &&
+               !MessageBox::confirm(
                    this, "Same file exist.\nDo you want to overwrite the existing file?")) {
       return false;
     }
@@ -207,6 +228,7 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
     return false;
   }
   m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format, m_document.encoding());
+  m_document.setFileStamp(document::StampFile(QFile::encodeName(path).toStdString(), bytes));
   m_settings.initDir = folderOf(path).toStdString();
   if (featuresDropped) {
     MessageBox::information(

@@ -32,7 +32,6 @@
 #include "mainwindow/ui/document_signals.h"
 #include "mainwindow/ui/option_dialog.h"
 #include "mainwindow/ui/reference_window.h"
-#include "mainwindow/window_place.h"
 #include "settings/ui/settings_store.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/data_folder.h"
@@ -42,6 +41,7 @@
 #include "widgets/print_job.h"
 #include "widgets/progress_sink.h"
 #include "widgets/sequence_edit.h"
+#include "widgets/window_helpers.h"
 
 namespace strandly::mainwindow {
 
@@ -414,21 +414,7 @@ void TFmStrandly::placeStatusPanels() {
 
 void TFmStrandly::applyInitialBounds() {
   if (m_settings.mainBounds) {
-    // A place stored on another screen set-up is brought into the screen area it is
-    // nearest to, and a size larger than that screen is cut to it.
-    const settings::Rect& r = *m_settings.mainBounds;
-    const QPoint centre(r.left + r.width / 2, r.top + r.height / 2);
-    const QScreen* screen = QGuiApplication::screenAt(centre);
-    if (screen == nullptr)
-      screen = QGuiApplication::primaryScreen();
-    settings::Rect place = r;
-    if (screen != nullptr) {
-      const QRect avail = screen->availableGeometry();
-      place =
-          ClampPlace(r, settings::Rect{avail.left(), avail.top(), avail.width(), avail.height()});
-    }
-    move(place.left, place.top);
-    resize(place.width, place.height);
+    widgets::PlaceWindow(*this, *m_settings.mainBounds);
     return;
   }
   resize(settings::kMainWidth, settings::kMainHeight);
@@ -554,6 +540,9 @@ void TFmStrandly::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (m_firstShow) {
     m_firstShow = false;
+    // The frame is known only now; the stored place is fitted again with it.
+    if (m_settings.mainBounds)
+      widgets::PlaceWindow(*this, *m_settings.mainBounds);
     updateCommandStates();
     applyFont(m_displayFont);
     placeStatusPanels();

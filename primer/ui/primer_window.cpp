@@ -289,8 +289,7 @@ void TFmPrimer::applyStoredPlace() {
   }
   if (place == settings::kPrimerSearchDefault)
     place.height = std::max(place.height, firstHeight());
-  move(place.left, place.top);
-  resize(place.width, place.height);
+  widgets::PlaceWindow(*this, place);
 }
 
 void TFmPrimer::showFromMenu() {

@@ -1,6 +1,7 @@
 // The main window's document: unsaved changes, saving in each format and encoding, failed
 // saves, record files, and the window faults that lost work or hid the program.
 #include <QAction>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,6 +15,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <csignal>
+#include <deque>
 
 #include "tests/ui/modal_answers.h"
 
@@ -221,6 +223,120 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(MessageBox::takeShownTexts(),
              QStringList(2, "Same file exist.\nDo you want to overwrite the existing file?"));
     QCOMPARE(readAll(file), QByteArray("ACGTTT"));
+  }
+
+  // Another program saved over the document's file after it was opened here. Ctrl+S says
+  // so and does what the answer says; Save As onto the same file asks again. A new time
+  // alone is no change, and a file deleted meanwhile is simply written.
+  void fileChangedBehindTheWindowIsAskedAbout_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("saveAsName");
+    QTest::addColumn<QStringList>("asked");  // the start of each question's text
+    QTest::addColumn<QByteArray>("fileAfter");
+    const QString changed = "seq.txt was changed by another program since you opened it.";
+    const QString same = "Same file exist.";
+    QTest::newRow("cancel") << "bytes" << QList<int>{int(Answer::Cancel)} << QString()
+                            << QStringList{changed} << QByteArray("TTTT");
+    QTest::newRow("overwrite") << "bytes" << QList<int>{int(Answer::Overwrite)} << QString()
+                               << QStringList{changed} << QByteArray("ACGTGG");
+    QTest::newRow("save as another file")
+        << "bytes" << QList<int>{int(Answer::SaveAs)} << "mine.txt" << QStringList{changed}
+        << QByteArray("TTTT");
+    QTest::newRow("save as onto the same file")
+        << "bytes" << QList<int>{int(Answer::SaveAs), int(Answer::Cancel)} << "seq.txt"
+        << QStringList{changed, changed} << QByteArray("TTTT");
+    QTest::newRow("touched only") << "touched" << QList<int>{int(Answer::Yes)} << QString()
+                                  << QStringList{same} << QByteArray("ACGTGG");
+    QTest::newRow("deleted") << "deleted" << QList<int>{} << QString() << QStringList{}
+                             << QByteArray("ACGTGG");
+  }
+  void fileChangedBehindTheWindowIsAskedAbout() {
+    QFETCH(QString, change);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, saveAsName);
+    QFETCH(QStringList, asked);
+    QFETCH(QByteArray, fileAfter);
+    const QString file = path("seq.txt");
+    writeAll(file, "ACGT");
+    QVERIFY(m_window->openFile(file));
+    typeDna("GG");
+    if (change == "bytes") {
+      writeAll(file, "TTTT");  // the same size: only the bytes tell
+    } else if (change == "touched") {
+      QFile f(file);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                            QFileDevice::FileModificationTime));
+    } else {
+      QVERIFY(QFile::remove(file));
+    }
+    std::deque<Answer> preset;
+    for (int a : answers)
+      preset.push_back(Answer(a));
+    MessageBox::presetAnswers(preset);
+    if (!saveAsName.isEmpty())
+      AnswerNextFileDialog(path(qPrintable(saveAsName)));
+    QCOMPARE(action("mnuSave")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    action("mnuSave")->trigger();
+
+    const QStringList shown = MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), asked.size());
+    for (int k = 0; k < shown.size(); ++k)
+      QVERIFY2(shown[k].startsWith(asked[k]), qPrintable(shown[k]));
+    QCOMPARE(readAll(file), fileAfter);
+    const bool savedElsewhere = !saveAsName.isEmpty() && saveAsName != "seq.txt";
+    if (savedElsewhere)
+      QCOMPARE(readAll(path(qPrintable(saveAsName))), QByteArray("ACGTGG"));
+    QCOMPARE(m_window->document().isModified(), fileAfter != "ACGTGG" && !savedElsewhere);
+  }
+
+  // Enter in the question keeps the other program's file: Cancel is the default.
+  void changedFileQuestionDefaultsToCancel() {
+    const QString file = path("seq.txt");
+    writeAll(file, "ACGT");
+    QVERIFY(m_window->openFile(file));
+    typeDna("GG");
+    writeAll(file, "TTTTTT");
+    QList<EnterInBox> boxes;
+    {
+      ModalAnswers enter([&boxes](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+          boxes << PressEnter(box);
+        else
+          QTest::keyClick(w, Qt::Key_Escape);
+      });
+      m_window->mnuSaveClick();
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY(boxes[0].text.startsWith("seq.txt was changed by another program"));
+    QCOMPARE(boxes[0].defaultAnswer, int(Answer::Cancel));
+    QCOMPARE(boxes[0].answer, int(Answer::Cancel));
+    QCOMPARE(readAll(file), QByteArray("TTTTTT"));
+  }
+
+  // The file as this window last wrote it is the one compared with: saving twice asks
+  // nothing new, a change after the save is noticed.
+  void eachSaveIsTheNewStartingPoint() {
+    const QString file = path("seq.txt");
+    writeAll(file, "ACGT");
+    QVERIFY(m_window->openFile(file));
+    for (const char* typed : {"GG", "CC"}) {
+      typeDna(typed);
+      MessageBox::presetAnswers({Answer::Yes});
+      m_window->mnuSaveClick();
+      QCOMPARE(MessageBox::takeShownTexts(),
+               QStringList{"Same file exist.\nDo you want to overwrite the existing file?"});
+    }
+    QCOMPARE(readAll(file), QByteArray("ACGTGGCC"));
+    writeAll(file, "TTTTTTTT");
+    typeDna("A");
+    MessageBox::presetAnswers({Answer::Cancel});
+    m_window->mnuSaveClick();
+    const QStringList shown = MessageBox::takeShownTexts();
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(shown[0].startsWith("seq.txt was changed by another program"));
+    QCOMPARE(readAll(file), QByteArray("TTTTTTTT"));
   }
 
   void initDirFollowsOpenAndSaveOnly() {

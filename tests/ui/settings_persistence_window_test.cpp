@@ -2,6 +2,8 @@
 // writes back, with the real store in a temporary folder and the file read back by a
 // store-independent reader.
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSettings>
 #include <QtTest>
 
@@ -92,6 +94,63 @@ class SettingsPersistenceWindowTest : public QObject, protected WindowFixture {
     openPrimerSearch();
     QCOMPARE(primer().frameGeometry().topLeft(), QPoint(111, 122));
     QCOMPARE(primer().size(), QSize(1077, 548));
+  }
+
+  // A hand-edited or stale file: the main window and the primer search window each open
+  // whole on one of the two screens, whatever place and size the file holds.
+  void hostileStoredPlacesOpenOnAScreen_data() {
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<QByteArray>("top");
+    QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<QByteArray>("height");
+    QTest::newRow("huge size") << QByteArray("50") << QByteArray("100") << QByteArray("100000")
+                               << QByteArray("100000");
+    QTest::newRow("INT_MIN place") << QByteArray("-2147483648") << QByteArray("-2147483648")
+                                   << QByteArray("750") << QByteArray("460");
+    QTest::newRow("INT_MAX place") << QByteArray("2147483647") << QByteArray("2147483647")
+                                   << QByteArray("750") << QByteArray("460");
+    QTest::newRow("INT_MAX everything") << QByteArray("2147483647") << QByteArray("2147483647")
+                                        << QByteArray("2147483647") << QByteArray("2147483647");
+    QTest::newRow("negative size") << QByteArray("300") << QByteArray("200") << QByteArray("-750")
+                                   << QByteArray("-2147483648");
+    QTest::newRow("a screen that is gone")
+        << QByteArray("-2500") << QByteArray("1500") << QByteArray("750") << QByteArray("460");
+  }
+  void hostileStoredPlacesOpenOnAScreen() {
+    QFETCH(QByteArray, left);
+    QFETCH(QByteArray, top);
+    QFETCH(QByteArray, width);
+    QFETCH(QByteArray, height);
+    QCOMPARE(QGuiApplication::screens().size(), 2);  // the test's screen set-up is in use
+    stopWindows();
+    QByteArray ini = "[Software]\n";
+    for (const char* prefix : {"", "PrimerSearch."}) {
+      ini += QByteArray("Strandly%20ver.2.7\\") + prefix + "Left=" + left + "\n";
+      ini += QByteArray("Strandly%20ver.2.7\\") + prefix + "Top=" + top + "\n";
+      ini += QByteArray("Strandly%20ver.2.7\\") + prefix + "Width=" + width + "\n";
+      ini += QByteArray("Strandly%20ver.2.7\\") + prefix + "Height=" + height + "\n";
+    }
+    writeIni(ini);
+    restartWindows();
+    m_main->show();
+    openPrimerSearch();
+    const auto onAScreen = [](const QWidget& window) {
+      for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().contains(window.frameGeometry()))
+          return true;
+      }
+      return false;
+    };
+    QVERIFY2(onAScreen(*m_main), qPrintable(QStringLiteral("main window at %1,%2 %3x%4")
+                                                .arg(m_main->frameGeometry().left())
+                                                .arg(m_main->frameGeometry().top())
+                                                .arg(m_main->width())
+                                                .arg(m_main->height())));
+    QVERIFY2(onAScreen(primer()), qPrintable(QStringLiteral("primer search at %1,%2 %3x%4")
+                                                 .arg(primer().frameGeometry().left())
+                                                 .arg(primer().frameGeometry().top())
+                                                 .arg(primer().width())
+                                                 .arg(primer().height())));
   }
 
   void exitWritesBoundsFontAndThePrimerSearchPlace() {
