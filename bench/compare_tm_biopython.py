@@ -63,7 +63,8 @@ def main():
     rng = random.Random(args.seed)
     oligos = ["".join(rng.choice("ACGT") for _ in range(rng.randint(10, 40)))
               for _ in range(args.oligos)]
-    # The worked example, and a self-complementary oligo (its own partner).
+    # A GC-rich 15-mer whose Tm moves most with Mg2+, and a self-complementary oligo (its own
+    # partner).
     oligos += ["GGCCCCAGCCTAGCG", "ACGTACGATCGATGCATGCA", "GCGCATGCGC"]
     failed = False
     for ours, theirs, title in CORRECTIONS:
