@@ -532,5 +532,41 @@ TEST(Records, FeaturesPlacedInTheJoinedExtraction) {
   EXPECT_EQ(FormatLocation(moved[2].location), "2");  // keeps no letter: one position
 }
 
+TEST(Records, LaterRecordsPlacedAfterTheLettersKeptOfEarlierOnes) {
+  // Record A holds 10 letters of which extraction keeps 7; record B's features move by 7,
+  // not by A's 10 written letters.
+  const ReadResult r = ReadRecords(
+      "LOCUS A 10 bp\nORIGIN\n 1 axx*cgtacg\n//\n"
+      "LOCUS B 8 bp\nFEATURES\n     gene  2..4\n     gene  complement(6..8)\nORIGIN\n"
+      " 1 acgtacgt\n//\n");
+  ASSERT_EQ(r.records.size(), 2u);
+  const auto placed = PlaceFeatures(r.records);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0].record, 1u);
+  EXPECT_EQ(FormatLocation(placed[0].location), "9..11");
+  EXPECT_EQ(FormatLocation(placed[1].location), "complement(13..15)");
+}
+
+TEST(Records, RecordTerminatorWithTrailingBlanksOrCrLf) {
+  // "//" ends a record whatever blank or line end follows it: the sequence is whole and
+  // nothing is warned about.
+  for (const char* end : {"//\n", "// \n", "//\t\n", "//\r\n", "// \r\n"}) {
+    const std::string eol = std::string(end).find('\r') != std::string::npos ? "\r\n" : "\n";
+    const std::string text = "LOCUS A 8 bp" + eol + "ORIGIN" + eol + " 1 acgtacgt" + eol + end +
+                             "LOCUS B 4 bp" + eol + "ORIGIN" + eol + " 1 ttgg" + eol + "//" + eol;
+    const ReadResult r = ReadRecords(text);
+    SCOPED_TRACE(::testing::PrintToString(std::string(end)));
+    ASSERT_EQ(r.records.size(), 2u);
+    EXPECT_EQ(r.records[0].sequence, "acgtacgt");
+    EXPECT_EQ(r.records[1].sequence, "ttgg");
+    EXPECT_EQ(Warnings(r), "");
+  }
+  // The last "//" of a file needs no line end.
+  const ReadResult last = ReadRecords("LOCUS A 4 bp\nORIGIN\n 1 acgt\n//");
+  ASSERT_EQ(last.records.size(), 1u);
+  EXPECT_EQ(last.records[0].sequence, "acgt");
+  EXPECT_EQ(Warnings(last), "");
+}
+
 }  // namespace
 }  // namespace strandly::records
