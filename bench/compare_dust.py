@@ -12,7 +12,6 @@ PATH is the dust_tool program (default: the first of build/*/bin/dust_tool); DIR
 data folder (default: ../shared/data beside the repository, or STRANDLY_SHARED/data).
 """
 import argparse
-import glob
 import gzip
 import os
 import shutil
@@ -20,18 +19,11 @@ import subprocess
 import sys
 import tempfile
 
+from built_program import ROOT, find_built
+
 SKIP = 77
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INPUTS = [("E. coli", "ecoli536_NC_008253.fasta.gz", None),
           ("chrX, first 2 Mb", "human_chrX_GRCh37_10788675-37098256.fasta.gz", 2_000_000)]
-
-
-def find_tool(given):
-    if given:
-        return given
-    found = sorted(glob.glob(os.path.join(ROOT, "build", "*", "bin", "dust_tool")))
-    found += sorted(glob.glob(os.path.join(ROOT, "build", "bin", "dust_tool")))
-    return found[0] if found else None
 
 
 def masked(text):
@@ -49,7 +41,7 @@ def main():
     parser.add_argument("--shared")
     args = parser.parse_args()
     dustmasker = shutil.which("dustmasker")
-    tool = find_tool(args.tool)
+    tool = find_built("dust_tool", args.tool)
     shared = args.shared or (os.path.join(os.environ["STRANDLY_SHARED"], "data")
                              if "STRANDLY_SHARED" in os.environ
                              else os.path.join(ROOT, "..", "shared", "data"))

@@ -12,23 +12,15 @@ Installs nothing: exits 77 (skipped) when Biopython or strandly-cli is absent.
   bench/compare_genetic_codes.py [--cli PATH]
 """
 import argparse
-import glob
 import os
 import subprocess
 import sys
 
+from built_program import find_built
+
 SKIP = 77
 BASES = "TCAG"
 CODONS = [a + b + c for a in BASES for b in BASES for c in BASES]
-
-
-def find_cli(given):
-    if given:
-        return given
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    found = sorted(glob.glob(os.path.join(root, "build", "*", "bin", "strandly-cli")))
-    found += sorted(glob.glob(os.path.join(root, "build", "bin", "strandly-cli")))
-    return found[0] if found else None
 
 
 def run(cli, args, text):
@@ -48,7 +40,7 @@ def main():
     except ImportError:
         print("skipped: Biopython is not installed (apt-get install python3-biopython)")
         return SKIP
-    cli = find_cli(args.cli)
+    cli = find_built("strandly-cli", args.cli)
     if not cli or not os.access(cli, os.X_OK):
         print("skipped: strandly-cli is not built")
         return SKIP

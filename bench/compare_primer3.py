@@ -16,13 +16,14 @@ Installs nothing: skips with a message when oligotm or ntthal is absent.
 PATH is the nn_peer_tool program (default: the first of build/*/bin/nn_peer_tool).
 """
 import argparse
-import glob
 import os
 import random
 import shutil
 import subprocess
 import sys
 import time
+
+from built_program import find_built
 
 COMPLEMENT = str.maketrans("ACGT", "TGCA")
 # (Na+ mM, Mg2+ mM, dNTP mM, oligo nM)
@@ -39,15 +40,6 @@ def revcomp(s):
 
 def random_oligo(rng, low=15, high=36):
     return "".join(rng.choice("ACGT") for _ in range(rng.randint(low, high)))
-
-
-def find_tool(given):
-    if given:
-        return given
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    found = sorted(glob.glob(os.path.join(root, "build", "*", "bin", "nn_peer_tool")))
-    found += sorted(glob.glob(os.path.join(root, "build", "bin", "nn_peer_tool")))
-    return found[0] if found else None
 
 
 def run_ours(tool, mode, solution, salt, lines):
@@ -191,7 +183,7 @@ def main():
     if missing:
         print("primer3 programs not installed (%s): comparison skipped" % ", ".join(missing))
         return 0
-    tool = find_tool(options.tool)
+    tool = find_built("nn_peer_tool", options.tool)
     if not tool or not os.path.exists(tool):
         print("nn_peer_tool not built (build the bench folder first): comparison skipped")
         return 0

@@ -16,11 +16,12 @@ Installs nothing: exits 77 (skipped) when Biopython or the tool is absent.
 PATH is the nn_peer_tool program (default: the first of build/*/bin/nn_peer_tool).
 """
 import argparse
-import glob
 import os
 import random
 import subprocess
 import sys
+
+from built_program import find_built
 
 SKIP = 77
 COMPLEMENT = str.maketrans("ACGT", "TGCA")
@@ -32,15 +33,6 @@ SOLUTIONS = [
 ]
 # Our salt correction number, Biopython's saltcorr.
 CORRECTIONS = [(0, 5, "SantaLucia 1998"), (1, 6, "Owczarzy 2004"), (2, 7, "Owczarzy 2008")]
-
-
-def find_tool(given):
-    if given:
-        return given
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    found = sorted(glob.glob(os.path.join(root, "build", "*", "bin", "nn_peer_tool")))
-    found += sorted(glob.glob(os.path.join(root, "build", "bin", "nn_peer_tool")))
-    return found[0] if found else None
 
 
 def main():
@@ -55,7 +47,7 @@ def main():
     except ImportError:
         print("skipped: Biopython is not installed (apt-get install python3-biopython)")
         return SKIP
-    tool = find_tool(args.tool)
+    tool = find_built("nn_peer_tool", args.tool)
     if not tool or not os.access(tool, os.X_OK):
         print("skipped: nn_peer_tool is not built")
         return SKIP
