@@ -174,18 +174,6 @@ std::pair<std::string, std::string> emblClassAndDivision(std::string_view divisi
   return {"STD", "UNC"};
 }
 
-// The division of a LOCUS line: its three capital letters after the length.
-std::string locusDivision(std::string_view locus) {
-  const std::vector<std::string_view> w = Words(locus);
-  for (std::size_t i = 4; i < w.size(); ++i) {
-    const std::string_view word = w[i];
-    if (word.size() == 3 && std::all_of(word.begin(), word.end(),
-                                        [](char c) { return c >= 'A' && c <= 'Z'; }))
-      return std::string(word);
-  }
-  return {};
-}
-
 void appendLines(std::string& out, std::string_view code, std::string_view text) {
   const std::string prefix = std::string(code) + "   ";
   detail::AppendWrapped(out, prefix, prefix, text, kLineWidth);
@@ -212,7 +200,7 @@ void appendFreshHeader(std::string& out, const Record& record, std::size_t lengt
   id.molecule = emblMolecule(record);
   if (genBank) {
     std::tie(id.dataClass, id.division) =
-        emblClassAndDivision(locusDivision(detail::FirstLine(header)), organism.first);
+        emblClassAndDivision(detail::LocusDivision(detail::FirstLine(header)), organism.first);
   }
   out += formatIdLine(id, length);
   out += "\nXX\n";

@@ -42,6 +42,9 @@ std::vector<std::string_view> Words(std::string_view text);
 // The fields of `text` between semicolons, trimmed; empty ones are dropped.
 std::vector<std::string_view> SemicolonFields(std::string_view text);
 
+// The division a LOCUS line gives (BCT, PRI, ...); empty when it gives none.
+std::string LocusDivision(std::string_view locusLine);
+
 // The first line of `text` without its line end.
 std::string_view FirstLine(std::string_view text);
 

@@ -465,6 +465,10 @@ void appendFreshHeader(std::string& out, const Record& record, std::size_t lengt
 
 }  // namespace
 
+std::string detail::LocusDivision(std::string_view locusLine) {
+  return readLocusLine(locusLine).division;
+}
+
 std::string WriteFasta(const std::string& name, const std::string& description,
                        std::string_view sequence, int lineWidth) {
   std::string out = ">" + name;

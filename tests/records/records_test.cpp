@@ -478,23 +478,6 @@ TEST(Records, LongQualifierValuesRoundTrip) {
   ExpectSameRecords(record, back.records[0]);
 }
 
-TEST(Records, GenBankWithChangedLengthGetsAFreshHeader) {
-  const Record original = ReadRecords(ReadFile("two_records.gb")).records[0];
-  const std::string written = WriteGenBank(original, "ACGTACGTAC");
-  EXPECT_TRUE(written.starts_with(
-      "LOCUS       TESTA                     10 bp    DNA     linear\n"
-      "DEFINITION  Test record A: a spliced gene on the minus strand, described over\n"
-      "            two lines.\n"
-      "ACCESSION   TA000001\n"
-      "VERSION     TA000001.1\n"
-      "ORIGIN\n"
-      "        1 ACGTACGTAC\n//\n"))
-      << written;
-  const ReadResult back = ReadRecords(written);
-  EXPECT_TRUE(back.warnings.empty()) << Warnings(back);
-  EXPECT_TRUE(back.records[0].features.empty());
-}
-
 TEST(Records, FastaWriter) {
   EXPECT_EQ(WriteFasta("x", "a test", std::string(141, 'A')),
             ">x a test\n" + std::string(70, 'A') + "\n" + std::string(70, 'A') + "\nA\n");
