@@ -95,7 +95,7 @@ def signature(feature):
     return feature.type, tuple(sorted((k, tuple(v)) for k, v in feature.qualifiers.items()))
 
 
-def check(cli, tool, work, source, edits, seqret):
+def check(cli, tool, work, source, edits, seqret, counts):
     problems = []
     path = os.path.join(DATA, source) if os.path.exists(os.path.join(DATA, source)) \
         else os.path.join(work, source)
@@ -124,6 +124,7 @@ def check(cli, tool, work, source, edits, seqret):
             problems.append(f"{what}: Biopython reads {len(record.features)} features, "
                             f"we read {len(features)}")
             continue
+        counts["features"] += len(features)
         for theirs, (key, location, bases) in zip(record.features, features):
             extracted = str(theirs.extract(record.seq)).upper()
             if theirs.type != key or extracted != bases.upper():
@@ -137,9 +138,10 @@ def check(cli, tool, work, source, edits, seqret):
                 if match is None:
                     continue
                 remaining.remove(match)
-                if untouched(old, edits) and \
-                        str(match.extract(record.seq)).upper() != \
-                        str(old.extract(before.seq)).upper():
+                if not untouched(old, edits):
+                    continue
+                counts["untouched"] += 1
+                if str(match.extract(record.seq)).upper() != str(old.extract(before.seq)).upper():
                     problems.append(f"{what}: {old.type} {old.location} reads other bases "
                                     f"after the edit ({match.location})")
         if seqret:
@@ -175,14 +177,16 @@ def main():
         print("seqret not installed: EMBOSS part skipped")
 
     problems = []
+    counts = {"features": 0, "untouched": 0}
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, LONG_NAME + ".fasta"), "w") as f:
             f.write(f">{LONG_NAME} a made-up plasmid\n" + "GATTACACCA" * 30 + "\n")
         for source, edits in CASES:
-            problems += check(cli, tool, work, source, edits, seqret)
+            problems += check(cli, tool, work, source, edits, seqret, counts)
     for problem in problems:
         print(problem)
-    print(f"{len(CASES)} edited records, each as GenBank and EMBL: "
+    print(f"{len(CASES)} edited records, each as GenBank and EMBL: {counts['features']} "
+          f"features read alike, {counts['untouched']} out of an edit's reach read as before; "
           f"{len(problems)} problems" + ("" if seqret else " (Biopython only)"))
     return 1 if problems else 0
 
