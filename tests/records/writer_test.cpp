@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/alphabet.h"
+#include "records/feature_edit.h"
 #include "records/record.h"
 
 namespace strandly::records {
@@ -315,6 +318,58 @@ TEST(Writers, HeaderLinesCarriedOver) {
       "            Trifolium.\n"
       "FEATURES             Location/Qualifiers\n"))
       << genBank.substr(0, 1000);
+}
+
+// A record edited (bases in, out, turned around, a new origin), written and read again: the
+// features come back where the edits left them, reading the same bases, in both formats.
+TEST(Writers, EditedRecordReadsBackWithItsFeatures) {
+  std::vector<Record> records = ReadRecords(ReadFile("pPCP1_NC_005816.gb")).records;
+  ASSERT_EQ(records.size(), 1u);
+  std::vector<PlacedFeature> placed = PlaceFeatures(records);
+  std::string sequence = records[0].sequence;
+  const Topology topology = records[0].topology;
+  auto apply = [&](const SequenceChange& change, const std::string& inserted) {
+    const auto before = static_cast<std::int64_t>(sequence.size());
+    const auto at = static_cast<std::size_t>(change.at);
+    const auto count = static_cast<std::size_t>(change.removed);
+    if (change.kind == SequenceChange::Kind::Replace)
+      sequence.replace(at, count, inserted);
+    else if (change.kind == SequenceChange::Kind::ReverseComplement)
+      sequence.replace(at, count, core::ReverseComplement(sequence.substr(at, count)));
+    else
+      std::rotate(sequence.begin(), sequence.begin() + change.at, sequence.end());
+    ApplyChange(placed, change, before, topology);
+  };
+  apply(SequenceChange::replace(1000, 0, 6), "gaattc");         // inside the first CDS
+  apply(SequenceChange::replace(3000, 250, 0), "");             // cuts features back
+  apply(SequenceChange::reverseComplement(4000, 1500), "");     // turns some around
+  apply(SequenceChange::replace(7000, 10, 3), "ggg");           // a substitution that shrinks
+  apply(SequenceChange::setOrigin(6000), "");                   // joins through the origin
+  Record edited = records[0];
+  edited.features = FeaturesToWrite(records, placed);
+  ASSERT_FALSE(edited.features.empty());
+  // The edits did move the features: the table holds new location texts.
+  EXPECT_TRUE(std::any_of(edited.features.begin(), edited.features.end(), [](const Feature& f) {
+    return f.locationText.find("join(") != std::string::npos;
+  }));
+  for (RecordFormat format : {RecordFormat::GenBank, RecordFormat::Embl}) {
+    SCOPED_TRACE(FormatName(format));
+    const std::string written = format == RecordFormat::GenBank
+                                    ? WriteGenBank(edited, sequence, "01-FEB-2024")
+                                    : WriteEmbl(edited, sequence);
+    const ReadResult back = ReadRecords(written);
+    EXPECT_TRUE(back.warnings.empty()) << Warnings(back);
+    ASSERT_EQ(back.records.size(), 1u);
+    const Record& r = back.records[0];
+    EXPECT_EQ(r.sequence, sequence);
+    EXPECT_EQ(r.declaredLength, static_cast<std::int64_t>(sequence.size()));
+    ExpectSameFeatures(edited, r);
+    for (std::size_t f = 0; f < r.features.size() && f < edited.features.size(); ++f) {
+      EXPECT_EQ(ExtractLocation(r.features[f].location, r.sequence),
+                ExtractLocation(edited.features[f].location, sequence))
+          << r.features[f].locationText;
+    }
+  }
 }
 
 }  // namespace
