@@ -121,8 +121,9 @@ records::SequenceChange applyStep(const EditStep& step, std::string& sequence, T
   }
   // --origin
   if (topology != Topology::Circular) {
-    refuse(step, "a new origin needs a circular sequence (--circular, or a record whose LOCUS or "
-                 "ID line says circular)");
+    refuse(step,
+           "a new origin needs a circular sequence (--circular, or a record whose LOCUS or "
+           "ID line says circular)");
   }
   const std::int64_t at = positionWithin(step, step.value, length, length);
   std::rotate(sequence.begin(), sequence.begin() + (at - 1), sequence.end());
@@ -132,15 +133,16 @@ records::SequenceChange applyStep(const EditStep& step, std::string& sequence, T
 }  // namespace
 
 void AddEditOptions(CLI::App& command, EditCommandOptions& options) {
-  command.add_option("--insert", options.insert, "Insert SEQ before base POS (POS:SEQ; length+1 appends)")
+  command
+      .add_option("--insert", options.insert,
+                  "Insert SEQ before base POS (POS:SEQ; length+1 appends)")
       ->allow_extra_args(false);
   command.add_option("--delete", options.erase, "Delete bases A..B")->allow_extra_args(false);
   command.add_option("--replace", options.replace, "Replace bases A..B by SEQ (A..B:SEQ)")
       ->allow_extra_args(false);
   command.add_option("--revcomp", options.revcomp, "Reverse-complement bases A..B in place")
       ->allow_extra_args(false);
-  command.add_option("--origin", options.origin,
-                     "Make base POS base 1 (a circular sequence only)")
+  command.add_option("--origin", options.origin, "Make base POS base 1 (a circular sequence only)")
       ->allow_extra_args(false);
   command.add_option("--format", options.format, "genbank (default), embl or fasta")
       ->check(CLI::IsMember({"genbank", "embl", "fasta"}));
@@ -152,8 +154,10 @@ void CollectEditSteps(const CLI::App& command, EditCommandOptions& options) {
     const char* name;
     const std::vector<std::string>* values;
     std::size_t next = 0;
-  } sources[] = {{"--insert", &options.insert},   {"--delete", &options.erase},
-                 {"--replace", &options.replace}, {"--revcomp", &options.revcomp},
+  } sources[] = {{"--insert", &options.insert},
+                 {"--delete", &options.erase},
+                 {"--replace", &options.replace},
+                 {"--revcomp", &options.revcomp},
                  {"--origin", &options.origin}};
   options.steps.clear();
   for (const CLI::Option* option : command.parse_order()) {
@@ -188,8 +192,7 @@ int RunEdit(const InputOptions& in, const EditCommandOptions& options, Output& o
       fresh.name = in.file.empty() || in.file == "-" ? std::string("sequence")
                                                      : document::BaseNameOf(in.file);
       std::replace_if(
-          fresh.name.begin(), fresh.name.end(), [](char c) { return c == ' ' || c == '\t'; },
-          '_');
+          fresh.name.begin(), fresh.name.end(), [](char c) { return c == ' ' || c == '\t'; }, '_');
       fresh.moleculeType = "DNA";
       fresh.sequence = std::move(text);
       records.push_back(std::move(fresh));

@@ -65,8 +65,8 @@ SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat 
       fresh.moleculeType = record->moleculeType;
       fresh.declaredLength = record->declaredLength;
       fresh.headerText = record->headerText;
-      const bool fileAsRead = records::DetectFormat(document.text()) !=
-                              records::RecordFormat::PlainText;
+      const bool fileAsRead =
+          records::DetectFormat(document.text()) != records::RecordFormat::PlainText;
       if (document.singleRecord() != nullptr) {
         std::vector<records::PlacedFeature> placed = document.placedFeatures();
         // An edited page may still hold characters that extraction drops: the features
@@ -74,8 +74,8 @@ SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat 
         if (!fileAsRead && document.text().size() != sequence.size())
           records::FollowExtraction(placed, document.text());
         fresh.features = records::FeaturesToWrite(read, placed);
-      } else if (fileAsRead && records::ExtractedLength(*record) ==
-                                   static_cast<std::int64_t>(sequence.size())) {
+      } else if (fileAsRead &&
+                 records::ExtractedLength(*record) == static_cast<std::int64_t>(sequence.size())) {
         // The page still shows the file as it was read: its features stand where they were.
         fresh.features = records::FeaturesToWrite(read, records::PlaceFeatures(read));
       } else {

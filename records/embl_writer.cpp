@@ -112,7 +112,8 @@ GenBankField genBankField(std::string_view header, std::string_view keyword) {
     inside = false;
     if (field.found)
       break;
-    if (line.starts_with(keyword) && (line.size() == keyword.size() || line[keyword.size()] == ' ')) {
+    if (line.starts_with(keyword) &&
+        (line.size() == keyword.size() || line[keyword.size()] == ' ')) {
       field.found = true;
       inside = true;
       field.first = std::string(Trim(line.substr(std::min(line.size(), keyword.size()))));
@@ -140,8 +141,8 @@ std::string emblMolecule(const Record& record) {
   if (!type.empty())
     return type;
   type = record.moleculeType;
-  if (type.size() > 3 && (type.starts_with("ss-") || type.starts_with("ds-") ||
-                          type.starts_with("ms-")))
+  if (type.size() > 3 &&
+      (type.starts_with("ss-") || type.starts_with("ds-") || type.starts_with("ms-")))
     type.erase(0, 3);
   if (type == "mRNA" || type == "tRNA" || type == "rRNA" || type.find(' ') != std::string::npos)
     return type;
@@ -192,8 +193,8 @@ void appendFreshHeader(std::string& out, const Record& record, std::size_t lengt
   id.accession = !record.accession.empty() ? record.accession : record.name;
   if (!record.version.empty() && record.version.starts_with(id.accession + ".")) {
     const std::string number = record.version.substr(id.accession.size() + 1);
-    if (!number.empty() && std::all_of(number.begin(), number.end(),
-                                       [](char c) { return c >= '0' && c <= '9'; }))
+    if (!number.empty() &&
+        std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; }))
       id.version = number;
   }
   id.topology = record.topology;
@@ -218,8 +219,8 @@ void appendFreshHeader(std::string& out, const Record& record, std::size_t lengt
   appendLines(out, "DE", record.description.empty() ? "." : record.description);
   out += "XX\n";
   if (const GenBankField keywords = genBankField(header, "KEYWORDS"); keywords.found) {
-    appendLines(out, "KW", keywords.more.empty() ? keywords.first
-                                                 : keywords.first + " " + keywords.more);
+    appendLines(out, "KW",
+                keywords.more.empty() ? keywords.first : keywords.first + " " + keywords.more);
     out += "XX\n";
   }
   if (!organism.first.empty()) {
@@ -240,8 +241,7 @@ std::string WriteEmbl(const Record& record, std::string_view sequence) {
     const std::string_view header = record.headerText;
     const std::string_view idLine = detail::FirstLine(header);
     IdFields id = readIdLine(idLine);
-    if (id.length == static_cast<std::int64_t>(sequence.size()) &&
-        id.topology == record.topology) {
+    if (id.length == static_cast<std::int64_t>(sequence.size()) && id.topology == record.topology) {
       out += header;
     } else {
       if (id.accession.empty())
@@ -271,10 +271,11 @@ std::string WriteEmbl(const Record& record, std::string_view sequence) {
     if (code >= 0)
       ++counts[code];
   }
-  const long long other = static_cast<long long>(sequence.size()) - counts[0] - counts[1] -
-                          counts[2] - counts[3];
+  const long long other =
+      static_cast<long long>(sequence.size()) - counts[0] - counts[1] - counts[2] - counts[3];
   char line[128];
-  std::snprintf(line, sizeof line, "SQ   Sequence %zu BP; %lld A; %lld C; %lld G; %lld T; %lld other;\n",
+  std::snprintf(line, sizeof line,
+                "SQ   Sequence %zu BP; %lld A; %lld C; %lld G; %lld T; %lld other;\n",
                 sequence.size(), counts[0], counts[1], counts[2], counts[3], other);
   out += line;
   for (std::size_t i = 0; i < sequence.size(); i += kPerLine) {

@@ -320,8 +320,8 @@ LocusFields readLocusLine(std::string_view line) {
 std::string locusMolecule(std::string_view type) {
   const std::vector<std::string_view> w = Words(type);
   std::string molecule = w.empty() ? std::string() : std::string(w.back());
-  if (molecule.size() > 7 || (molecule.find("DNA") == std::string::npos &&
-                              molecule.find("RNA") == std::string::npos))
+  if (molecule.size() > 7 ||
+      (molecule.find("DNA") == std::string::npos && molecule.find("RNA") == std::string::npos))
     molecule = "DNA";
   return molecule;
 }

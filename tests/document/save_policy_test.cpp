@@ -70,7 +70,7 @@ TEST(SavePolicy, GenBankLocusCarriesTheTopology) {
     d.document.setTopology(c.topology);
     const SaveBytes saved = MakeSaveBytes(d.document, records::RecordFormat::GenBank);
     EXPECT_TRUE(FirstLine(saved.bytes).starts_with(c.locus)) << c.what << "\n"
-                                                              << FirstLine(saved.bytes);
+                                                             << FirstLine(saved.bytes);
     EXPECT_EQ(FirstLine(saved.bytes).size(), 79u) << c.what;
     // What was written reads back with the same topology.
     const records::ReadResult back = records::ReadRecords(saved.bytes);
@@ -82,7 +82,8 @@ TEST(SavePolicy, GenBankLocusCarriesTheTopology) {
 // Features are written while they hold for the page: on the extracted letters, or on the
 // file as read. When they no longer do, the header stays and the features are dropped.
 TEST(SavePolicy, FeaturesKeptWhileTheyHold) {
-  for (records::RecordFormat format : {records::RecordFormat::GenBank, records::RecordFormat::Embl}) {
+  for (records::RecordFormat format :
+       {records::RecordFormat::GenBank, records::RecordFormat::Embl}) {
     Doc d;
     d.open("/tmp/pTiny.gb", kCircularRecord);
     SaveBytes saved = MakeSaveBytes(d.document, format);
@@ -176,7 +177,8 @@ TEST(SavePolicy, EmblSaveKeepsTheRecord) {
       "FT   misc_feature    3..5\n"
       "FT                   /note=\"inside\"\nXX\n"
       "SQ   Sequence 12 BP; 3 A; 3 C; 3 G; 3 T; 0 other;\n"
-      "     gaattcggat cc" + std::string(60, ' ') + "12\n//\n";
+      "     gaattcggat cc" +
+      std::string(60, ' ') + "12\n//\n";
   Doc d;
   d.open("/data/x.embl", embl);
   d.extract("GAATTCGGATCC");
@@ -188,7 +190,8 @@ TEST(SavePolicy, EmblSaveKeepsTheRecord) {
             "FT   misc_feature    3..5\n"
             "FT                   /note=\"inside\"\nXX\n"
             "SQ   Sequence 12 BP; 3 A; 3 C; 3 G; 3 T; 0 other;\n"
-            "     GAATTCGGAT CC" + std::string(60, ' ') + "12\n//\n");
+            "     GAATTCGGAT CC" +
+                std::string(60, ' ') + "12\n//\n");
   // A GenBank record saved as EMBL keeps its features and what its header says.
   Doc g;
   g.open("/tmp/pTiny.gb", kCircularRecord);

@@ -104,8 +104,8 @@ TEST(Writers, LocusLineColumns) {
        Topology::Circular,
        "LOCUS       A                         10 bp    DNA     circular UNA 01-FEB-2024", true},
       {"long name that still fits",
-       "LOCUS       ABCDEFGHIJKLMNOPQRSTUVWXY 12 bp DNA linear\nORIGIN\n 1 gaattcggatcc\n//\n",
-       99, Topology::Linear,
+       "LOCUS       ABCDEFGHIJKLMNOPQRSTUVWXY 12 bp DNA linear\nORIGIN\n 1 gaattcggatcc\n//\n", 99,
+       Topology::Linear,
        "LOCUS       ABCDEFGHIJKLMNOPQRSTUVWXY 99 bp    DNA     linear   UNA 01-FEB-2024", true},
       // Too long for its columns: the rest moves right, one blank after the name.
       {"name longer than its columns",
@@ -173,7 +173,8 @@ TEST(Writers, LocationTextAsReadWhileItHolds) {
       "LOCUS       A 40 bp DNA linear\nFEATURES             Location/Qualifiers\n"
       "     gene            join( 1..5, 8..10 )\n"
       "     CDS             complement(join(12..13,15..16))\n"
-      "ORIGIN\n 1 " + std::string(40, 'a') + "\n//\n");
+      "ORIGIN\n 1 " +
+      std::string(40, 'a') + "\n//\n");
   ASSERT_EQ(record.features.size(), 2u);
   std::string written = WriteGenBank(record, std::string(40, 'a'));
   EXPECT_NE(written.find("     gene            join( 1..5, 8..10 )\n"), std::string::npos);
@@ -187,8 +188,9 @@ TEST(Writers, LocationTextAsReadWhileItHolds) {
   record.features[1].location = *ParseLocation("order(" + many + ")");
   written = WriteGenBank(record, std::string(41, 'a'));
   EXPECT_NE(written.find("     gene            join(2..6,9..11)\n"), std::string::npos);
-  EXPECT_NE(written.find("     CDS             order(1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,\n"
-                         "                     39)\n"),
+  EXPECT_NE(written.find(
+                "     CDS             order(1,3,5,7,9,11,13,15,17,19,21,23,25,27,29,31,33,35,37,\n"
+                "                     39)\n"),
             std::string::npos)
       << written;
 }
@@ -196,14 +198,14 @@ TEST(Writers, LocationTextAsReadWhileItHolds) {
 // The EMBL layout: ID line, header, feature table with FT lines to column 80, SQ line with
 // its counts, 60 letters a line with the position ending in column 80.
 TEST(Writers, EmblLayout) {
-  Record record = OnlyRecord(
-      ">pS a made-up plasmid\n" + std::string(55, 'a') + std::string(10, 'c') + "gtnn\n");
+  Record record = OnlyRecord(">pS a made-up plasmid\n" + std::string(55, 'a') +
+                             std::string(10, 'c') + "gtnn\n");
   record.topology = Topology::Circular;
   Feature feature;
   feature.key = "misc_feature";
   feature.location = *ParseLocation("complement(3..60)");
-  feature.qualifiers.push_back({"note", std::string(30, 'x') + " " + std::string(40, 'y'), true,
-                                true});
+  feature.qualifiers.push_back(
+      {"note", std::string(30, 'x') + " " + std::string(40, 'y'), true, true});
   feature.qualifiers.push_back({"translation", std::string(80, 'M'), true, true});
   record.features.push_back(feature);
   const std::string sequence = record.sequence;
@@ -217,21 +219,32 @@ TEST(Writers, EmblLayout) {
             "FH   Key             Location/Qualifiers\n"
             "FH\n"
             "FT   misc_feature    complement(3..60)\n"
-            "FT                   /note=\"" + std::string(30, 'x') + "\n"
-            "FT                   " + std::string(40, 'y') + "\"\n"
-            "FT                   /translation=\"" + std::string(45, 'M') + "\n"
-            "FT                   " + std::string(35, 'M') + "\"\n"
-            "XX\n"
-            "SQ   Sequence 69 BP; 55 A; 10 C; 1 G; 1 T; 2 other;\n"
-            "     aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaccccc        60\n"
-            "     cccccgtnn" + std::string(64, ' ') + "69\n"
-            "//\n");
+            "FT                   /note=\"" +
+                std::string(30, 'x') +
+                "\n"
+                "FT                   " +
+                std::string(40, 'y') +
+                "\"\n"
+                "FT                   /translation=\"" +
+                std::string(45, 'M') +
+                "\n"
+                "FT                   " +
+                std::string(35, 'M') +
+                "\"\n"
+                "XX\n"
+                "SQ   Sequence 69 BP; 55 A; 10 C; 1 G; 1 T; 2 other;\n"
+                "     aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaaaaaa aaaaaccccc        60\n"
+                "     cccccgtnn" +
+                std::string(64, ' ') +
+                "69\n"
+                "//\n");
   // A sequence value that fills the last column exactly gets its closing quote on a line of
   // its own, as the databases write it, and reads back the same.
   record.features[0].qualifiers = {{"translation", std::string(45 + 59, 'K'), true, true}};
   const std::string written = WriteEmbl(record, sequence);
-  EXPECT_NE(written.find("FT                   " + std::string(59, 'K') + "\nFT                   \"\n"),
-            std::string::npos)
+  EXPECT_NE(
+      written.find("FT                   " + std::string(59, 'K') + "\nFT                   \"\n"),
+      std::string::npos)
       << written;
   EXPECT_EQ(OnlyRecord(written).features[0].qualifiers[0].value, std::string(104, 'K'));
 }
@@ -255,13 +268,13 @@ void ExpectSameFeatures(const Record& a, const Record& b) {
 // GenBank to EMBL and back, and EMBL to GenBank and back: the features, the letters and
 // what both headers say (name, accession, version, description, topology) stay.
 TEST(Writers, RoundTripsBetweenGenBankAndEmbl) {
-  for (const char* name : {"pPCP1_NC_005816.gb", "AE017046.embl", "TRBG361.embl",
-                           "entry.embl", "two_records.gb"}) {
+  for (const char* name :
+       {"pPCP1_NC_005816.gb", "AE017046.embl", "TRBG361.embl", "entry.embl", "two_records.gb"}) {
     SCOPED_TRACE(name);
     const Record original = ReadRecords(ReadFile(name)).records.at(0);
     const bool embl = original.format == RecordFormat::Embl;
-    const std::string other = embl ? WriteGenBank(original, original.sequence)
-                                   : WriteEmbl(original, original.sequence);
+    const std::string other =
+        embl ? WriteGenBank(original, original.sequence) : WriteEmbl(original, original.sequence);
     const ReadResult converted = ReadRecords(other);
     EXPECT_TRUE(converted.warnings.empty()) << Warnings(converted) << other;
     ASSERT_EQ(converted.records.size(), 1u);
@@ -286,21 +299,21 @@ TEST(Writers, RoundTripsBetweenGenBankAndEmbl) {
 TEST(Writers, HeaderLinesCarriedOver) {
   const Record gb = OnlyRecord(ReadFile("pPCP1_NC_005816.gb"));
   const std::string embl = WriteEmbl(gb, gb.sequence);
-  EXPECT_TRUE(embl.starts_with(
-      "ID   NC_005816; SV 1; circular; genomic DNA; STD; PRO; 9609 BP.\n"
-      "XX\n"
-      "AC   NC_005816;\n"
-      "XX\n"
-      "DE   Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\n"
-      "DE   sequence.\n"
-      "XX\n"
-      "KW   .\n"
-      "XX\n"
-      "OS   Yersinia pestis biovar Microtus str. 91001\n"
-      "OC   Bacteria; Proteobacteria; Gammaproteobacteria; Enterobacteriales;\n"
-      "OC   Enterobacteriaceae; Yersinia.\n"
-      "XX\n"
-      "FH   Key             Location/Qualifiers\n"))
+  EXPECT_TRUE(
+      embl.starts_with("ID   NC_005816; SV 1; circular; genomic DNA; STD; PRO; 9609 BP.\n"
+                       "XX\n"
+                       "AC   NC_005816;\n"
+                       "XX\n"
+                       "DE   Yersinia pestis biovar Microtus str. 91001 plasmid pPCP1, complete\n"
+                       "DE   sequence.\n"
+                       "XX\n"
+                       "KW   .\n"
+                       "XX\n"
+                       "OS   Yersinia pestis biovar Microtus str. 91001\n"
+                       "OC   Bacteria; Proteobacteria; Gammaproteobacteria; Enterobacteriales;\n"
+                       "OC   Enterobacteriaceae; Yersinia.\n"
+                       "XX\n"
+                       "FH   Key             Location/Qualifiers\n"))
       << embl.substr(0, 800);
   const Record em = OnlyRecord(ReadFile("TRBG361.embl"));
   const std::string genBank = WriteGenBank(em, em.sequence, "01-FEB-2024");
@@ -340,11 +353,11 @@ TEST(Writers, EditedRecordReadsBackWithItsFeatures) {
       std::rotate(sequence.begin(), sequence.begin() + change.at, sequence.end());
     ApplyChange(placed, change, before, topology);
   };
-  apply(SequenceChange::replace(1000, 0, 6), "gaattc");         // inside the first CDS
-  apply(SequenceChange::replace(3000, 250, 0), "");             // cuts features back
-  apply(SequenceChange::reverseComplement(4000, 1500), "");     // turns some around
-  apply(SequenceChange::replace(7000, 10, 3), "ggg");           // a substitution that shrinks
-  apply(SequenceChange::setOrigin(6000), "");                   // joins through the origin
+  apply(SequenceChange::replace(1000, 0, 6), "gaattc");      // inside the first CDS
+  apply(SequenceChange::replace(3000, 250, 0), "");          // cuts features back
+  apply(SequenceChange::reverseComplement(4000, 1500), "");  // turns some around
+  apply(SequenceChange::replace(7000, 10, 3), "ggg");        // a substitution that shrinks
+  apply(SequenceChange::setOrigin(6000), "");                // joins through the origin
   Record edited = records[0];
   edited.features = FeaturesToWrite(records, placed);
   ASSERT_FALSE(edited.features.empty());
