@@ -195,6 +195,7 @@ TEST(Location, PlacesThatCannotStandAreNamed) {
       {"complement(238..50)", Topology::Linear, "runs backwards"},
       {"315^1", Topology::Linear, "315^1 is not a site between neighbouring bases"},
       {"315^1", Topology::Circular, "not a site between neighbouring bases"},
+      {"102^110", Topology::Linear, "102^110 is not a site between neighbouring bases"},
       {"1..9700", Topology::Circular, "beyond the end of the sequence (9609 letters)"},
   };
   for (const auto& c : cases) {
