@@ -60,7 +60,9 @@ void SequenceDocument::clear() {
   m_encoding = TextEncoding::Latin1;
   m_unreadable = 0;
   m_originalLines.clear();
-  m_fileFormat = m_saveFormat = records::RecordFormat::PlainText;
+  m_fileFormat = records::RecordFormat::PlainText;
+  m_chosenFormat.reset();
+  m_lettersExtracted = false;
   m_records.clear();
   m_placed.clear();
   m_topology = Topology::Linear;
@@ -77,7 +79,8 @@ void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size
   m_unreadable = unreadable;
   m_originalLines.clear();
   m_fileFormat = read.format;
-  m_saveFormat = records::RecordFormat::PlainText;
+  m_chosenFormat.reset();
+  m_lettersExtracted = false;
   m_records = std::move(read.records);
   m_placed = records::PlaceFeatures(m_records);
   const Topology topology = DecideTopology(m_records.empty() ? nullptr : &m_records.front());
@@ -106,6 +109,7 @@ void SequenceDocument::extracted(std::string composition, std::size_t recordCoun
   if (recordCount > 1)
     m_composition += ", " + std::to_string(recordCount) + " records";
   m_pages[DNA] = m_pages[DNAN] = true;
+  m_lettersExtracted = true;
   notify(changes);
 }
 
@@ -126,13 +130,20 @@ void SequenceDocument::setPageFilled(Page page, bool filled) {
   notify(PagesChanged);
 }
 
+records::RecordFormat SequenceDocument::saveFormat() const {
+  if (m_chosenFormat)
+    return *m_chosenFormat;
+  return m_lettersExtracted ? m_fileFormat : records::RecordFormat::PlainText;
+}
+
 void SequenceDocument::saved(std::string path, records::RecordFormat format,
-                             TextEncoding encoding) {
+                             TextEncoding encoding, bool formatChosen) {
   const unsigned changes = (path != m_filePath ? unsigned(PathChanged) : 0u) |
                            (m_modified ? unsigned(ModifiedChanged) : 0u);
   m_filePath = std::move(path);
   m_fileStamp.reset();
-  m_saveFormat = format;
+  if (formatChosen)
+    m_chosenFormat = format;
   m_encoding = encoding;
   m_modified = false;
   notify(changes);

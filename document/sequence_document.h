@@ -54,8 +54,13 @@ class SequenceDocument {
   const OriginalLines& originalLines() const { return m_originalLines; }
   void setOriginalLines(OriginalLines lines) { m_originalLines = std::move(lines); }
   records::RecordFormat fileFormat() const { return m_fileFormat; }
-  // The format that Save writes: plain text unless Save As chose another.
-  records::RecordFormat saveFormat() const { return m_saveFormat; }
+  // The format that Save writes: the one Save As chose last; else, once the page holds
+  // extracted letters, the record format the file was read in (FASTA, GenBank, EMBL), so
+  // that the record is kept; else plain text, the text as it stands.
+  records::RecordFormat saveFormat() const;
+  // Whether the DNA page holds the letters of a base extraction made since the file was
+  // opened (edited since or not) rather than a text as it was read or typed.
+  bool lettersExtracted() const { return m_lettersExtracted; }
   const std::vector<records::Record>& records() const { return m_records; }
   std::size_t featureCount() const;
   // The features with their positions in the extracted sequence of the whole file.
@@ -99,8 +104,10 @@ class SequenceDocument {
   void setPageFilled(Page page, bool filled = true);
   // The user chose the topology (Tools > Circular, or a tool window's Circular box).
   void setTopology(Topology topology);
-  // The text was written to `path` in `format` (and encoding).
-  void saved(std::string path, records::RecordFormat format, TextEncoding encoding);
+  // The text was written to `path` in `format` (and encoding); Save writes that format
+  // from now on when it was chosen (Save As), not when Save wrote the format it had.
+  void saved(std::string path, records::RecordFormat format, TextEncoding encoding,
+             bool formatChosen = true);
   // What the file holds now, after opened() or saved() (StampFile).
   void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
 
@@ -115,7 +122,8 @@ class SequenceDocument {
   std::size_t m_unreadable = 0;
   OriginalLines m_originalLines;
   records::RecordFormat m_fileFormat = records::RecordFormat::PlainText;
-  records::RecordFormat m_saveFormat = records::RecordFormat::PlainText;
+  std::optional<records::RecordFormat> m_chosenFormat;
+  bool m_lettersExtracted = false;
   std::vector<records::Record> m_records;
   std::vector<records::PlacedFeature> m_placed;
   bool m_modified = false;

@@ -47,6 +47,23 @@ void TFmStrandly::updateCommandStates() {
   for (const auto& [action, enabled] : states)
     action->setEnabled(enabled && !(busy && isJobCommand(action)));
   Print1->setEnabled(!busy);
+  updateEditCommands();
+}
+
+void TFmStrandly::followDnaEdits() {}
+
+void TFmStrandly::updateEditCommands() {
+  const SequenceEdit* dna = m_boxes[DNA];
+  const bool onDna = activePage() == DNA;
+  // The sequence commands work on letters, not on a file's text as it was opened.
+  const bool letters = onDna && m_document.lettersExtracted() && dna->length() > 0;
+  const qsizetype caret = dna->cursorPosition();
+  m_undoCommand->setEnabled(onDna && dna->isUndoAvailable());
+  m_redoCommand->setEnabled(onDna && dna->isRedoAvailable());
+  m_reverseComplementCommand->setEnabled(letters && dna->selectionLength() > 0);
+  // On a circle the end is the start again.
+  m_setOriginCommand->setEnabled(letters && m_document.topology() == Topology::Circular &&
+                                 caret > 0 && caret < dna->length());
 }
 
 bool TFmStrandly::isJobCommand(const QAction* action) const {
@@ -201,6 +218,8 @@ void TFmStrandly::showPosition(Page page) {
 void TFmStrandly::boxSelectionChanged(Page page) {
   if (page != activePage())
     return;
+  if (page == DNA)
+    updateEditCommands();
   showPosition(page);
   emit shownSelectionChanged(page);
 }

@@ -442,12 +442,12 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(panel(0), QString("24 bases (A:8 C:5 G:5 T:6 X:0)"));
   }
 
-  // Plain text over a record asks whether to lose it, and offers Save As.
+  // Plain text over a record asks whether to lose it, and offers Save As. Before base
+  // extraction Save writes the file's text as it stands: plain text.
   void recordOverwriteQuestionOffersSaveAs() {
     const QString gb = path("test.gb");
     writeAll(gb, kGenBank);
     QVERIFY(m_window->openFile(gb));
-    m_window->SBBASEClick();
     MessageBox::presetAnswers({Answer::No});
     QVERIFY(!m_window->save());
     const QStringList asked = MessageBox::takeShownTexts();
@@ -514,8 +514,14 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(record.features[1].qualifiers.at(0).value, std::string("abc"));
     QCOMPARE(record.sequence, std::string("atgaaacccgggttttaaacgtac"));
 
+    // A letter typed into the file's text before extraction: the extracted bases are no
+    // longer the record's, so its features cannot be placed in them.
+    const auto origin = static_cast<qsizetype>(dna()->text().find("        1 ") + 10);
+    dna()->setFocus();
+    dna()->setSelection(origin, 0);
+    QTest::keyClicks(dna(), "a");
     m_window->SBBASEClick();
-    typeDna("A");
+    QVERIFY(!m_window->document().featuresHold());
     AnswerNextFileDialog(path("longer.gb"));
     QVERIFY(m_window->saveAs());
     QVERIFY(MessageBox::takeShownTexts().constFirst().contains("without the features"));
@@ -535,17 +541,17 @@ class DocumentWindowTest : public QObject {
   }
 
   // Enter in each question on the way to a save presses the button that keeps what the
-  // file holds: over a record, plain text is written only on a click on Yes. Open over an
-  // extracted GenBank file, Enter, Enter: the record is still whole.
+  // file holds: over a record, plain text is written only on a click on Yes. Open over a
+  // GenBank file whose text was edited, Enter, Enter: the record is still whole.
   void enterInTheQuestionsKeepsTheRecord_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("asked");  // the start of each question's text
     QTest::addColumn<QList<int>>("defaults");
     QTest::addColumn<bool>("fileKept");
-    QTest::newRow("open over an extracted GenBank file")
+    QTest::newRow("open over a GenBank file edited before extraction")
         << "open" << QStringList{"Save the changes to test.gb?", "Same file exist.\ntest.gb holds"}
         << QList<int>{int(Answer::Save), int(Answer::SaveAs)} << true;
-    QTest::newRow("save an extracted GenBank file")
+    QTest::newRow("save a GenBank file edited before extraction")
         << "save" << QStringList{"Same file exist.\ntest.gb holds"}
         << QList<int>{int(Answer::SaveAs)} << true;
     QTest::newRow("save a plain text file")
@@ -581,7 +587,7 @@ class DocumentWindowTest : public QObject {
       bytes = kGenBank;
       writeAll(file, bytes);
       QVERIFY(m_window->openFile(file));
-      m_window->SBBASEClick();
+      typeDna("x");  // the file's text, not yet its bases: Save writes it as it stands
     }
     const std::string before = dna()->text();
     // Save As, where Enter leads to it, is cancelled; Open would read another file.
