@@ -136,8 +136,8 @@ records::RecordFormat SequenceDocument::saveFormat() const {
   return m_lettersExtracted ? m_fileFormat : records::RecordFormat::PlainText;
 }
 
-void SequenceDocument::saved(std::string path, records::RecordFormat format,
-                             TextEncoding encoding, bool formatChosen) {
+void SequenceDocument::saved(std::string path, records::RecordFormat format, TextEncoding encoding,
+                             bool formatChosen) {
   const unsigned changes = (path != m_filePath ? unsigned(PathChanged) : 0u) |
                            (m_modified ? unsigned(ModifiedChanged) : 0u);
   m_filePath = std::move(path);

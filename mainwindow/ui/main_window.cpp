@@ -238,9 +238,8 @@ void TFmStrandly::createActions() {
   m_redoCommand = make("MnuRedo", "Redo");
   m_redoCommand->setShortcuts(
       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-  m_reverseComplementCommand =
-      make("MnuReverseComplement", "Reverse-complement selection",
-           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  m_reverseComplementCommand = make("MnuReverseComplement", "Reverse-complement selection",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
   m_reverseComplementCommand->setStatusTip(
       "Replace the selected bases by their reverse complement, where they stand");
   m_setOriginCommand =

@@ -249,8 +249,8 @@ class TFmStrandly : public QMainWindow {
   QAction *Help1 = nullptr, *MnuAmbi = nullptr, *MnuCodon = nullptr, *AboutA1 = nullptr;
   QAction *Copy2 = nullptr, *Cut2 = nullptr, *Paste2 = nullptr, *SelectAll2 = nullptr,
           *Selector1 = nullptr;
-  QAction *m_undoCommand = nullptr, *m_redoCommand = nullptr,
-          *m_reverseComplementCommand = nullptr, *m_setOriginCommand = nullptr;
+  QAction *m_undoCommand = nullptr, *m_redoCommand = nullptr, *m_reverseComplementCommand = nullptr,
+          *m_setOriginCommand = nullptr;
   QAction *SBReset = nullptr, *SBBASE = nullptr, *SBbaseL = nullptr, *SBComp = nullptr,
           *SBReverse = nullptr, *SBTranslation = nullptr, *SBReMap = nullptr, *SBRead = nullptr;
 

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -96,6 +98,25 @@ class DocumentWindowTest : public QObject {
   SequenceEdit* dna() { return m_window->findChild<SequenceEdit*>("REDNA"); }
   QString panel(int i) { return m_window->statusPanel(i)->text(); }
   QString path(const char* name) { return m_dir->filePath(name); }
+  // The DNA page's context menu as the right mouse button opens it: its sequence commands.
+  QStringList popupCommands() {
+    QStringList commands;
+    QTimer::singleShot(0, [&commands] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr)
+        return;
+      for (QAction* a : menu->actions()) {
+        if (a->objectName().startsWith("Mnu"))
+          commands << a->text();
+      }
+      menu->close();
+    });
+    SequenceEdit* box = m_window->activeBox();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            box->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->viewport(), &event);
+    return commands;
+  }
   void typeDna(const char* text) {
     dna()->setFocus();
     dna()->setSelection(dna()->length(), 0);
@@ -729,6 +750,96 @@ class DocumentWindowTest : public QObject {
     m_window->requestPage(TFmStrandly::DNA);
     m_window->SBTranslationClick();
     QCOMPARE(panel(1), QString("1"));
+  }
+
+  // The sequence commands apply to extracted letters only: Reverse-complement selection
+  // to a selection, Set origin here to a circular sequence with the caret past its start.
+  // They stand in the Edit menu and the DNA page's context menu.
+  void sequenceCommandsApplyToLetters() {
+    QAction* revcomp = action("MnuReverseComplement");
+    QAction* origin = action("MnuSetOrigin");
+    QVERIFY(revcomp && origin);
+    QList<QAction*> inMenus;
+    for (QMenu* menu : m_window->menuBar()->findChildren<QMenu*>())
+      inMenus += menu->actions();
+    for (const char* name : {"MnuUndo", "MnuRedo", "MnuReverseComplement", "MnuSetOrigin"})
+      QVERIFY2(inMenus.contains(action(name)), name);
+
+    const QString gb = path("ring.gb");
+    writeAll(gb, kGenBank);  // circular
+    QVERIFY(m_window->openFile(gb));
+    dna()->setSelection(3, 5);
+    QVERIFY(!revcomp->isEnabled());  // the file's text as it stands
+    QVERIFY(!origin->isEnabled());
+    m_window->SBBASEClick();
+    struct Step {
+      const char* what;
+      qsizetype start, length;
+      bool revcomp, origin;
+    };
+    const Step steps[] = {
+        {"selection", 3, 5, true, true},      {"caret", 5, 0, false, true},
+        {"at the start", 0, 0, false, false}, {"at the end", 24, 0, false, false},
+        {"backwards", 9, -4, true, true},
+    };
+    for (const Step& step : steps) {
+      dna()->setSelection(step.start, step.length);
+      QVERIFY2(revcomp->isEnabled() == step.revcomp, step.what);
+      QVERIFY2(origin->isEnabled() == step.origin, step.what);
+    }
+    QCOMPARE(popupCommands(),
+             (QStringList{"Undo", "Redo", "Reverse-complement selection", "Set origin here"}));
+    m_window->setTopology(strandly::Topology::Linear);
+    QVERIFY(!origin->isEnabled());
+    m_window->setTopology(strandly::Topology::Circular);
+    QVERIFY(origin->isEnabled());
+    // An edited page still holds letters.
+    typeDna("A");
+    dna()->setSelection(2, 2);
+    QVERIFY(revcomp->isEnabled() && origin->isEnabled());
+    QVERIFY(action("MnuUndo")->isEnabled());
+    m_window->SBBASEClick();
+    QVERIFY(m_window->requestPage(TFmStrandly::DNAN));
+    QVERIFY(!revcomp->isEnabled() && !origin->isEnabled());
+    QVERIFY(popupCommands().isEmpty());
+  }
+
+  // Reverse-complement and a new origin are undone and redone with the window's keys, as
+  // typing is.
+  void sequenceCommandsAreUndoable() {
+    typeDna("aaaCGGTtt");
+    m_window->SBBASEClick();
+    m_window->setTopology(strandly::Topology::Circular);
+    QCOMPARE(action("MnuRedo")->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    dna()->setSelection(3, 4);
+    action("MnuReverseComplement")->trigger();
+    QCOMPARE(dna()->text(), std::string("AAAACCGTT"));
+    dna()->setSelection(7, 0);
+    action("MnuSetOrigin")->trigger();
+    QCOMPARE(dna()->text(), std::string("TTAAAACCG"));
+    const std::vector<std::pair<QKeySequence, std::string>> keys = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "AAAACCGTT"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "AAACGGTTT"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), "AAAACCGTT"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "TTAAAACCG"},
+    };
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    dna()->setFocus();
+    QSignalSpy undone(action("MnuUndo"), &QAction::triggered);
+    QSignalSpy redone(action("MnuRedo"), &QAction::triggered);
+    for (const auto& [key, text] : keys) {
+      QTest::keySequence(dna(), key);
+      QCOMPARE(dna()->text(), text);
+    }
+    QCOMPARE(undone.count(), 2);
+    QCOMPARE(redone.count(), 2);
+    QVERIFY(!action("MnuRedo")->isEnabled());
+    // Undo acts on the DNA page only.
+    m_window->SBCompClick();
+    QVERIFY(!action("MnuUndo")->isEnabled());
   }
 
   void helpWithoutABrowserSaysWhereTheGuideIs() {
