@@ -143,15 +143,10 @@ strandly::records::Record RecordWithManyFeatures(std::int64_t length, int count)
   for (const re::MapFeature& f : ManyFeatures(length, count)) {
     strandly::records::Feature feature;
     feature.key = f.Type;
-    strandly::records::Location range;
-    range.start = f.Start;
-    range.end = f.End;
-    if (f.Strand > 0) {
-      feature.location = range;
-    } else {
-      feature.location.kind = strandly::records::Location::Kind::Complement;
-      feature.location.children.push_back(range);
-    }
+    feature.location.parts.resize(1);
+    feature.location.parts[0].start = f.Start;
+    feature.location.parts[0].end = f.End;
+    feature.location.parts[0].reverse = f.Strand < 0;
     feature.qualifiers.push_back({"gene", f.Name, true, true});
     record.features.push_back(std::move(feature));
   }

@@ -49,28 +49,23 @@ class LetterMap {
 };
 
 void place(Location& location, const LetterMap& map, std::int64_t offset) {
-  switch (location.kind) {
-    case Location::Kind::Range: {
-      // A start on a dropped letter moves to the next kept one; an end to the previous one.
-      // A range that keeps no letter keeps one position, so the feature is still shown.
-      const std::int64_t start =
-          std::min(map.keptThrough(location.start - 1) + 1, std::max<std::int64_t>(map.kept(), 1));
-      std::int64_t end = map.keptThrough(location.end);
-      if (location.start <= location.end)
-        end = std::max(end, start);
-      location.start = offset + start;
-      location.end = offset + end;
-      return;
+  for (LocationPart& p : location.parts) {
+    if (p.isRemote())
+      continue;
+    if (p.between) {
+      p.start = offset + map.keptThrough(p.start);
+      p.end = offset + map.keptThrough(p.end - 1) + 1;
+      continue;
     }
-    case Location::Kind::Between:
-      location.start = offset + map.keptThrough(location.start);
-      location.end = offset + map.keptThrough(location.end - 1) + 1;
-      return;
-    case Location::Kind::Remote:
-      return;
-    default:
-      for (Location& child : location.children)
-        place(child, map, offset);
+    // A start on a dropped letter moves to the next kept one; an end to the previous one.
+    // A range that keeps no letter keeps one position, so the feature is still shown.
+    const std::int64_t start =
+        std::min(map.keptThrough(p.start - 1) + 1, std::max<std::int64_t>(map.kept(), 1));
+    std::int64_t end = map.keptThrough(p.end);
+    if (p.start <= p.end)
+      end = std::max(end, start);
+    p.start = offset + start;
+    p.end = offset + end;
   }
 }
 

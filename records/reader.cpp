@@ -234,7 +234,10 @@ class FeatureTable {
            "the value of /" + m_feature->qualifiers.back().key + " has no closing quote");
       m_open = false;
     }
-    auto location = ParseLocation(m_feature->locationText);
+    LocationNote note;
+    auto location = ParseLocation(m_feature->locationText, &note);
+    if (location && !note.message.empty())
+      warn(m_featureLine, "feature " + m_feature->key + ": " + note.message);
     if (!location) {
       warn(m_featureLine, "feature " + m_feature->key + " dropped: cannot read its location " +
                               quote(m_feature->locationText));
@@ -247,17 +250,24 @@ class FeatureTable {
     m_feature.reset();
   }
 
-  // Drops the features that reach past the sequence (called once the sequence is read).
+  // Drops the features that reach past the sequence or cannot stand in it (a range written
+  // backwards on a linear sequence, a site between bases that are not neighbours); called
+  // once the sequence is read.
   void checkBounds() {
     const auto length = static_cast<std::int64_t>(m_record.sequence.size());
     std::size_t kept = 0;
-    std::size_t dropped = 0;
+    std::size_t beyond = 0;
     std::int64_t firstLine = 0;
     auto& features = m_record.features;
     for (std::size_t i = 0; i < features.size(); ++i) {
       if (MaxPosition(features[i].location) > length) {
-        if (dropped++ == 0)
+        if (beyond++ == 0)
           firstLine = m_featureLines[i];
+        continue;
+      }
+      const std::string problem = LocationProblem(features[i].location, length, m_record.topology);
+      if (!problem.empty()) {
+        warn(m_featureLines[i], "feature " + features[i].key + " dropped: " + problem);
         continue;
       }
       if (kept != i)
@@ -265,8 +275,8 @@ class FeatureTable {
       ++kept;
     }
     features.resize(kept);
-    if (dropped > 0) {
-      warn(firstLine, std::to_string(dropped) + (dropped == 1 ? " feature" : " features") +
+    if (beyond > 0) {
+      warn(firstLine, std::to_string(beyond) + (beyond == 1 ? " feature" : " features") +
                           " dropped: beyond the end of the sequence (" + std::to_string(length) +
                           " letters)");
     }

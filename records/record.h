@@ -87,6 +87,7 @@ struct PlacedFeature {
   // sequence holds letters that extraction drops, positions follow the kept letters (a
   // range shrinks to the letters it keeps). Remote parts are left as they are.
   Location location;
+  bool operator==(const PlacedFeature&) const = default;
 };
 std::vector<PlacedFeature> PlaceFeatures(const std::vector<Record>& records);
 

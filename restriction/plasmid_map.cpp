@@ -11,34 +11,6 @@
 namespace strandly::restriction {
 namespace {
 
-using records::Location;
-
-struct Piece {
-  std::int64_t Start = 0, End = 0;
-  int Strand = 1;
-};
-
-void collectPieces(const Location& location, int strand, std::vector<Piece>& pieces) {
-  switch (location.kind) {
-    case Location::Kind::Range:
-    case Location::Kind::Between:
-      pieces.push_back(
-          {std::min(location.start, location.end), std::max(location.start, location.end), strand});
-      break;
-    case Location::Kind::Complement:
-      for (const Location& child : location.children)
-        collectPieces(child, -strand, pieces);
-      break;
-    case Location::Kind::Join:
-    case Location::Kind::Order:
-      for (const Location& child : location.children)
-        collectPieces(child, strand, pieces);
-      break;
-    case Location::Kind::Remote:
-      break;
-  }
-}
-
 const records::Qualifier* findQualifier(const records::Feature& feature, std::string_view key) {
   for (const auto& q : feature.qualifiers) {
     if (q.key == key && q.hasValue && !q.value.empty())
@@ -647,14 +619,23 @@ std::string BoundedFeatureName(std::string name) {
 std::vector<MapFeature> MapFeaturesOf(const records::Record& record,
                                       std::vector<std::size_t>* unplaced) {
   std::vector<MapFeature> features;
+  // The sequence's length: the record's letters, else its declared length, else as far as
+  // its features reach.
+  std::int64_t length = static_cast<std::int64_t>(record.sequence.size());
+  if (length == 0)
+    length = record.declaredLength;
+  if (length <= 0) {
+    for (const records::Feature& feature : record.features)
+      length = std::max(length, records::MaxPosition(feature.location));
+  }
+  const Topology topology = record.topology;
   std::vector<int> nameRank;  // 0 /label, 1 /gene, 2 /product, 3 /note, 4 the key
   for (std::size_t k = 0; k < record.features.size(); ++k) {
     const records::Feature& feature = record.features[k];
     if (feature.key == "source")
       continue;
-    std::vector<Piece> pieces;
-    collectPieces(feature.location, 1, pieces);
-    if (pieces.empty()) {
+    const std::optional<records::Span> span = records::SpanOf(feature.location, length, topology);
+    if (!span) {
       if (unplaced != nullptr)
         unplaced->push_back(k);
       continue;
@@ -662,28 +643,10 @@ std::vector<MapFeature> MapFeaturesOf(const records::Record& record,
     MapFeature f;
     f.Type = feature.key;
     f.Index = k;
-    const bool allReverse =
-        std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.Strand < 0; });
-    const bool allForward =
-        std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.Strand > 0; });
-    f.Strand = allReverse ? -1 : allForward ? 1 : 0;
-    // A reverse-strand join may list its pieces from the far end.
-    if (allReverse && pieces.size() > 1 && pieces.front().Start > pieces.back().Start)
-      std::reverse(pieces.begin(), pieces.end());
-    const bool ascending =
-        std::is_sorted(pieces.begin(), pieces.end(),
-                       [](const Piece& a, const Piece& b) { return a.Start < b.Start; });
-    if (ascending || record.topology != Topology::Circular) {
-      f.Start = std::min_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-                  return a.Start < b.Start;
-                })->Start;
-      f.End = std::max_element(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) {
-                return a.End < b.End;
-              })->End;
-    } else {
-      f.Start = pieces.front().Start;  // through the origin: join(9000..9609,1..100)
-      f.End = pieces.back().End;
-    }
+    f.Strand = records::StrandOf(feature.location);
+    f.Start = span->start;
+    f.End = span->end;
+    f.LocationText = records::DisplayLocation(feature.location);
     int rank = 0;
     const records::Qualifier* named = nullptr;
     for (const char* key : {"label", "gene", "product", "note"}) {

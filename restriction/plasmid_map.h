@@ -20,6 +20,8 @@ struct MapFeature {
   std::int64_t Start = 1;
   std::int64_t End = 1;
   int Strand = 1;  // 1 forward, -1 reverse, 0 none
+  // The location as people read it: "complement(join(9,791..13,653,1..955))", "5,933^5,934".
+  std::string LocationText;
   bool HasColour = false;
   Colour Own;             // the feature's own colour qualifier, when it has one
   std::size_t Index = 0;  // in the record's feature list

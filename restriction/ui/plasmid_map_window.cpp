@@ -96,12 +96,14 @@ QList<QTreeWidgetItem*> FeatureRows(const std::vector<MapFeature>& features, std
   for (std::size_t k = 0; k < features.size(); ++k) {
     const MapFeature& f = features[k];
     const std::int64_t span = f.End >= f.Start ? f.End - f.Start + 1 : f.End + length - f.Start + 1;
-    auto* item = new QTreeWidgetItem({QString::fromStdString(f.Name),
-                                      QString::fromStdString(f.Type), rangeText(f.Start, f.End),
-                                      f.Strand > 0   ? QStringLiteral("+")
-                                      : f.Strand < 0 ? QStringLiteral("-")
-                                                     : QString(),
-                                      QStringLiteral("%L1").arg(span)});
+    auto* item =
+        new QTreeWidgetItem({QString::fromStdString(f.Name), QString::fromStdString(f.Type),
+                             f.LocationText.empty() ? rangeText(f.Start, f.End)
+                                                    : QString::fromStdString(f.LocationText),
+                             f.Strand > 0   ? QStringLiteral("+")
+                             : f.Strand < 0 ? QStringLiteral("-")
+                                            : QString(),
+                             QStringLiteral("%L1").arg(span)});
     item->setData(0, Qt::UserRole, static_cast<qulonglong>(k));
     item->setToolTip(0, QString::fromStdString(f.Name));
     item->setTextAlignment(4, Qt::AlignRight);
@@ -241,7 +243,7 @@ void PlasmidMapWindow::buildMapTab(QWidget* tab) {
   m_featureList->setObjectName(QStringLiteral("FeatureList"));
   m_featureList->setAccessibleName(QStringLiteral("Features"));
   m_featureList->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type"),
-                                  QStringLiteral("Range"), QStringLiteral("Strand"),
+                                  QStringLiteral("Location"), QStringLiteral("Strand"),
                                   QStringLiteral("Length")});
   m_featureList->setRootIsDecorated(false);
   m_featureList->setAlternatingRowColors(true);
@@ -560,6 +562,7 @@ std::shared_ptr<const records::Record> PlasmidMapWindow::placedFeatures() const 
   const document::SequenceDocument& doc = context().document();
   if (!doc.featuresHold())
     return placed;
+  placed->declaredLength = static_cast<std::int64_t>(doc.text().size());
   placed->features.reserve(doc.placedFeatures().size());
   for (const records::PlacedFeature& p : doc.placedFeatures()) {
     records::Feature feature = doc.records()[p.record].features[p.feature];

@@ -96,27 +96,16 @@ TEST(SequenceDocument, UnsavedChangesAndFile) {
 
 // Features of joined records are placed on the extracted sequence of the whole file.
 TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
-  using Kind = records::Location::Kind;
   records::ReadResult read;
   read.format = records::RecordFormat::GenBank;
   read.records.resize(2);
   read.records[0].sequence = "acgtacgtac";  // 10 letters
   read.records[1].sequence = "ggggcccc";
-  const auto make = [](Kind kind, std::int64_t start, std::int64_t end,
-                       std::vector<records::Location> children = {}) {
-    records::Location loc;
-    loc.kind = kind;
-    loc.start = start;
-    loc.end = end;
-    loc.children = std::move(children);
-    return loc;
-  };
-  const records::Location range = make(Kind::Range, 2, 5);
-  const records::Location join =
-      make(Kind::Join, 0, 0, {make(Kind::Range, 7, 8), make(Kind::Range, 1, 3)});
-  const records::Location complement = make(Kind::Complement, 0, 0, {range});
-  records::Location remote = make(Kind::Remote, 0, 0);
-  remote.remote = "X1.1:1..5";
+  const auto at = [](const char* text) { return *records::ParseLocation(text); };
+  const records::Location range = at("2..5");
+  const records::Location join = at("join(7..8,1..3)");
+  const records::Location complement = at("complement(2..5)");
+  const records::Location remote = at("X1.1:1..5");
   read.records[0].features = {{"gene", "2..5", range, {}}};
   read.records[1].features = {
       {"CDS", "", complement, {}}, {"misc", "", join, {}}, {"far", "", remote, {}}};
@@ -124,11 +113,12 @@ TEST(SequenceDocument, FeaturesArePlacedOnTheJoinedSequence) {
   d.document.opened("/f.gb", TextEncoding::Latin1, 0, std::move(read));
   const std::vector<records::PlacedFeature>& placed = d.document.placedFeatures();
   ASSERT_EQ(placed.size(), 4u);
-  EXPECT_EQ(placed[0].location.start, 2);
-  EXPECT_EQ(placed[0].location.end, 5);
+  EXPECT_EQ(records::FormatLocation(placed[0].location), "2..5");
   EXPECT_EQ(placed[1].record, 1u);
-  EXPECT_EQ(placed[1].location.children.at(0).start, 12);  // after the 10 letters before
-  EXPECT_EQ(placed[2].location.children.at(1).end, 13);
+  // After the 10 letters before.
+  EXPECT_EQ(records::FormatLocation(placed[1].location), "complement(12..15)");
+  EXPECT_EQ(records::FormatLocation(placed[2].location), "join(17..18,11..13)");
+  EXPECT_EQ(records::FormatLocation(placed[3].location), "X1.1:1..5");
   EXPECT_EQ(d.document.featureCount(), 4u);
   EXPECT_EQ(RecordDescription(d.document), "2 GenBank records of 4 features");
 }
@@ -197,11 +187,7 @@ TEST(SequenceDocument, FeaturesHoldWhileTheLengthIsTheRecords) {
   read.format = records::RecordFormat::GenBank;
   read.records.resize(1);
   read.records[0].sequence = "acgtacgt";
-  records::Location range;
-  range.kind = records::Location::Kind::Range;
-  range.start = 2;
-  range.end = 5;
-  read.records[0].features = {{"gene", "2..5", range, {}}};
+  read.records[0].features = {{"gene", "2..5", *records::ParseLocation("2..5"), {}}};
   Doc d;
   d.text = "LOCUS x\nORIGIN\n 1 acgtacgt\n//\n";
   d.document.opened("/x.gb", TextEncoding::Latin1, 0, std::move(read));

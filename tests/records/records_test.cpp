@@ -61,6 +61,10 @@ TEST(Location, EveryFormReadsAndWritesBack) {
       {"order(1..5,10..15)", nullptr},
       {"complement(join(2691..4571,4918..5163))", nullptr},
       {"join(complement(4918..5163),complement(2691..4571))", nullptr},
+      {"complement(join(9791..13653,1..955))", nullptr},
+      {"join(complement(97999..98024),5..9)", nullptr},
+      {"3922..2", nullptr},
+      {"one-of(1888,1901)..2479", "1888..2479"},
       {"join(1..100,J00194.1:100..202)", nullptr},
       {"complement(X12345.1:1..100)", nullptr},
       {"join(<1..20,\n                     30..>40)", "join(<1..20,30..>40)"},
@@ -73,28 +77,152 @@ TEST(Location, EveryFormReadsAndWritesBack) {
   }
 }
 
-TEST(Location, FieldsOfEachKind) {
+TEST(Location, PartsInTheOrderTheyAreRead) {
   auto partial = ParseLocation("<1..>888");
   ASSERT_TRUE(partial);
-  EXPECT_EQ(partial->kind, Location::Kind::Range);
-  EXPECT_TRUE(partial->partialStart && partial->partialEnd);
-  EXPECT_EQ(partial->start, 1);
-  EXPECT_EQ(partial->end, 888);
+  ASSERT_EQ(partial->parts.size(), 1u);
+  EXPECT_TRUE(partial->parts[0].fuzzyStart && partial->parts[0].fuzzyEnd);
+  EXPECT_EQ(partial->parts[0].start, 1);
+  EXPECT_EQ(partial->parts[0].end, 888);
 
   auto between = ParseLocation("102^103");
-  EXPECT_EQ(between->kind, Location::Kind::Between);
-  EXPECT_EQ(between->start, 102);
-  EXPECT_EQ(between->end, 103);
+  EXPECT_TRUE(between->parts[0].between);
+  EXPECT_EQ(between->parts[0].start, 102);
+  EXPECT_EQ(between->parts[0].end, 103);
+
+  // complement(join(a,b)) reads b's complement first; both forms give the same parts.
+  const auto outside = ParseLocation("complement(join(2691..4571,4918..5163))");
+  const auto each = ParseLocation("join(complement(4918..5163),complement(2691..4571))");
+  ASSERT_TRUE(outside && each);
+  EXPECT_EQ(outside->parts, each->parts);
+  EXPECT_EQ(outside->parts[0].start, 4918);
+  EXPECT_TRUE(outside->parts[0].reverse);
+  EXPECT_EQ(outside->op, Location::Operator::Join);
 
   auto nested = ParseLocation("join(complement(5..20),X12345.1:1..100)");
   ASSERT_TRUE(nested);
-  EXPECT_EQ(nested->kind, Location::Kind::Join);
-  ASSERT_EQ(nested->children.size(), 2u);
-  EXPECT_EQ(nested->children[0].kind, Location::Kind::Complement);
-  EXPECT_EQ(nested->children[0].children[0].end, 20);
-  EXPECT_EQ(nested->children[1].kind, Location::Kind::Remote);
-  EXPECT_EQ(nested->children[1].remote, "X12345.1:1..100");
+  ASSERT_EQ(nested->parts.size(), 2u);
+  EXPECT_TRUE(nested->parts[0].reverse);
+  EXPECT_EQ(nested->parts[1].remote, "X12345.1");
   EXPECT_EQ(MaxPosition(*nested), 20);
+  EXPECT_EQ(ParseLocation("order(1..5,9..12)")->op, Location::Operator::Order);
+}
+
+TEST(Location, UncertainPositionsReadToTheirOuterBounds) {
+  const struct {
+    const char* text;
+    const char* read;
+  } cases[] = {
+      {"one-of(1888,1901)..2479", "1888..2479"},
+      {"100..one-of(200,210)", "100..210"},
+      {"(102.110)..200", "102..200"},
+      {"102.110", "102..110"},
+  };
+  for (const auto& c : cases) {
+    LocationNote note;
+    const auto location = ParseLocation(c.text, &note);
+    ASSERT_TRUE(location) << c.text;
+    EXPECT_EQ(FormatLocation(*location), c.read);
+    EXPECT_NE(note.message.find("read as"), std::string::npos) << c.text;
+  }
+}
+
+// Each row: a location, the sequence's topology and length, what the feature reads, its span
+// and where the feature list shows it. These are the placements that went wrong on real files.
+TEST(Location, ExtractionSpanAndDisplay) {
+  std::string seq;  // 13,653 letters: a run of each base, so pieces are easy to tell apart
+  for (int k = 0; k < 13653; ++k)
+    seq += "ACGT"[(k / 7) % 4];
+  const auto slice = [&seq](std::int64_t a, std::int64_t b) {
+    return seq.substr(static_cast<std::size_t>(a - 1), static_cast<std::size_t>(b - a + 1));
+  };
+  const auto rc = [](std::string s) { return core::ReverseComplement(s); };
+  const struct {
+    const char* text;
+    Topology topology;
+    std::string bases;
+    Span span;
+    const char* shown;
+  } cases[] = {
+      {"complement(join(9791..13653,1..955))",
+       Topology::Circular,
+       rc(slice(9791, 13653) + slice(1, 955)),
+       {9791, 955},
+       "complement(join(9,791..13,653,1..955))"},
+      {"3922..2", Topology::Circular, slice(3922, 13653) + slice(1, 2), {3922, 2}, "3,922..2"},
+      {"complement(238..50)",
+       Topology::Circular,
+       rc(slice(238, 13653) + slice(1, 50)),
+       {238, 50},
+       "complement(238..50)"},
+      {"complement(join(7999..8024,8562..8793,611..724))",
+       Topology::Linear,
+       rc(slice(611, 724)) + rc(slice(8562, 8793)) + rc(slice(7999, 8024)),
+       {611, 8793},
+       "complement(join(7,999..8,024,8,562..8,793,611..724))"},
+      {"5933^5934", Topology::Linear, "", {5933, 5934}, "5,933^5,934"},
+      {"13653^1", Topology::Circular, "", {13653, 1}, "13,653^1"},
+      {"<111..2000", Topology::Linear, slice(111, 2000), {111, 2000}, "<111..2,000"},
+      {"order(10..20,30..40)",
+       Topology::Linear,
+       slice(10, 20) + slice(30, 40),
+       {10, 40},
+       "order(10..20,30..40)"},
+      {"join(1..10,X1.1:5..9)", Topology::Linear, slice(1, 10), {1, 10}, "join(1..10,X1.1:5..9)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto location = ParseLocation(c.text);
+    ASSERT_TRUE(location);
+    EXPECT_EQ(LocationProblem(*location, 13653, c.topology), "");
+    EXPECT_EQ(ExtractLocation(*location, seq), c.bases);
+    EXPECT_EQ(SpanOf(*location, 13653, c.topology), c.span);
+    EXPECT_EQ(DisplayLocation(*location), c.shown);
+  }
+  const auto origin = *ParseLocation("join(9791..13653,1..955)");
+  EXPECT_TRUE(Covers(origin, 13000) && Covers(origin, 1) && !Covers(origin, 5000));
+  EXPECT_EQ(StrandOf(*ParseLocation("complement(join(1..5,9..12))")), -1);
+  EXPECT_EQ(StrandOf(*ParseLocation("join(1..5,complement(9..12))")), 0);
+}
+
+TEST(Location, PlacesThatCannotStandAreNamed) {
+  const struct {
+    const char* text;
+    Topology topology;
+    const char* problem;  // a part of the message
+  } cases[] = {
+      {"3922..2", Topology::Linear, "3922..2 runs backwards on a linear sequence"},
+      {"complement(238..50)", Topology::Linear, "runs backwards"},
+      {"315^1", Topology::Linear, "315^1 is not a site between neighbouring bases"},
+      {"315^1", Topology::Circular, "not a site between neighbouring bases"},
+      {"1..9700", Topology::Circular, "beyond the end of the sequence (9609 letters)"},
+  };
+  for (const auto& c : cases) {
+    const auto location = ParseLocation(c.text);
+    ASSERT_TRUE(location) << c.text;
+    EXPECT_NE(LocationProblem(*location, 9609, c.topology).find(c.problem), std::string::npos)
+        << c.text << ": " << LocationProblem(*location, 9609, c.topology);
+  }
+  EXPECT_EQ(LocationProblem(*ParseLocation("9609^1"), 9609, Topology::Circular), "");
+}
+
+TEST(Records, FeaturesThatCannotStandAreDroppedWithAWarning) {
+  const ReadResult r = ReadRecords(
+      "LOCUS       L  20 bp    DNA     linear\nFEATURES             Location/Qualifiers\n"
+      "     gene            15..3\n"
+      "     gene            12^1\n"
+      "     gene            one-of(2,4)..9\n"
+      "ORIGIN\n        1 acgtacgtac gtacgtacgt\n//\n"
+      "LOCUS       C  20 bp    DNA     circular\nFEATURES             Location/Qualifiers\n"
+      "     gene            15..3\n"
+      "ORIGIN\n        1 acgtacgtac gtacgtacgt\n//\n");
+  ASSERT_EQ(r.records.size(), 2u);
+  ASSERT_EQ(r.records[0].features.size(), 1u);
+  EXPECT_EQ(FormatLocation(r.records[0].features[0].location), "2..9");
+  EXPECT_TRUE(HasWarning(r, 3, "feature gene dropped: 15..3 runs backwards")) << Warnings(r);
+  EXPECT_TRUE(HasWarning(r, 4, "12^1 is not a site")) << Warnings(r);
+  EXPECT_TRUE(HasWarning(r, 5, "one-of(2,4) read as 2")) << Warnings(r);
+  ASSERT_EQ(r.records[1].features.size(), 1u);  // through the origin of a circle
 }
 
 TEST(Location, MalformedTextsAreRefused) {
@@ -342,13 +470,13 @@ TEST(Records, MultiRecordGenBank) {
   const Feature& cds = a.features[2];
   EXPECT_EQ(cds.key, "CDS");
   EXPECT_EQ(cds.locationText, "join(complement(100..120),complement(40..60),complement(5..20))");
-  EXPECT_EQ(cds.location.children.size(), 3u);
+  EXPECT_EQ(cds.location.parts.size(), 3u);
   EXPECT_EQ(Find(cds, "note")->value,
             "a \"quoted\" word and a value that goes on over several lines of the table");
   EXPECT_EQ(Find(cds, "translation")->value, "MKVLAAGIVGLLLAAGCSSEKKEETPAQPAAETQAAPAAEARRAGQS");
   EXPECT_FALSE(Find(cds, "pseudo")->hasValue);
-  EXPECT_EQ(a.features[4].location.kind, Location::Kind::Remote);
-  EXPECT_EQ(a.features[5].location.start, 125);
+  EXPECT_TRUE(a.features[4].location.parts.at(0).isRemote());
+  EXPECT_EQ(a.features[5].location.parts.at(0).start, 125);
 
   const Record& b = r.records[1];
   EXPECT_EQ(b.topology, Topology::Circular);

@@ -26,6 +26,14 @@ std::vector<MapFeature> RandomFeatures(std::mt19937& random, std::int64_t length
   return features;
 }
 
+records::Location RangeAt(std::int64_t start, std::int64_t end) {
+  records::Location location;
+  location.parts.resize(1);
+  location.parts[0].start = start;
+  location.parts[0].end = end;
+  return location;
+}
+
 TEST(PlasmidMap, LabelsNeverOverlap) {
   std::mt19937 random(7);
   for (int round = 0; round < 60; ++round) {
@@ -63,16 +71,10 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   record.name = "pTest";
   record.topology = Topology::Circular;
   record.sequence = std::string(3000, 'A');
-  const auto range = [](std::int64_t a, std::int64_t b) {
-    records::Location l;
-    l.start = a;
-    l.end = b;
-    return l;
-  };
-  records::Feature source{"source", "1..3000", range(1, 3000), {}};
+  const auto at = [](const char* text) { return *records::ParseLocation(text); };
+  records::Feature source{"source", "1..3000", at("1..3000"), {}};
   records::Feature gene{"gene", "complement(100..900)", {}, {{"gene", "bla", true, true}}};
-  gene.location.kind = records::Location::Kind::Complement;
-  gene.location.children = {range(100, 900)};
+  gene.location = at("complement(100..900)");
   records::Feature cds = gene;
   cds.key = "CDS";
   cds.qualifiers = {{"product", "beta-lactamase", true, true}};
@@ -80,8 +82,7 @@ TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
                        "join(2900..3000,1..50)",
                        {},
                        {{"label", "ori & co", true, true}, {"color", "#ff0000", true, true}}};
-  ori.location.kind = records::Location::Kind::Join;
-  ori.location.children = {range(2900, 3000), range(1, 50)};
+  ori.location = at("join(2900..3000,1..50)");
   record.features = {source, gene, cds, ori};
 
   const std::vector<MapFeature> features = MapFeaturesOf(record);
@@ -125,8 +126,7 @@ TEST(PlasmidMap, FeatureNamesAreBounded) {
   record.sequence = std::string(100, 'A');
   records::Feature note{
       "misc_feature", "1..10", {}, {{"note", std::string(50'000'000, 'z'), true, true}}};
-  note.location.start = 1;
-  note.location.end = 10;
+  note.location = RangeAt(1, 10);
   record.features = {note};
   const std::vector<MapFeature> features = MapFeaturesOf(record);
   ASSERT_EQ(features.size(), 1u);
@@ -140,19 +140,16 @@ TEST(PlasmidMap, GenesPairWithTheirCdsAmongManyFeatures) {
   record.sequence = std::string(200'000, 'A');
   for (int k = 0; k < 50'000; ++k) {
     records::Feature gene{"gene", "", {}, {{"gene", "g" + std::to_string(k), true, true}}};
-    gene.location.start = 1 + 3 * k;
-    gene.location.end = 3 + 3 * k;
+    gene.location = RangeAt(1 + 3 * k, 3 + 3 * k);
     records::Feature cds{"CDS", "", gene.location, {{"product", "p", true, true}}};
     record.features.push_back(gene);
     record.features.push_back(cds);
   }
   // A gene with no CDS twin stays; a CDS whose gene names it only by /note keeps its product.
   records::Feature lone{"gene", "", {}, {{"gene", "lone", true, true}}};
-  lone.location.start = 150'001;
-  lone.location.end = 150'010;
+  lone.location = RangeAt(150'001, 150'010);
   records::Feature noted{"gene", "", {}, {{"note", "weak", true, true}}};
-  noted.location.start = 160'001;
-  noted.location.end = 160'010;
+  noted.location = RangeAt(160'001, 160'010);
   records::Feature product{"CDS", "", noted.location, {{"product", "strong", true, true}}};
   record.features.insert(record.features.end(), {lone, noted, product});
   const std::vector<MapFeature> features = MapFeaturesOf(record);

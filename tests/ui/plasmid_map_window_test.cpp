@@ -191,6 +191,43 @@ class PlasmidMapWindowTest : public QObject {
     QVERIFY(m_window->mapDrawing().Items.size() > before);
   }
 
+  // The list shows each location as written: a site, a partial end, order() and a join
+  // through the origin keep their form.
+  void featureListShowsLocationsAsWritten() {
+    std::string text =
+        "LOCUS       sites 10000 bp    DNA     circular SYN 01-JAN-2000\n"
+        "FEATURES             Location/Qualifiers\n"
+        "     misc_feature    5933^5934\n                     /label=\"site\"\n"
+        "     CDS             <111..2000\n                     /label=\"partial\"\n"
+        "     misc_feature    order(10..20,30..40)\n                     /label=\"ordered\"\n"
+        "     CDS             complement(join(9791..10000,1..955))\n"
+        "                     /label=\"origin\"\n"
+        "ORIGIN\n";
+    for (int at = 0; at < 10000; at += 60) {
+      text += std::string(9 - std::to_string(at + 1).size(), ' ') + std::to_string(at + 1);
+      for (int k = at; k < std::min(10000, at + 60); k += 10)
+        text += " acgtacgtac";
+      text += "\n";
+    }
+    text += "//\n";
+    m_context->openFile("sites.gb", text);
+    m_context->setDna(ExtractedBases(text));
+    m_window->showOrRaise();
+    auto* list = m_window->findChild<QTreeWidget*>("FeatureList");
+    QCOMPARE(list->topLevelItemCount(), 4);
+    const std::pair<const char*, const char*> rows[] = {
+        {"site", "5,933^5,934"},
+        {"partial", "<111..2,000"},
+        {"ordered", "order(10..20,30..40)"},
+        {"origin", "complement(join(9,791..10,000,1..955))"},
+    };
+    for (const auto& [name, location] : rows) {
+      const QTreeWidgetItem* row = list->findItems(name, Qt::MatchExactly).value(0);
+      QVERIFY2(row, name);
+      QCOMPARE(row->text(2), QString::fromUtf8(location));
+    }
+  }
+
   // The digest's enzyme filter by keyboard, after an EcoRI lane: an enzyme the filter hides
   // is never the one added; Down goes into the list on the first enzyme shown, Enter in
   // the filter or the list adds a lane.
