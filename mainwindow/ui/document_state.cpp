@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "mainwindow/ui/document_signals.h"
+#include "records/feature_edit.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
@@ -50,7 +51,53 @@ void TFmStrandly::updateCommandStates() {
   updateEditCommands();
 }
 
-void TFmStrandly::followDnaEdits() {}
+namespace {
+
+// What an edit of the DNA page did to the document's features, kept with the edit's undo
+// step. Redo makes the step again, so the note holds the latest.
+struct FeatureNote : widgets::EditNote {
+  explicit FeatureNote(std::shared_ptr<const document::SequenceDocument::FeatureStep> s)
+      : step(std::move(s)) {}
+  std::shared_ptr<const document::SequenceDocument::FeatureStep> step;
+};
+
+records::SequenceChange ChangeOf(const widgets::TextEdit& edit) {
+  switch (edit.kind) {
+    case widgets::TextEdit::Kind::ReverseComplement:
+      return records::SequenceChange::reverseComplement(edit.at, edit.removed);
+    case widgets::TextEdit::Kind::Rotate:
+      return records::SequenceChange::setOrigin(edit.at);
+    case widgets::TextEdit::Kind::Replace:
+      break;
+  }
+  return records::SequenceChange::replace(edit.at, edit.removed, edit.inserted);
+}
+
+}  // namespace
+
+void TFmStrandly::followDnaEdits() {
+  SequenceEdit* dna = m_boxes[DNA];
+  // Only the DNA box's own notes are ever handed back to these hooks.
+  dna->setEditHook([this](const widgets::TextEdit& edit) -> std::shared_ptr<widgets::EditNote> {
+    std::shared_ptr<const document::SequenceDocument::FeatureStep> step =
+        m_document.changeSequence(ChangeOf(edit));
+    if (!step)
+      return nullptr;
+    return std::make_shared<FeatureNote>(std::move(step));
+  });
+  dna->setUndoHook([this](const std::vector<std::shared_ptr<widgets::EditNote>>& notes, bool redo) {
+    if (redo) {
+      for (const std::shared_ptr<widgets::EditNote>& note : notes) {
+        auto& feature = static_cast<FeatureNote&>(*note);
+        if (auto again = m_document.redoChange(*feature.step))
+          feature.step = std::move(again);
+      }
+      return;
+    }
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+      m_document.undoChange(*static_cast<const FeatureNote&>(**it).step);
+  });
+}
 
 void TFmStrandly::updateEditCommands() {
   const SequenceEdit* dna = m_boxes[DNA];

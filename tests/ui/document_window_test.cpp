@@ -22,6 +22,7 @@
 #include "tests/ui/modal_answers.h"
 
 #include "mainwindow/ui/main_window.h"
+#include "records/record.h"
 #include "settings/settings.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
@@ -29,6 +30,7 @@
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::TFmStrandly;
+using strandly::records::Location;
 using strandly::settings::AppSettings;
 using strandly::settings::Rect;
 using strandly::widgets::AnswerNextFileDialog;
@@ -98,6 +100,35 @@ class DocumentWindowTest : public QObject {
   SequenceEdit* dna() { return m_window->findChild<SequenceEdit*>("REDNA"); }
   QString panel(int i) { return m_window->statusPanel(i)->text(); }
   QString path(const char* name) { return m_dir->filePath(name); }
+  // A copy of pPCP1 (9,609 bases, circular, 41 features) opened and its bases extracted.
+  void openPpcp1(const QString& copy) {
+    QVERIFY(QFile::copy(STRANDLY_PPCP1, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(m_window->openFile(copy));
+    m_window->SBBASEClick();
+    QCOMPARE(dna()->length(), qsizetype{9609});
+    QVERIFY(m_window->document().featuresHold());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    dna()->setFocus();
+  }
+  std::vector<Location> placed() {
+    std::vector<Location> out;
+    for (const strandly::records::PlacedFeature& p : m_window->document().placedFeatures())
+      out.push_back(p.location);
+    return out;
+  }
+  // The placed feature whose only part is start..end.
+  static const Location* find(const std::vector<Location>& in, std::int64_t start,
+                              std::int64_t end) {
+    for (const Location& l : in) {
+      if (l.parts.size() == 1 && l.parts[0].start == start && l.parts[0].end == end)
+        return &l;
+    }
+    return nullptr;
+  }
+  void press(const QKeySequence& key) { QTest::keySequence(dna(), key); }
+
   // The DNA page's context menu as the right mouse button opens it: its sequence commands.
   QStringList popupCommands() {
     QStringList commands;
@@ -840,6 +871,105 @@ class DocumentWindowTest : public QObject {
     // Undo acts on the DNA page only.
     m_window->SBCompClick();
     QVERIFY(!action("MnuUndo")->isEnabled());
+  }
+
+  // One G typed after base 2,000 of pPCP1: the features after it move by one, those
+  // before stay, the source grows; undo puts every location back as it was, redo again.
+  void featuresFollowTypingUndoAndRedo() {
+    openPpcp1(path("p.gb"));
+    const std::string bases = dna()->text();
+    const std::vector<Location> opened = placed();
+    dna()->setSelection(2000, 0);
+    QTest::keyClicks(dna(), "G");
+    QCOMPARE(dna()->text().substr(1998, 4), bases.substr(1998, 2) + "G" + bases.substr(2000, 1));
+    QVERIFY(m_window->document().featuresHold());
+    QVERIFY(m_window->document().singleRecord() != nullptr);
+    const std::vector<Location> typed = placed();
+    QCOMPARE(typed.size(), opened.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      Location expected = opened[i];
+      const bool after = std::all_of(expected.parts.begin(), expected.parts.end(),
+                                     [](const auto& part) { return part.start > 2000; });
+      const bool before = std::all_of(expected.parts.begin(), expected.parts.end(),
+                                      [](const auto& part) { return part.end <= 2000; });
+      if (!after && !before)
+        continue;  // the source and the region around the G
+      for (auto& part : expected.parts) {
+        part.start += after ? 1 : 0;
+        part.end += after ? 1 : 0;
+      }
+      moved += after ? 1 : 0;
+      QVERIFY2(typed[i] == expected, qPrintable(QString::number(i)));
+    }
+    QVERIFY(moved > 20);
+    QVERIFY(find(typed, 2926, 3120) && find(typed, 1, 9610));
+
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(dna()->text(), bases);
+    QVERIFY(placed() == opened);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(placed() == typed);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));  // nothing more to redo
+    QVERIFY(placed() == typed);
+  }
+
+  // The gene at 2,925..3,119 inside a reverse-complemented stretch turns round with it; a
+  // new origin at base 5,001 moves the gene at 6,005..6,421 to 1,005..1,421. Both are undone
+  // and redone with the letters.
+  void featuresFollowReverseComplementAndOrigin() {
+    openPpcp1(path("p.gb"));
+    const std::vector<Location> opened = placed();
+    QVERIFY(find(opened, 2925, 3119) && find(opened, 6005, 6421));
+    dna()->setSelection(2900, 300);  // bases 2,901..3,200
+    action("MnuReverseComplement")->trigger();
+    const Location* turned = find(placed(), 2901 + 3200 - 3119, 2901 + 3200 - 2925);
+    QVERIFY(turned != nullptr && turned->parts[0].reverse);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(placed() == opened);
+
+    dna()->setSelection(5000, 0);
+    action("MnuSetOrigin")->trigger();
+    QCOMPARE(dna()->cursorPosition(), qsizetype{0});
+    const std::vector<Location> rotated = placed();
+    QVERIFY(find(rotated, 1005, 1421) && !find(rotated, 6005, 6421));
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(placed() == opened);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(placed() == rotated);
+  }
+
+  // Ctrl+S on an extracted GenBank file writes GenBank with its features, after an edit
+  // too, without a word of dropping them; after the edit is undone, what it wrote at first.
+  void saveKeepsTheRecordThroughEdits() {
+    const QString file = path("p.gb");
+    openPpcp1(file);
+    const QStringList overwrite{"Same file exist.\nDo you want to overwrite the existing file?"};
+    const auto save = [&] {
+      MessageBox::presetAnswers({Answer::Yes});
+      action("mnuSave")->trigger();
+      return readAll(file);
+    };
+    const auto recordIn = [](const QByteArray& bytes) {
+      strandly::records::ReadResult read =
+          strandly::records::ReadRecords(std::string_view(bytes.constData(), bytes.size()));
+      return read.records.empty() ? strandly::records::Record{} : read.records.front();
+    };
+    const QByteArray first = save();
+    QCOMPARE(MessageBox::takeShownTexts(), overwrite);
+    QVERIFY(first.startsWith("LOCUS       NC_005816 "));
+    QCOMPARE(recordIn(first).features.size(), std::size_t{41});
+
+    dna()->setSelection(2000, 0);
+    QTest::keyClicks(dna(), "G");
+    const strandly::records::Record edited = recordIn(save());
+    QCOMPARE(MessageBox::takeShownTexts(), overwrite);
+    QCOMPARE(edited.features.size(), std::size_t{41});
+    QCOMPARE(strandly::records::ExtractedLength(edited), std::int64_t{9610});
+    QCOMPARE(edited.features[14].locationText, std::string("2926..3120"));
+
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(save(), first);
   }
 
   void helpWithoutABrowserSaysWhereTheGuideIs() {
