@@ -65,6 +65,17 @@ const QByteArray kGenBank =
     "        1 atgaaacccg ggttttaaac gtac\n"
     "//\n";
 
+// A small EMBL entry with one feature.
+const QByteArray kEmbl =
+    "ID   TE000001; SV 1; linear; genomic DNA; STD; SYN; 24 BP.\n"
+    "XX\n"
+    "FH   Key             Location/Qualifiers\n"
+    "FT   gene            4..12\n"
+    "XX\n"
+    "SQ   Sequence 24 BP; 8 A; 5 C; 5 G; 6 T; 0 other;\n"
+    "     atgaaacccg ggttttaaac gtac                                         24\n"
+    "//\n";
+
 // Makes writes beyond `bytes` fail with "File too large" while it lives, as a full disk
 // would, even for a user whom file permissions do not stop.
 class FileSizeLimit {
@@ -679,6 +690,7 @@ class DocumentWindowTest : public QObject {
     QTest::newRow("FASTA") << "two.fasta" << QByteArray(">one\nACGT\n")
                            << "FASTA (*.fasta *.fa *.fna *.ffn)";
     QTest::newRow("plain text") << "seq.txt" << QByteArray("ACGT") << "Plain text (*.txt)";
+    QTest::newRow("EMBL") << "entry.embl" << kEmbl << "EMBL files (*.embl)";
   }
   void saveAsProposesTheDocumentsOwnNameAndFormat() {
     QFETCH(QString, name);
@@ -937,6 +949,44 @@ class DocumentWindowTest : public QObject {
     QVERIFY(placed() == opened);
     press(QKeySequence(Qt::CTRL | Qt::Key_Y));
     QVERIFY(placed() == rotated);
+  }
+
+  // Ctrl+S writes a record file in its own format once its bases are extracted, after an
+  // edit too: a default answer never turns a record into plain text.
+  void saveWritesTheFilesOwnFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("GenBank") << "test.gb" << kGenBank << QByteArray("LOCUS       TESTSEQ ");
+    QTest::newRow("EMBL") << "entry.embl" << kEmbl << QByteArray("ID   TE000001; SV 1; ");
+    QTest::newRow("FASTA") << "one.fa" << QByteArray(">one the first\nACGT\n")
+                           << QByteArray(">one the first\nACGTA\n");
+  }
+  void saveWritesTheFilesOwnFormat() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, start);
+    const QString file = path(qPrintable(name));
+    writeAll(file, bytes);
+    QVERIFY(m_window->openFile(file));
+    m_window->SBBASEClick();
+    typeDna("A");
+    // Enter in the question: the default answer.
+    QList<EnterInBox> boxes;
+    {
+      ModalAnswers enter([&boxes](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+          boxes << PressEnter(box);
+      });
+      m_window->mnuSaveClick();
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, "Same file exist.\nDo you want to overwrite the existing file?");
+    const QByteArray written = readAll(file);
+    QVERIFY2(written.startsWith(start), written.constData());
+    QCOMPARE(strandly::records::DetectFormat(std::string_view(written.constData(), written.size())),
+             m_window->document().fileFormat());
+    QVERIFY(!m_window->document().isModified());
   }
 
   // Ctrl+S on an extracted GenBank file writes GenBank with its features, after an edit
