@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/edit_command.h"
 #include "cli/frames_commands.h"
 #include "cli/io.h"
 #include "cli/map_commands.h"
@@ -176,6 +177,14 @@ int main(int argc, char** argv) {
   AddOrfsOptions(*orfs, orfsOptions);
   addFile(orfs);
 
+  EditCommandOptions editOptions;
+  auto* edit = app.add_subcommand(
+      "edit",
+      "The record after the changes, applied in the order given (each option may repeat), its "
+      "features following them; positions are 1-based on the extracted sequence");
+  AddEditOptions(*edit, editOptions);
+  addFile(edit);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -231,6 +240,9 @@ int main(int argc, char** argv) {
       status = RunSimilarity(in, similarityOptions, out);
     } else if (*orfs) {
       status = RunOrfs(in, orfsOptions, out);
+    } else if (*edit) {
+      CollectEditSteps(*edit, editOptions);
+      status = RunEdit(in, editOptions, out);
     }
     out.finish();
     return status;

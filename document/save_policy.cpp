@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/alphabet.h"
+#include "records/feature_edit.h"
 #include "records/record.h"
 
 namespace strandly::document {
@@ -17,47 +18,12 @@ std::string BaseNameOf(std::string_view path) {
   return std::string(path);
 }
 
-std::string WithEmblTopology(std::string_view text, Topology topology) {
-  std::string out(text);
-  if (!out.starts_with("ID   "))
-    return out;
-  const std::size_t lineEnd = std::min(out.find_first_of("\r\n"), out.size());
-  // "ID   accession; SV n; topology; molecule; class; division; length BP.": the third
-  // field. Lines of the older layout carry no such field and stay as they are.
-  std::size_t start = 0;
-  for (int field = 0; field < 2; ++field) {
-    start = out.find(';', start);
-    if (start == std::string::npos || start >= lineEnd)
-      return out;
-    ++start;
-  }
-  const std::size_t end = out.find(';', start);
-  if (end == std::string::npos || end >= lineEnd)
-    return out;
-  std::size_t wordStart = start;
-  while (wordStart < end && out[wordStart] == ' ')
-    ++wordStart;
-  const std::string_view word(out.data() + wordStart, end - wordStart);
-  if (word != "linear" && word != "circular")
-    return out;
-  out.replace(wordStart, end - wordStart, topology == Topology::Circular ? "circular" : "linear");
-  return out;
-}
-
 SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat format) {
   SaveBytes out;
   const OriginalLines* originals = &document.originalLines();
   if (format == records::RecordFormat::PlainText) {
     out.bytes =
         EncodeTextFile(document.text(), document.encoding(), true, originals, &out.unrestored);
-    return out;
-  }
-  if (format == records::RecordFormat::Embl) {
-    // An EMBL file is saved as its text; a single record's ID line takes the topology.
-    const std::string text = document.records().size() == 1
-                                 ? WithEmblTopology(document.text(), document.topology())
-                                 : std::string(document.text());
-    out.bytes = EncodeTextFile(text, document.encoding(), true, originals, &out.unrestored);
     return out;
   }
   // The record formats hold the sequence's letters only.
@@ -82,30 +48,43 @@ SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat 
   if (format == records::RecordFormat::Fasta) {
     written = records::WriteFasta(name, record ? record->description : std::string(), sequence);
   } else {
-    // The writer keeps a record's header and features while the length is unchanged, and
-    // gives a FASTA or EMBL record fresh GenBank header lines.
+    // GenBank and EMBL keep the record's header and the features where they are now; a
+    // record from another format gets fresh header lines from what it says.
     records::Record fresh;
     if (record == nullptr) {
-      fresh.format = records::RecordFormat::GenBank;
+      fresh.format = records::RecordFormat::PlainText;
       fresh.name = name;
       fresh.moleculeType = "DNA";
-      fresh.declaredLength = static_cast<std::int64_t>(sequence.size());
     } else {
-      // A copy without its letters: the writer takes the length from the declared one.
+      // A copy without its letters, which the writer takes from `sequence`.
       fresh.format = record->format;
       fresh.name = record->name;
       fresh.description = record->description;
       fresh.accession = record->accession;
       fresh.version = record->version;
       fresh.moleculeType = record->moleculeType;
-      fresh.declaredLength = records::ExtractedLength(*record);
+      fresh.declaredLength = record->declaredLength;
       fresh.headerText = record->headerText;
-      fresh.features = record->features;
+      const bool fileAsRead =
+          records::DetectFormat(document.text()) != records::RecordFormat::PlainText;
+      if (document.singleRecord() != nullptr) {
+        std::vector<records::PlacedFeature> placed = document.placedFeatures();
+        // An edited page may still hold characters that extraction drops: the features
+        // move with the letters kept, as extraction would move them.
+        if (!fileAsRead && document.text().size() != sequence.size())
+          records::FollowExtraction(placed, document.text());
+        fresh.features = records::FeaturesToWrite(read, placed);
+      } else if (fileAsRead &&
+                 records::ExtractedLength(*record) == static_cast<std::int64_t>(sequence.size())) {
+        // The page still shows the file as it was read: its features stand where they were.
+        fresh.features = records::FeaturesToWrite(read, records::PlaceFeatures(read));
+      } else {
+        out.featuresDropped = !record->features.empty();
+      }
     }
     fresh.topology = document.topology();
-    out.featuresDropped = !fresh.features.empty() &&
-                          fresh.declaredLength != static_cast<std::int64_t>(sequence.size());
-    written = records::WriteGenBank(fresh, sequence);
+    written = format == records::RecordFormat::Embl ? records::WriteEmbl(fresh, sequence)
+                                                    : records::WriteGenBank(fresh, sequence);
   }
   out.bytes = EncodeTextFile(written, document.encoding(), false, originals, &out.unrestored);
   return out;
@@ -133,6 +112,8 @@ records::RecordFormat FormatForFileName(std::string_view name) {
     return records::RecordFormat::Fasta;
   if (ext == "gb" || ext == "gbk" || ext == "genbank")
     return records::RecordFormat::GenBank;
+  if (ext == "embl" || ext == "emb")
+    return records::RecordFormat::Embl;
   return records::RecordFormat::PlainText;
 }
 
@@ -148,7 +129,8 @@ records::RecordFormat ProposedSaveFormat(const SequenceDocument& document) {
   if (document.saveFormat() != records::RecordFormat::PlainText)
     return document.saveFormat();
   const records::RecordFormat held = document.fileFormat();
-  if (held == records::RecordFormat::Fasta || held == records::RecordFormat::GenBank)
+  if (held == records::RecordFormat::Fasta || held == records::RecordFormat::GenBank ||
+      held == records::RecordFormat::Embl)
     return held;
   return records::RecordFormat::PlainText;
 }

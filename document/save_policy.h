@@ -14,8 +14,8 @@ namespace strandly::document {
 
 struct SaveBytes {
   std::string bytes;
-  // The record's features could not be kept: the sequence's length changed since the file
-  // was read (the user is told).
+  // The record's features could not be kept: they no longer hold for the sequence (the
+  // user is told).
   bool featuresDropped = false;
   // Lines holding characters the box could not show ('?') that were edited, so their
   // original characters cannot be written back (the user is asked).
@@ -23,23 +23,20 @@ struct SaveBytes {
 };
 
 // The file's bytes for `format`, in the document's own encoding. Plain text is the DNA
-// text as it stands, with CR LF line ends. FASTA and GenBank hold the extracted letters of
-// the record lines (or of the whole text) under the record's name (else the file's name
-// without its extension, else "sequence"; blanks become '_'); GenBank keeps a record's
-// header and features while the length is unchanged, and its LOCUS line carries the
-// document's topology. An EMBL file is saved as its text, its ID line carrying the
-// document's topology.
+// text as it stands, with CR LF line ends. FASTA, GenBank and EMBL hold the extracted
+// letters of the record lines (or of the whole text) under the record's name (else the
+// file's name without its extension, else "sequence"; blanks become '_'). GenBank and EMBL
+// keep a single record's header, with the document's topology in its LOCUS or ID line, and
+// its features where they are now, while they hold (else they are dropped and
+// `featuresDropped` says so); a record from another format gets fresh header lines.
 SaveBytes MakeSaveBytes(const SequenceDocument& document, records::RecordFormat format);
-// `text` with the topology field of its leading EMBL ID line ("ID   X; SV 1; linear; ...")
-// set to `topology`; text without such a line comes back as it was.
-std::string WithEmblTopology(std::string_view text, Topology topology);
 
 // The record question asked before plain text replaces a record file, e.g. "a GenBank
 // record of 12 features".
 std::string RecordDescription(const SequenceDocument& document);
 
 // The format a file name's extension asks for (.fa .fasta .fna .ffn: FASTA; .gb .gbk
-// .genbank: GenBank; anything else plain text).
+// .genbank: GenBank; .embl .emb: EMBL; anything else plain text).
 records::RecordFormat FormatForFileName(std::string_view fileName);
 // The format of a Save As: a name ending in a record format's extension is saved in that
 // format whatever filter the dialog showed (someone typing "pX.gb" wants GenBank); any
@@ -48,8 +45,7 @@ records::RecordFormat ChooseSaveFormat(std::string_view fileName,
                                        std::optional<records::RecordFormat> chosenFilter);
 
 // The format Save As proposes, with the document's own name: the one Save As chose last,
-// else the record format the file holds (FASTA, GenBank), else plain text. An EMBL file is
-// proposed as plain text, which writes its text as it stands.
+// else the record format the file holds (FASTA, GenBank, EMBL), else plain text.
 records::RecordFormat ProposedSaveFormat(const SequenceDocument& document);
 
 // A file name without its folder and its last extension ("/data/pUC18.v2.gb": "pUC18.v2").

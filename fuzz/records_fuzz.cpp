@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/alphabet.h"
+#include "records/feature_edit.h"
 #include "records/record.h"
 
 namespace rec = strandly::records;
@@ -67,7 +69,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(rec::MaxPosition(f.location) <= static_cast<std::int64_t>(r.sequence.size()));
   }
   check(strandly::core::ExtractBases(lines) == strandly::core::ExtractBases(joined));
-  (void)rec::PlaceFeatures(read.records);
+  // Each record's features follow a change made from the input's own bytes: every one left
+  // can stand in the changed sequence, and undo gives back the very features.
+  for (const rec::Record& r : read.records) {
+    const auto length = static_cast<std::int64_t>(strandly::core::ExtractBases(r.sequence).size());
+    if (length < 2)
+      continue;
+    const std::vector<rec::Record> one{r};
+    std::vector<rec::PlacedFeature> placed = rec::PlaceFeatures(one);
+    const std::vector<rec::PlacedFeature> before = placed;
+    const std::uint64_t seed = std::hash<std::string_view>()(text);
+    const auto at = static_cast<std::int64_t>(seed % static_cast<std::uint64_t>(length));
+    const auto count = static_cast<std::int64_t>((seed >> 20) % 17);
+    rec::SequenceChange change;
+    switch ((seed >> 40) % 3) {
+      case 0:
+        change = rec::SequenceChange::replace(at, std::min(count, length - at),
+                                              static_cast<std::int64_t>((seed >> 50) % 9));
+        break;
+      case 1:
+        change = rec::SequenceChange::reverseComplement(
+            at, std::max<std::int64_t>(1, std::min(count, length - at)));
+        break;
+      default:
+        change = rec::SequenceChange::setOrigin(std::max<std::int64_t>(at, 1));
+    }
+    const rec::FeatureUndo undo = rec::ApplyChange(placed, change, length, r.topology);
+    for (const rec::PlacedFeature& p : placed) {
+      check(rec::LocationProblem(p.location, change.lengthAfter(length), r.topology).empty() ||
+            !rec::LocationProblem(before[p.feature].location, length, r.topology).empty());
+    }
+    rec::UndoChange(placed, undo);
+    check(placed == before);
+  }
 
   // Written as GenBank and read again, each record keeps its letters, features and qualifiers
   // (a record without letters but with a declared length counts as shortened: no features).

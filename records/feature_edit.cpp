@@ -125,6 +125,9 @@ LocationEffect replaceIn(Location& location, const SequenceChange& c, std::int64
         if (r > 0 && x == at + r)
           changed = true;  // it now meets the new bases
         const std::int64_t gap = p.end - p.start;
+        // An older site between bases further apart that the change reaches into.
+        if (gap != 1 && p.end > at && x <= at + r)
+          changed = true;
         p.start = x <= at ? x : x + delta;
         p.end = p.start + gap;
         if (x > at)
@@ -355,6 +358,14 @@ void unmove(Location& location, const SequenceChange& c) {
   for (LocationPart& p : location.parts) {
     if (p.isRemote())
       continue;
+    if (p.between) {
+      // A site moves by the base before it.
+      const std::int64_t gap = p.end - p.start;
+      if (p.start > after)
+        p.start -= delta;
+      p.end = p.start + gap;
+      continue;
+    }
     if (p.start > after)
       p.start -= delta;
     if (p.end > after)

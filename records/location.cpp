@@ -335,8 +335,7 @@ std::string LocationProblem(const Location& location, std::int64_t length, Topol
       return "beyond the end of the sequence (" + std::to_string(length) + " letters)";
     if (p.between) {
       const bool neighbours = p.end == p.start + 1 || (circular && p.start == length && p.end == 1);
-      // An older form names a site somewhere between two bases further apart: kept.
-      if (!neighbours && p.end <= p.start)
+      if (!neighbours)
         return partText(p) + " is not a site between neighbouring bases" +
                (circular ? std::string() : std::string(" of a linear sequence"));
     } else if (p.start > p.end && !circular) {

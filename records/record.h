@@ -94,10 +94,21 @@ std::vector<PlacedFeature> PlaceFeatures(const std::vector<Record>& records);
 // Writers. Lines end with '\n'. The letters are written in the case they are given.
 std::string WriteFasta(const std::string& name, const std::string& description,
                        std::string_view sequence, int lineWidth = 70);
-// The record's header and features are kept when `sequence` has the record's length,
-// otherwise a fresh LOCUS line is written and no features. A GenBank record keeps its own
-// header lines; a record read from EMBL or FASTA gets fresh LOCUS, DEFINITION, ACCESSION
-// and VERSION lines (and its features when the length is unchanged).
-std::string WriteGenBank(const Record& record, std::string_view sequence);
+// The record with `sequence` as its letters and its `features` as they are now (moved with
+// every edit of the letters). A GenBank record keeps its header lines as written; its LOCUS
+// line is written again, in the standard columns, only when the length or the topology
+// changed, keeping the name, strand and molecule type, division and date. A record read from
+// EMBL, FASTA or plain text gets fresh LOCUS, DEFINITION, ACCESSION and VERSION lines (and
+// the keywords and organism an EMBL header gives), its division mapped from the EMBL data
+// class or taxonomic division, else UNA. `date` (DD-MMM-YYYY) goes into a LOCUS line that
+// has none; empty: today's. A feature's location is written as read while it still says
+// where the feature is now.
+std::string WriteGenBank(const Record& record, std::string_view sequence,
+                         std::string_view date = {});
+// The same for EMBL: an EMBL record keeps its header lines as written, its ID line written
+// again only when the length or the topology changed; any other record gets fresh ID, AC,
+// DE, KW, OS and OC lines from what its header gives. Then the feature table, the SQ line
+// with its base counts and the sequence in lines of 60.
+std::string WriteEmbl(const Record& record, std::string_view sequence);
 
 }  // namespace strandly::records

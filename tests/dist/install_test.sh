@@ -63,8 +63,9 @@ completion=$(PATH="$prefix/bin:$PATH" bash -c '
   complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _strandly_cli; echo "${COMPREPLY[*]}"; }
   complete_words strandly-cli pr
   complete_words strandly-cli tm --method w
-  complete_words strandly-cli find --be' _ "$prefix")
-want=$'primers\nwallace\n--before'
+  complete_words strandly-cli find --be
+  complete_words strandly-cli edit --format e' _ "$prefix")
+want=$'primers\nwallace\n--before\nembl'
 [ "$completion" = "$want" ] || { echo "bash completion gave: $completion"; fail=1; }
 
 skipped=()

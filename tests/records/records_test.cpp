@@ -195,6 +195,7 @@ TEST(Location, PlacesThatCannotStandAreNamed) {
       {"complement(238..50)", Topology::Linear, "runs backwards"},
       {"315^1", Topology::Linear, "315^1 is not a site between neighbouring bases"},
       {"315^1", Topology::Circular, "not a site between neighbouring bases"},
+      {"102^110", Topology::Linear, "102^110 is not a site between neighbouring bases"},
       {"1..9700", Topology::Circular, "beyond the end of the sequence (9609 letters)"},
   };
   for (const auto& c : cases) {
@@ -604,23 +605,6 @@ TEST(Records, LongQualifierValuesRoundTrip) {
   const ReadResult back = ReadRecords(WriteGenBank(record, record.sequence));
   ASSERT_EQ(back.records.size(), 1u);
   ExpectSameRecords(record, back.records[0]);
-}
-
-TEST(Records, GenBankWithChangedLengthGetsAFreshHeader) {
-  const Record original = ReadRecords(ReadFile("two_records.gb")).records[0];
-  const std::string written = WriteGenBank(original, "ACGTACGTAC");
-  EXPECT_TRUE(written.starts_with(
-      "LOCUS       TESTA                     10 bp    DNA     linear\n"
-      "DEFINITION  Test record A: a spliced gene on the minus strand, described over\n"
-      "            two lines.\n"
-      "ACCESSION   TA000001\n"
-      "VERSION     TA000001.1\n"
-      "ORIGIN\n"
-      "        1 ACGTACGTAC\n//\n"))
-      << written;
-  const ReadResult back = ReadRecords(written);
-  EXPECT_TRUE(back.warnings.empty()) << Warnings(back);
-  EXPECT_TRUE(back.records[0].features.empty());
 }
 
 TEST(Records, FastaWriter) {
