@@ -49,7 +49,7 @@ std::shared_ptr<const SequenceDocument::FeatureStep> SequenceDocument::changeSeq
   step->undo = records::ApplyChange(m_placed, change, lengthBefore, m_topology);
   step->topology = m_topology;
   step->placement = m_placement;
-  notify(RecordsChanged);
+  m_unannounced |= RecordsChanged;
   return step;
 }
 
@@ -57,7 +57,7 @@ void SequenceDocument::undoChange(const FeatureStep& step) {
   if (step.placement != m_placement)
     return;
   records::UndoChange(m_placed, step.undo);
-  notify(RecordsChanged);
+  m_unannounced |= RecordsChanged;
 }
 
 std::shared_ptr<const SequenceDocument::FeatureStep> SequenceDocument::redoChange(
@@ -68,7 +68,7 @@ std::shared_ptr<const SequenceDocument::FeatureStep> SequenceDocument::redoChang
   auto again = std::make_shared<FeatureStep>(step);
   again->undo =
       records::ApplyChange(m_placed, step.undo.change, step.undo.lengthBefore, step.topology);
-  notify(RecordsChanged);
+  m_unannounced |= RecordsChanged;
   return again;
 }
 
@@ -78,7 +78,8 @@ std::optional<std::vector<records::PlacedFeature>> SequenceDocument::featuresToF
   return m_placed;
 }
 
-void SequenceDocument::notify(unsigned changes) const {
+void SequenceDocument::notify(unsigned changes) {
+  changes |= std::exchange(m_unannounced, 0u);
   if (changes != 0 && m_listener)
     m_listener(changes);
 }

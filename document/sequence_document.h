@@ -129,7 +129,9 @@ class SequenceDocument {
     std::uint64_t placement = 0;  // the placement of the features it changed
   };
   // The DNA page changed by `change` (offsets of the text before it; text() is the text
-  // after it): live features follow it (RecordsChanged). Null when they are not live.
+  // after it): live features follow it. Null when they are not live. RecordsChanged is
+  // announced with the edit itself (edited()), once, when the derived pages are gone: an
+  // observer never sees new features beside pages of the old text.
   std::shared_ptr<const FeatureStep> changeSequence(const records::SequenceChange& change);
   // Undo: the features as they were before `step`. Redo: `step`'s change again, from the
   // features as they were before it; returns the step that undoes it. A step of an earlier
@@ -142,7 +144,8 @@ class SequenceDocument {
 
  private:
   void clearPages();
-  void notify(unsigned changes) const;
+  // Announces `changes` with those not announced yet.
+  void notify(unsigned changes);
   // Whether the extracted bases are as many as the records hold (their features fit).
   bool lengthFitsRecords() const;
   // The features as the file placed them, not live; a new placement.
@@ -162,6 +165,7 @@ class SequenceDocument {
   bool m_live = false;
   // Counts the placements of the features: an undo step of another one does not apply.
   std::uint64_t m_placement = 0;
+  unsigned m_unannounced = 0;  // changes made that the next announcement carries
   bool m_modified = false;
   std::optional<FileStamp> m_fileStamp;
   Topology m_topology = Topology::Linear;

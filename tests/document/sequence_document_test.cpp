@@ -246,8 +246,10 @@ TEST(SequenceDocument, FeaturesFollowEditsUndoAndRedo) {
   d.changes = 0;
   std::vector<std::shared_ptr<const SequenceDocument::FeatureStep>> steps;
   steps.push_back(d.replace(2, 0, "G"));  // before every feature: all move
-  EXPECT_TRUE(d.changes & SequenceDocument::RecordsChanged);
+  EXPECT_EQ(d.changes, 0u);               // announced with the edit, once
   d.document.edited();
+  EXPECT_EQ(d.changes & (SequenceDocument::RecordsChanged | SequenceDocument::PagesChanged),
+            SequenceDocument::RecordsChanged | SequenceDocument::PagesChanged);
   steps.push_back(d.replace(12, 4, ""));  // the misc feature's bases (13..16 by now) go
   d.document.edited();
   std::vector<std::string> after = d.spans();
