@@ -19,8 +19,8 @@ std::size_t SequenceDocument::featureCount() const {
   return n;
 }
 
-bool SequenceDocument::featuresHold() const {
-  if (m_placed.empty() || !basesExtracted())
+bool SequenceDocument::lengthFitsRecords() const {
+  if (m_records.empty())
     return false;
   std::int64_t length = 0;
   for (const records::Record& r : m_records)
@@ -29,13 +29,57 @@ bool SequenceDocument::featuresHold() const {
 }
 
 const records::Record* SequenceDocument::singleRecord() const {
-  if (m_records.size() != 1 || !basesExtracted() ||
-      records::ExtractedLength(m_records.front()) != static_cast<std::int64_t>(text().size()))
-    return nullptr;
-  return &m_records.front();
+  return m_records.size() == 1 && m_live ? &m_records.front() : nullptr;
 }
 
-void SequenceDocument::notify(unsigned changes) const {
+void SequenceDocument::placeAnew() {
+  m_placed = records::PlaceFeatures(m_records);
+  m_live = false;
+  ++m_placement;
+}
+
+std::shared_ptr<const SequenceDocument::FeatureStep> SequenceDocument::changeSequence(
+    const records::SequenceChange& change) {
+  if (!m_live)
+    return nullptr;
+  // The hook runs after the edit: the length before it is the length now, less what came in.
+  const auto lengthBefore =
+      static_cast<std::int64_t>(text().size()) + change.removed - change.inserted;
+  auto step = std::make_shared<FeatureStep>();
+  step->undo = records::ApplyChange(m_placed, change, lengthBefore, m_topology);
+  step->topology = m_topology;
+  step->placement = m_placement;
+  m_unannounced |= RecordsChanged;
+  return step;
+}
+
+void SequenceDocument::undoChange(const FeatureStep& step) {
+  if (step.placement != m_placement)
+    return;
+  records::UndoChange(m_placed, step.undo);
+  m_unannounced |= RecordsChanged;
+}
+
+std::shared_ptr<const SequenceDocument::FeatureStep> SequenceDocument::redoChange(
+    const FeatureStep& step) {
+  if (step.placement != m_placement)
+    return nullptr;
+  // The features are as they were before the change: it comes out the same again.
+  auto again = std::make_shared<FeatureStep>(step);
+  again->undo =
+      records::ApplyChange(m_placed, step.undo.change, step.undo.lengthBefore, step.topology);
+  m_unannounced |= RecordsChanged;
+  return again;
+}
+
+std::optional<std::vector<records::PlacedFeature>> SequenceDocument::featuresToFollow() const {
+  if (!m_live)
+    return std::nullopt;
+  return m_placed;
+}
+
+void SequenceDocument::notify(unsigned changes) {
+  changes |= std::exchange(m_unannounced, 0u);
   if (changes != 0 && m_listener)
     m_listener(changes);
 }
@@ -60,9 +104,11 @@ void SequenceDocument::clear() {
   m_encoding = TextEncoding::Latin1;
   m_unreadable = 0;
   m_originalLines.clear();
-  m_fileFormat = m_saveFormat = records::RecordFormat::PlainText;
+  m_fileFormat = records::RecordFormat::PlainText;
+  m_chosenFormat.reset();
+  m_lettersExtracted = false;
   m_records.clear();
-  m_placed.clear();
+  placeAnew();
   m_topology = Topology::Linear;
   m_modified = false;
   clearPages();
@@ -77,9 +123,10 @@ void SequenceDocument::opened(std::string path, TextEncoding encoding, std::size
   m_unreadable = unreadable;
   m_originalLines.clear();
   m_fileFormat = read.format;
-  m_saveFormat = records::RecordFormat::PlainText;
+  m_chosenFormat.reset();
+  m_lettersExtracted = false;
   m_records = std::move(read.records);
-  m_placed = records::PlaceFeatures(m_records);
+  placeAnew();
   const Topology topology = DecideTopology(m_records.empty() ? nullptr : &m_records.front());
   const unsigned topologyChange = topology != m_topology ? unsigned(TopologyChanged) : 0u;
   m_topology = topology;
@@ -97,15 +144,31 @@ void SequenceDocument::edited() {
   notify(changes);
 }
 
-void SequenceDocument::extracted(std::string composition, std::size_t recordCount) {
-  const unsigned changes =
-      (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged | TextChanged;
+void SequenceDocument::extracted(std::string composition, std::size_t recordCount,
+                                 std::optional<std::vector<records::PlacedFeature>> followed) {
+  unsigned changes = (m_modified ? 0u : unsigned(ModifiedChanged)) | PagesChanged | TextChanged;
+  if (m_live && followed) {
+    m_placed = std::move(*followed);
+    changes |= RecordsChanged;
+  } else {
+    // Features that followed edits but could not follow this extraction start again from
+    // the file's placement, which holds if the bases are the records' own.
+    if (m_live) {
+      placeAnew();
+      changes |= RecordsChanged;
+    }
+    const bool live = lengthFitsRecords();
+    if (live != m_live)
+      changes |= RecordsChanged;
+    m_live = live;
+  }
   m_modified = true;
   clearPages();
   m_composition = std::move(composition);
   if (recordCount > 1)
     m_composition += ", " + std::to_string(recordCount) + " records";
   m_pages[DNA] = m_pages[DNAN] = true;
+  m_lettersExtracted = true;
   notify(changes);
 }
 
@@ -126,13 +189,20 @@ void SequenceDocument::setPageFilled(Page page, bool filled) {
   notify(PagesChanged);
 }
 
-void SequenceDocument::saved(std::string path, records::RecordFormat format,
-                             TextEncoding encoding) {
+records::RecordFormat SequenceDocument::saveFormat() const {
+  if (m_chosenFormat)
+    return *m_chosenFormat;
+  return m_lettersExtracted ? m_fileFormat : records::RecordFormat::PlainText;
+}
+
+void SequenceDocument::saved(std::string path, records::RecordFormat format, TextEncoding encoding,
+                             bool formatChosen) {
   const unsigned changes = (path != m_filePath ? unsigned(PathChanged) : 0u) |
                            (m_modified ? unsigned(ModifiedChanged) : 0u);
   m_filePath = std::move(path);
   m_fileStamp.reset();
-  m_saveFormat = format;
+  if (formatChosen)
+    m_chosenFormat = format;
   m_encoding = encoding;
   m_modified = false;
   notify(changes);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "document/file_stamp.h"
 #include "document/page.h"
 #include "document/text_file.h"
+#include "records/feature_edit.h"
 #include "records/record.h"
 
 namespace strandly::document {
@@ -54,16 +56,23 @@ class SequenceDocument {
   const OriginalLines& originalLines() const { return m_originalLines; }
   void setOriginalLines(OriginalLines lines) { m_originalLines = std::move(lines); }
   records::RecordFormat fileFormat() const { return m_fileFormat; }
-  // The format that Save writes: plain text unless Save As chose another.
-  records::RecordFormat saveFormat() const { return m_saveFormat; }
+  // The format that Save writes: the one Save As chose last; else, once the page holds
+  // extracted letters, the record format the file was read in (FASTA, GenBank, EMBL), so
+  // that the record is kept; else plain text, the text as it stands.
+  records::RecordFormat saveFormat() const;
+  // Whether the DNA page holds the letters of a base extraction made since the file was
+  // opened (edited since or not) rather than a text as it was read or typed.
+  bool lettersExtracted() const { return m_lettersExtracted; }
   const std::vector<records::Record>& records() const { return m_records; }
   std::size_t featureCount() const;
   // The features with their positions in the extracted sequence of the whole file.
   const std::vector<records::PlacedFeature>& placedFeatures() const { return m_placed; }
-  // Whether the placed features still describe the DNA page: its bases are extracted and
-  // as many as the records hold. After an edit that changed the length they are shown
-  // nowhere rather than in the wrong place.
-  bool featuresHold() const;
+  // Whether the placed features describe the DNA page ("live"): from the first base
+  // extraction that gave as many bases as the records hold, through every edit of the page
+  // since (the features follow each one) and every extraction again, until another file is
+  // opened or the text is emptied. Otherwise they are shown nowhere rather than in the wrong
+  // place.
+  bool featuresHold() const { return m_live; }
   // The record whose header and features a map or a saved file takes: the only record of a
   // one-record file, while its features hold; else null.
   const records::Record* singleRecord() const;
@@ -94,19 +103,53 @@ class SequenceDocument {
               records::ReadResult read);
   // The text was changed by the user (typed, pasted, cut): derived pages are gone.
   void edited();
-  // Base extraction replaced the text; the DNA/Number page is built from it.
-  void extracted(std::string composition, std::size_t recordCount);
+  // Base extraction replaced the text; the DNA/Number page is built from it. `followed`:
+  // the live features moved with the letters the extraction kept (featuresToFollow(), then
+  // records::FollowExtraction on the text extracted); without them the features hold only
+  // if the bases are as many as the records hold.
+  void extracted(std::string composition, std::size_t recordCount,
+                 std::optional<std::vector<records::PlacedFeature>> followed = std::nullopt);
   void setPageFilled(Page page, bool filled = true);
   // The user chose the topology (Tools > Circular, or a tool window's Circular box).
   void setTopology(Topology topology);
-  // The text was written to `path` in `format` (and encoding).
-  void saved(std::string path, records::RecordFormat format, TextEncoding encoding);
+  // The text was written to `path` in `format` (and encoding); Save writes that format
+  // from now on when it was chosen (Save As), not when Save wrote the format it had.
+  void saved(std::string path, records::RecordFormat format, TextEncoding encoding,
+             bool formatChosen = true);
   // What the file holds now, after opened() or saved() (StampFile).
   void setFileStamp(std::optional<FileStamp> stamp) { m_fileStamp = stamp; }
 
+  // --- Features that follow the DNA page's edits. Each costs O(features), never a copy of
+  // the text.
+  // What one edit did to the placed features, kept beside the edit in the page's undo
+  // history.
+  struct FeatureStep {
+    records::FeatureUndo undo;
+    Topology topology = Topology::Linear;
+    std::uint64_t placement = 0;  // the placement of the features it changed
+  };
+  // The DNA page changed by `change` (offsets of the text before it; text() is the text
+  // after it): live features follow it. Null when they are not live. RecordsChanged is
+  // announced with the edit itself (edited()), once, when the derived pages are gone: an
+  // observer never sees new features beside pages of the old text.
+  std::shared_ptr<const FeatureStep> changeSequence(const records::SequenceChange& change);
+  // Undo: the features as they were before `step`. Redo: `step`'s change again, from the
+  // features as they were before it; returns the step that undoes it. A step of an earlier
+  // placement (another file, an emptied text) changes nothing; redo then returns null.
+  void undoChange(const FeatureStep& step);
+  std::shared_ptr<const FeatureStep> redoChange(const FeatureStep& step);
+  // A copy of the live features for an extraction about to run, to move them with the
+  // letters it keeps off the window's thread; empty when they are not live.
+  std::optional<std::vector<records::PlacedFeature>> featuresToFollow() const;
+
  private:
   void clearPages();
-  void notify(unsigned changes) const;
+  // Announces `changes` with those not announced yet.
+  void notify(unsigned changes);
+  // Whether the extracted bases are as many as the records hold (their features fit).
+  bool lengthFitsRecords() const;
+  // The features as the file placed them, not live; a new placement.
+  void placeAnew();
 
   std::function<std::string_view()> m_text;
   Listener m_listener;
@@ -115,9 +158,14 @@ class SequenceDocument {
   std::size_t m_unreadable = 0;
   OriginalLines m_originalLines;
   records::RecordFormat m_fileFormat = records::RecordFormat::PlainText;
-  records::RecordFormat m_saveFormat = records::RecordFormat::PlainText;
+  std::optional<records::RecordFormat> m_chosenFormat;
+  bool m_lettersExtracted = false;
   std::vector<records::Record> m_records;
   std::vector<records::PlacedFeature> m_placed;
+  bool m_live = false;
+  // Counts the placements of the features: an undo step of another one does not apply.
+  std::uint64_t m_placement = 0;
+  unsigned m_unannounced = 0;  // changes made that the next announcement carries
   bool m_modified = false;
   std::optional<FileStamp> m_fileStamp;
   Topology m_topology = Topology::Linear;

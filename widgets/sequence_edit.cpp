@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/alphabet.h"
 #include "core/buffer.h"
 #include "widgets/accessible_interfaces.h"
 #include "widgets/mapped_text.h"
@@ -816,6 +817,8 @@ void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view 
     applyReplace(pos, removeLength, record.inserted);
   }
   const TextChange change{pos, announcedText(record.removed), announcedText(record.inserted)};
+  std::shared_ptr<EditNote> note = noteOf(
+      {TextEdit::Kind::Replace, pos, removeLength, static_cast<qsizetype>(record.inserted.size())});
 
   bool merged = false;
   if (merge != Merge::None && merge == m_lastMerge && !m_undo.empty()) {
@@ -835,16 +838,109 @@ void SequenceEdit::edit(qsizetype pos, qsizetype removeLength, std::string_view 
       merged = true;
     }
   }
-  if (!merged) {
-    m_undo.push_back(std::move(record));
-    if (m_undo.size() > kUndoLimit)
-      m_undo.pop_front();
+  if (merged) {
+    if (note)
+      m_undo.back().notes.push_back(std::move(note));
+  } else {
+    if (note)
+      record.notes.push_back(std::move(note));
+    pushUndo(std::move(record));
   }
   m_redo.clear();
   m_modified = true;
   const qsizetype caret = pos + static_cast<qsizetype>(inserted.size());
   m_lastMerge = merge;
   finishEdit(caret, caret, change);
+}
+
+std::shared_ptr<EditNote> SequenceEdit::noteOf(const TextEdit& edit) const {
+  return m_editHook ? m_editHook(edit) : nullptr;
+}
+
+void SequenceEdit::pushUndo(EditRecord&& record) {
+  m_undo.push_back(std::move(record));
+  if (m_undo.size() > kUndoLimit)
+    m_undo.pop_front();
+  m_redo.clear();
+}
+
+// Reverses and complements in one pass from both ends. Lines and blanks that move change
+// the layout; a stretch of letters only changes no line length and no row.
+void SequenceEdit::applyReverseComplement(qsizetype pos, qsizetype count) {
+  if (count <= 0)
+    return;
+  char* first = m_text.data() + pos;
+  for (char *a = first, *b = first + count - 1; a <= b; ++a, --b) {
+    const char front = core::ComplementLetter(*a);
+    *a = core::ComplementLetter(*b);
+    *b = front;
+  }
+  if (std::memchr(first, '\n', static_cast<std::size_t>(count)) != nullptr ||
+      (m_wrapMode == WrapMode::AtBlanks && hasBlank(first, count))) {
+    rebuildLineIndex();
+    rebuildRows();
+  }
+}
+
+void SequenceEdit::applyRotate(qsizetype offset) {
+  std::rotate(m_text.begin(), m_text.begin() + offset, m_text.end());
+  // One line without blanks keeps its length, hence its rows.
+  if (lineCount() > 1 || (m_wrapMode == WrapMode::AtBlanks && m_blankCount > 0)) {
+    rebuildLineIndex();
+    rebuildRows();
+  }
+}
+
+void SequenceEdit::reverseComplementSelection() {
+  reverseComplement(selectionStart(), selectionLength());
+}
+
+void SequenceEdit::reverseComplement(qsizetype start, qsizetype count) {
+  start = std::clamp<qsizetype>(start, 0, length());
+  count = std::clamp<qsizetype>(count, 0, length() - start);
+  if (count == 0)
+    return;
+  detachMappedText();
+  const auto range = [this, start, count] {
+    return view().substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count));
+  };
+  TextChange change{start, announcedText(range()), {}};
+  EditRecord record;
+  record.kind = TextEdit::Kind::ReverseComplement;
+  record.pos = start;
+  record.count = count;
+  record.anchorBefore = m_anchor;
+  record.caretBefore = m_caret;
+  applyReverseComplement(start, count);
+  change.inserted = announcedText(range());
+  if (std::shared_ptr<EditNote> note =
+          noteOf({TextEdit::Kind::ReverseComplement, start, count, count})) {
+    record.notes.push_back(std::move(note));
+  }
+  pushUndo(std::move(record));
+  m_modified = true;
+  m_lastMerge = Merge::None;
+  finishEdit(start, start + count, change);
+}
+
+void SequenceEdit::rotateTo(qsizetype offset) {
+  if (offset <= 0 || offset >= length())
+    return;
+  detachMappedText();
+  TextChange change{0, announcedText(), {}};
+  EditRecord record;
+  record.kind = TextEdit::Kind::Rotate;
+  record.pos = offset;
+  record.anchorBefore = m_anchor;
+  record.caretBefore = m_caret;
+  applyRotate(offset);
+  change.inserted = announcedText();
+  if (std::shared_ptr<EditNote> note = noteOf({TextEdit::Kind::Rotate, offset, 0, 0}))
+    record.notes.push_back(std::move(note));
+  pushUndo(std::move(record));
+  m_modified = true;
+  m_lastMerge = Merge::None;
+  finishEdit(0, 0, change);
 }
 
 void SequenceEdit::finishEdit(qsizetype anchor, qsizetype caret, const TextChange& change) {
@@ -886,7 +982,9 @@ void SequenceEdit::undo() {
   EditRecord record = std::move(m_undo.back());
   m_undo.pop_back();
   TextChange change{record.pos, {}, {}};
-  if (record.wholeText) {
+  if (record.kind != TextEdit::Kind::Replace) {
+    changeInPlace(record, false, change);
+  } else if (record.wholeText) {
     m_text.swap(record.removed);
     rebuildLineIndex();
     rebuildRows();
@@ -897,6 +995,8 @@ void SequenceEdit::undo() {
     change.removed = announcedText(record.inserted);
     change.inserted = announcedText(record.removed);
   }
+  if (m_undoHook && !record.notes.empty())
+    m_undoHook(record.notes, false);
   const qsizetype anchor = record.anchorBefore;
   const qsizetype caret = record.caretBefore;
   m_redo.push_back(std::move(record));
@@ -911,7 +1011,15 @@ void SequenceEdit::redo() {
   EditRecord record = std::move(m_redo.back());
   m_redo.pop_back();
   TextChange change{record.pos, {}, {}};
-  if (record.wholeText) {
+  // Where the edit left the selection: after what it put in, on the letters it turned round,
+  // at the start of a turned text.
+  qsizetype anchor = record.pos + static_cast<qsizetype>(record.inserted.size());
+  qsizetype caret = anchor;
+  if (record.kind != TextEdit::Kind::Replace) {
+    changeInPlace(record, true, change);
+    anchor = record.kind == TextEdit::Kind::Rotate ? 0 : record.pos;
+    caret = record.kind == TextEdit::Kind::Rotate ? 0 : record.pos + record.count;
+  } else if (record.wholeText) {
     m_text.swap(record.removed);
     rebuildLineIndex();
     rebuildRows();
@@ -922,11 +1030,31 @@ void SequenceEdit::redo() {
     change.removed = announcedText(record.removed);
     change.inserted = announcedText(record.inserted);
   }
-  const qsizetype caret = record.pos + static_cast<qsizetype>(record.inserted.size());
+  if (m_undoHook && !record.notes.empty())
+    m_undoHook(record.notes, true);
   m_undo.push_back(std::move(record));
   m_modified = true;
   m_lastMerge = Merge::None;
-  finishEdit(caret, caret, change);
+  finishEdit(anchor, caret, change);
+}
+
+// Undoes (redo false) or redoes an edit that kept no letters. A reverse complement undoes
+// itself; a turn to `pos` is undone by the turn to the rest of the text.
+void SequenceEdit::changeInPlace(const EditRecord& record, bool redo, TextChange& change) {
+  if (record.kind == TextEdit::Kind::ReverseComplement) {
+    const auto range = [this, &record] {
+      return view().substr(static_cast<std::size_t>(record.pos),
+                           static_cast<std::size_t>(record.count));
+    };
+    change.removed = announcedText(range());
+    applyReverseComplement(record.pos, record.count);
+    change.inserted = announcedText(range());
+  } else {
+    change.pos = 0;
+    change.removed = announcedText();
+    applyRotate(redo ? record.pos : length() - record.pos);
+    change.inserted = announcedText();
+  }
 }
 
 void SequenceEdit::copy() {

@@ -22,6 +22,27 @@ namespace strandly::widgets {
 
 class MappedText;
 
+// What the owner of a box keeps of one edit beside the box's undo history: how the edit
+// changed data of the owner's that follows the text. The box holds it with the edit's undo
+// step and hands it back when that step is undone or redone.
+class EditNote {
+ public:
+  virtual ~EditNote() = default;
+};
+
+// One edit of a box's text, in offsets of the text before it.
+struct TextEdit {
+  enum class Kind {
+    Replace,            // `removed` characters from `at` replaced by `inserted` new ones
+    ReverseComplement,  // the `removed` characters from `at` reverse-complemented in place
+    Rotate              // the character at `at` became the first
+  };
+  Kind kind = Kind::Replace;
+  qsizetype at = 0;
+  qsizetype removed = 0;
+  qsizetype inserted = 0;  // as many as `removed` for ReverseComplement; 0 for Rotate
+};
+
 // The text box of the main window's pages. A sequence is one line of up to 10^9 letters,
 // which a general rich-text box lays out as one huge paragraph; this box instead keeps the
 // bytes in one buffer with an index of line starts and computes rows arithmetically for a
@@ -58,6 +79,14 @@ class SequenceEdit : public QAbstractScrollArea {
 
   using KeyPressHook = std::function<bool(QKeyEvent*)>;
   using ContextMenuProvider = std::function<QMenu*()>;
+  // Called after each edit's change of the text, before textChanged; what it returns (when
+  // not null) joins that edit's undo step. Keystrokes merged into one step add one note each.
+  using EditHook = std::function<std::shared_ptr<EditNote>(const TextEdit&)>;
+  // Called after undo (redo false) or redo has changed the text back or again, before
+  // textChanged, with the step's notes in the order they were made: undo reverts them in
+  // reverse order, redo replays them in order.
+  using UndoHook =
+      std::function<void(const std::vector<std::shared_ptr<EditNote>>& notes, bool redo)>;
 
   explicit SequenceEdit(QWidget* parent = nullptr);
   ~SequenceEdit() override;
@@ -100,6 +129,16 @@ class SequenceEdit : public QAbstractScrollArea {
   // --- Editing. replaceSelection is undoable and works in read-only mode too (the owner
   // decides what a read-only box may receive; the user cannot type into it).
   void replaceSelection(std::string_view text);
+  // Undoable edits that keep no letters for undo, so that a sequence of 10^8 letters is not
+  // held twice: each is undone by doing it again (or the other way round). Both work in
+  // read-only mode, as replaceSelection does.
+  // The selected letters reverse-complemented in place (IUPAC letters complemented in their
+  // case, other characters kept); the selection stays on them. Nothing without a selection.
+  void reverseComplementSelection();
+  void reverseComplement(qsizetype start, qsizetype count);
+  // The text turned round so that the character at `offset` comes first; the caret goes to
+  // the start. Nothing at offset 0 or at the end.
+  void rotateTo(qsizetype offset);
   bool isReadOnly() const { return m_readOnly; }
   void setReadOnly(bool readOnly);
   bool isModified() const { return m_modified; }
@@ -133,6 +172,10 @@ class SequenceEdit : public QAbstractScrollArea {
   void setContextMenuProvider(ContextMenuProvider provider) {
     m_contextMenuProvider = std::move(provider);
   }
+  // Edits that setText and its kin make are no edits here: they clear the undo history and
+  // call neither hook.
+  void setEditHook(EditHook hook) { m_editHook = std::move(hook); }
+  void setUndoHook(UndoHook hook) { m_undoHook = std::move(hook); }
 
   // Prints the whole text in the box's font, wrapped at the page width, starting a new page
   // whenever one is full. Returns the number of pages, 0 when the device could not be opened.
@@ -171,14 +214,19 @@ class SequenceEdit : public QAbstractScrollArea {
   enum class Merge { None, Typing, Backspace, Delete };
 
   struct EditRecord {
+    TextEdit::Kind kind = TextEdit::Kind::Replace;
     qsizetype pos = 0;
+    // Replace: the text taken out and put in. ReverseComplement: `count` letters from `pos`;
+    // Rotate: `pos` is the offset that came first. Neither keeps letters.
     std::string removed;
     std::string inserted;
+    qsizetype count = 0;
     qsizetype anchorBefore = 0;
     qsizetype caretBefore = 0;
     // The edit replaced the whole text: undo and redo swap buffers instead of copying, and
     // `removed` holds whichever text is not in the box.
     bool wholeText = false;
+    std::vector<std::shared_ptr<EditNote>> notes;  // the owner's, in the order made
   };
 
   struct Hit {
@@ -238,6 +286,13 @@ class SequenceEdit : public QAbstractScrollArea {
   void scrollToCaret();
 
   void applyReplace(qsizetype pos, qsizetype removeLength, std::string_view inserted);
+  // The text changes of the edits that keep no letters; the caller announces them.
+  void applyReverseComplement(qsizetype pos, qsizetype count);
+  void applyRotate(qsizetype offset);
+  void changeInPlace(const EditRecord& record, bool redo, TextChange& change);
+  // A new undo step (the redo history goes), with the owner's note of it.
+  void pushUndo(EditRecord&& record);
+  std::shared_ptr<EditNote> noteOf(const TextEdit& edit) const;
   void edit(qsizetype pos, qsizetype removeLength, std::string_view inserted, Merge merge);
   void replaceSelectionWith(std::string_view text, Merge merge);
   void setCaret(qsizetype anchor, qsizetype caret, bool trailing = false);
@@ -290,6 +345,8 @@ class SequenceEdit : public QAbstractScrollArea {
 
   KeyPressHook m_keyPressHook;
   ContextMenuProvider m_contextMenuProvider;
+  EditHook m_editHook;
+  UndoHook m_undoHook;
 };
 
 }  // namespace strandly::widgets

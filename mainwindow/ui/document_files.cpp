@@ -47,6 +47,7 @@ constexpr SaveFilter kSaveFilters[] = {
     {"Plain text (*.txt)", records::RecordFormat::PlainText, "txt"},
     {"FASTA (*.fasta *.fa *.fna *.ffn)", records::RecordFormat::Fasta, "fasta"},
     {"GenBank (*.gb *.gbk *.genbank)", records::RecordFormat::GenBank, "gb"},
+    {"EMBL files (*.embl)", records::RecordFormat::Embl, "embl"},
 };
 
 // What the file holds by its first lines, for the question before it is replaced.
@@ -163,7 +164,7 @@ bool TFmStrandly::writeFile(const QString& path) {
   return true;
 }
 
-bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
+bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format, bool formatChosen) {
   const bool ownFile =
       QFileInfo(path).absoluteFilePath() == QString::fromStdString(m_document.filePath());
   // Another program (another instance of this one, say) may have saved its own edit over
@@ -227,7 +228,8 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
     MessageBox::warning(this, QStringLiteral("Cannot save %1:\n%2").arg(path, reason));
     return false;
   }
-  m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format, m_document.encoding());
+  m_document.saved(QFileInfo(path).absoluteFilePath().toStdString(), format, m_document.encoding(),
+                   formatChosen);
   m_document.setFileStamp(document::StampFile(QFile::encodeName(path).toStdString(), bytes));
   m_settings.initDir = folderOf(path).toStdString();
   if (featuresDropped) {
@@ -242,7 +244,9 @@ bool TFmStrandly::saveTo(const QString& path, records::RecordFormat format) {
 bool TFmStrandly::save() {
   if (!m_document.hasFile())
     return saveAs();
-  return saveTo(QString::fromStdString(m_document.filePath()), m_document.saveFormat());
+  // A record file whose bases were extracted is saved as the record it is, features and
+  // all; before extraction the page holds the file's text, which is saved as it stands.
+  return saveTo(QString::fromStdString(m_document.filePath()), m_document.saveFormat(), false);
 }
 
 bool TFmStrandly::saveAs() {
@@ -301,7 +305,7 @@ bool TFmStrandly::saveAs() {
     format = document::ChooseSaveFormat(path.toStdString(), filterFormat);
   }
   BusyCursor busy;
-  return saveTo(QFileInfo(path).absoluteFilePath(), format);
+  return saveTo(QFileInfo(path).absoluteFilePath(), format, true);
 }
 
 bool TFmStrandly::maybeSave() {

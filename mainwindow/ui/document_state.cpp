@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include "mainwindow/ui/document_signals.h"
+#include "records/feature_edit.h"
 #include "widgets/busy_cursor.h"
 #include "widgets/job_bar.h"
 #include "widgets/message_box.h"
@@ -47,6 +48,69 @@ void TFmStrandly::updateCommandStates() {
   for (const auto& [action, enabled] : states)
     action->setEnabled(enabled && !(busy && isJobCommand(action)));
   Print1->setEnabled(!busy);
+  updateEditCommands();
+}
+
+namespace {
+
+// What an edit of the DNA page did to the document's features, kept with the edit's undo
+// step. Redo makes the step again, so the note holds the latest.
+struct FeatureNote : widgets::EditNote {
+  explicit FeatureNote(std::shared_ptr<const document::SequenceDocument::FeatureStep> s)
+      : step(std::move(s)) {}
+  std::shared_ptr<const document::SequenceDocument::FeatureStep> step;
+};
+
+records::SequenceChange ChangeOf(const widgets::TextEdit& edit) {
+  switch (edit.kind) {
+    case widgets::TextEdit::Kind::ReverseComplement:
+      return records::SequenceChange::reverseComplement(edit.at, edit.removed);
+    case widgets::TextEdit::Kind::Rotate:
+      return records::SequenceChange::setOrigin(edit.at);
+    case widgets::TextEdit::Kind::Replace:
+      break;
+  }
+  return records::SequenceChange::replace(edit.at, edit.removed, edit.inserted);
+}
+
+}  // namespace
+
+void TFmStrandly::followDnaEdits() {
+  SequenceEdit* dna = m_boxes[DNA];
+  // Only the DNA box's own notes are ever handed back to these hooks.
+  dna->setEditHook([this](const widgets::TextEdit& edit) -> std::shared_ptr<widgets::EditNote> {
+    std::shared_ptr<const document::SequenceDocument::FeatureStep> step =
+        m_document.changeSequence(ChangeOf(edit));
+    if (!step)
+      return nullptr;
+    return std::make_shared<FeatureNote>(std::move(step));
+  });
+  dna->setUndoHook([this](const std::vector<std::shared_ptr<widgets::EditNote>>& notes, bool redo) {
+    if (redo) {
+      for (const std::shared_ptr<widgets::EditNote>& note : notes) {
+        auto& feature = static_cast<FeatureNote&>(*note);
+        if (auto again = m_document.redoChange(*feature.step))
+          feature.step = std::move(again);
+      }
+      return;
+    }
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it)
+      m_document.undoChange(*static_cast<const FeatureNote&>(**it).step);
+  });
+}
+
+void TFmStrandly::updateEditCommands() {
+  const SequenceEdit* dna = m_boxes[DNA];
+  const bool onDna = activePage() == DNA;
+  // The sequence commands work on letters, not on a file's text as it was opened.
+  const bool letters = onDna && m_document.lettersExtracted() && dna->length() > 0;
+  const qsizetype caret = dna->cursorPosition();
+  m_undoCommand->setEnabled(onDna && dna->isUndoAvailable());
+  m_redoCommand->setEnabled(onDna && dna->isRedoAvailable());
+  m_reverseComplementCommand->setEnabled(letters && dna->selectionLength() > 0);
+  // On a circle the end is the start again.
+  m_setOriginCommand->setEnabled(letters && m_document.topology() == Topology::Circular &&
+                                 caret > 0 && caret < dna->length());
 }
 
 bool TFmStrandly::isJobCommand(const QAction* action) const {
@@ -201,6 +265,8 @@ void TFmStrandly::showPosition(Page page) {
 void TFmStrandly::boxSelectionChanged(Page page) {
   if (page != activePage())
     return;
+  if (page == DNA)
+    updateEditCommands();
   showPosition(page);
   emit shownSelectionChanged(page);
 }

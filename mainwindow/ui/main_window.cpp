@@ -106,7 +106,10 @@ TFmStrandly::TFmStrandly(settings::AppSettings& settings, settings::SettingsStor
   connect(m_documentSignals, &DocumentSignals::changed, this, [this](unsigned changes) {
     if (changes & document::SequenceDocument::PathChanged)
       updateCaption();
+    if (changes & document::SequenceDocument::TopologyChanged)
+      updateEditCommands();
   });
+  followDnaEdits();
 
   m_displayFont =
       m_settings.font ? settings::ToQFont(*m_settings.font) : settings::DefaultDisplayFont();
@@ -229,6 +232,23 @@ void TFmStrandly::createActions() {
     twin->setShortcutContext(Qt::WidgetShortcut);  // shown only; the main menu's key acts
   }
 
+  // Edits of the DNA page. The box takes Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z itself too; the
+  // window's commands undo the DNA page whichever of its controls has the focus.
+  m_undoCommand = make("MnuUndo", "Undo", QKeySequence(Qt::CTRL | Qt::Key_Z));
+  m_redoCommand = make("MnuRedo", "Redo");
+  m_redoCommand->setShortcuts(
+      {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  m_reverseComplementCommand = make("MnuReverseComplement", "Reverse-complement selection",
+                                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+  m_reverseComplementCommand->setStatusTip(
+      "Replace the selected bases by their reverse complement, where they stand");
+  m_setOriginCommand =
+      make("MnuSetOrigin", "Set origin here", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+  m_setOriginCommand->setStatusTip(
+      "Make the base at the cursor the first of the circular sequence");
+  for (QAction* a : {m_undoCommand, m_redoCommand, m_reverseComplementCommand, m_setOriginCommand})
+    a->setShortcutVisibleInContextMenu(true);
+
   SBReset = make("SBReset", "Reset");
   SBBASE = make("SBBASE", "Base extraction (upper case)");
   SBbaseL = make("SBbaseL", "Base extraction (lower case)");
@@ -265,6 +285,11 @@ void TFmStrandly::createActions() {
   for (QAction* a : {SelectAll1, SelectAll2}) {
     connect(a, &QAction::triggered, this, [this] { SelectAll1Click(); });
   }
+  connect(m_undoCommand, &QAction::triggered, this, [this] { undoEdit(); });
+  connect(m_redoCommand, &QAction::triggered, this, [this] { redoEdit(); });
+  connect(m_reverseComplementCommand, &QAction::triggered, this,
+          [this] { reverseComplementSelection(); });
+  connect(m_setOriginCommand, &QAction::triggered, this, [this] { setOriginHere(); });
   connect(MnuFormat, &QAction::triggered, this, [this] { MnuFormatClick(); });
   connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
   connect(MnuAmbi, &QAction::triggered, this, [this] { MnuAmbiClick(); });
@@ -289,9 +314,13 @@ void TFmStrandly::createMenus() {
   file->addAction(mnuExit);
 
   QMenu* edit = menuBar()->addMenu("Edit(&E)");
+  edit->addActions({m_undoCommand, m_redoCommand});
+  edit->addSeparator();
   edit->addAction(Font1);
   edit->addSeparator();
   edit->addActions({Copy1, Cut1, Paste1, SelectAll1});
+  edit->addSeparator();
+  edit->addActions({m_reverseComplementCommand, m_setOriginCommand});
   edit->addSeparator();
   edit->addAction(Selecter1);
   QAction* hiddenSeparator = edit->addSeparator();
@@ -511,8 +540,45 @@ QMenu* TFmStrandly::makePopupMenu() {
     Paste2->setEnabled(true);
   menu->addActions({Copy2, Cut2, Paste2, SelectAll2});
   menu->addSeparator();
+  if (activePage() == DNA) {
+    updateEditCommands();
+    menu->addActions({m_undoCommand, m_redoCommand});
+    menu->addSeparator();
+    menu->addActions({m_reverseComplementCommand, m_setOriginCommand});
+    menu->addSeparator();
+  }
   menu->addAction(Selector1);
   return menu;
+}
+
+void TFmStrandly::undoEdit() {
+  if (activePage() != DNA)
+    return;
+  BusyCursor busy;
+  m_boxes[DNA]->undo();
+}
+
+void TFmStrandly::redoEdit() {
+  if (activePage() != DNA)
+    return;
+  BusyCursor busy;
+  m_boxes[DNA]->redo();
+}
+
+void TFmStrandly::reverseComplementSelection() {
+  updateEditCommands();
+  if (!m_reverseComplementCommand->isEnabled())
+    return;
+  BusyCursor busy;
+  m_boxes[DNA]->reverseComplementSelection();
+}
+
+void TFmStrandly::setOriginHere() {
+  updateEditCommands();
+  if (!m_setOriginCommand->isEnabled())
+    return;
+  BusyCursor busy;
+  m_boxes[DNA]->rotateTo(m_boxes[DNA]->cursorPosition());
 }
 
 void TFmStrandly::Help1Click() {

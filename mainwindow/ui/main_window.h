@@ -126,6 +126,13 @@ class TFmStrandly : public QMainWindow {
   void Cut1Click();
   void Paste1Click();
   void SelectAll1Click();
+  // Undo and redo of the DNA page's edits, with what they did to the record's features.
+  void undoEdit();
+  void redoEdit();
+  // The DNA page's selected letters reverse-complemented where they stand.
+  void reverseComplementSelection();
+  // On a circular sequence: the letter at the caret becomes the first.
+  void setOriginHere();
 
   // Loads a file into the DNA page as Open does after its dialog. False when it could not
   // be read (the user has been told why; the document is unchanged).
@@ -201,8 +208,13 @@ class TFmStrandly : public QMainWindow {
   bool isJobCommand(const QAction* action) const;
   void closeToolWindowsOnChange();
   void updateCaption();
+  // The enabled state of the commands that follow the DNA page's selection and history.
+  void updateEditCommands();
+  // The DNA page's edits as the document's features follow them.
+  void followDnaEdits();
   bool writeDocument(const QString& path, records::RecordFormat format);
-  bool saveTo(const QString& path, records::RecordFormat format);
+  // `formatChosen`: Save As chose the format, which Save then keeps writing.
+  bool saveTo(const QString& path, records::RecordFormat format, bool formatChosen);
   bool startPrinter(QPrinter& printer, const QString& title);
   // Puts the PDF printed in place of a printer over its target, or drops it.
   void finishPdf(bool printed);
@@ -237,6 +249,8 @@ class TFmStrandly : public QMainWindow {
   QAction *Help1 = nullptr, *MnuAmbi = nullptr, *MnuCodon = nullptr, *AboutA1 = nullptr;
   QAction *Copy2 = nullptr, *Cut2 = nullptr, *Paste2 = nullptr, *SelectAll2 = nullptr,
           *Selector1 = nullptr;
+  QAction *m_undoCommand = nullptr, *m_redoCommand = nullptr, *m_reverseComplementCommand = nullptr,
+          *m_setOriginCommand = nullptr;
   QAction *SBReset = nullptr, *SBBASE = nullptr, *SBbaseL = nullptr, *SBComp = nullptr,
           *SBReverse = nullptr, *SBTranslation = nullptr, *SBReMap = nullptr, *SBRead = nullptr;
 

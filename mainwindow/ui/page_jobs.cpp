@@ -3,9 +3,13 @@
 #include <QProgressBar>
 #include <QTabWidget>
 
+#include <optional>
+#include <vector>
+
 #include "core/alphabet.h"
 #include "core/layouts.h"
 #include "core/translation.h"
+#include "records/feature_edit.h"
 #include "records/record.h"
 #include "widgets/job_bar.h"
 #include "widgets/sequence_edit.h"
@@ -30,8 +34,12 @@ void TFmStrandly::extract(bool upper) {
     core::ExtractionResult result;
     std::size_t recordCount = 0;
     std::string numbered;
+    std::optional<std::vector<records::PlacedFeature>> followed;
   };
   auto out = std::make_shared<Extracted>();
+  // Features that follow the page's edits move with the letters the extraction keeps, on
+  // the job's copies; a cancelled job leaves the document's own as they are.
+  out->followed = m_document.featuresToFollow();
   const int perLine = m_settings.dnaPerLine;
   auto work = [source, out, upper, perLine](const ProgressSink& progress,
                                             const CancelFlag& cancel) {
@@ -42,7 +50,12 @@ void TFmStrandly::extract(bool upper) {
     if (records::DetectFormat(text) != records::RecordFormat::PlainText) {
       sequenceLines = records::SequenceLines(text, &out->recordCount);
       text = sequenceLines;
+      // Letters typed into a record's layout again: its positions are no longer the page's.
+      out->followed.reset();
+    } else if (out->followed) {
+      records::FollowExtraction(*out->followed, text);
     }
+    ThrowIfCancelled(&cancel);
     out->result = core::ExtractWithComposition(text, progress);
     sequenceLines = std::string();
     ThrowIfCancelled(&cancel);
@@ -62,7 +75,8 @@ void TFmStrandly::extract(bool upper) {
       return;
     }
     m_boxes[DNA]->setText(std::move(out->result.Bases));
-    m_document.extracted(std::move(out->result.Composition), out->recordCount);
+    m_document.extracted(std::move(out->result.Composition), out->recordCount,
+                         std::move(out->followed));
     setStatus(0, compositionText());
     fillPage(DNAN, std::move(out->numbered));
     updateCommandStates();

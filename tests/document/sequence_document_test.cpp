@@ -202,6 +202,167 @@ TEST(SequenceDocument, FeaturesHoldWhileTheLengthIsTheRecords) {
   EXPECT_EQ(d.document.singleRecord(), nullptr);
 }
 
+// A one-record GenBank file of 20 bases with three features, opened and extracted.
+struct TrackedDoc : Doc {
+  TrackedDoc() {
+    records::ReadResult read;
+    read.format = records::RecordFormat::GenBank;
+    read.records.resize(1);
+    read.records[0].sequence = "acgtacgtacgtacgtacgt";
+    read.records[0].topology = Topology::Circular;
+    for (const char* at : {"5..10", "12..15", "17..19"})
+      read.records[0].features.push_back({"gene", at, *records::ParseLocation(at), {}});
+    text = "LOCUS ...";
+    document.opened("/t.gb", TextEncoding::Latin1, 0, std::move(read));
+    text = "ACGTACGTACGTACGTACGT";
+    document.extracted("20 bases", 1);
+  }
+  // The placed features as "start..end" (the first and last part's ends), in order.
+  std::vector<std::string> spans() const {
+    std::vector<std::string> out;
+    for (const records::PlacedFeature& p : document.placedFeatures()) {
+      const auto& parts = p.location.parts;
+      out.push_back(std::to_string(parts.front().start) + ".." + std::to_string(parts.back().end) +
+                    (parts.front().reverse ? "r" : ""));
+    }
+    return out;
+  }
+  // The text changed as the DNA page would, then the document told.
+  std::shared_ptr<const SequenceDocument::FeatureStep> replace(std::size_t at, std::size_t removed,
+                                                               const std::string& inserted) {
+    text.replace(at, removed, inserted);
+    return document.changeSequence(records::SequenceChange::replace(
+        static_cast<std::int64_t>(at), static_cast<std::int64_t>(removed),
+        static_cast<std::int64_t>(inserted.size())));
+  }
+};
+
+// Features follow every edit while they are live, even though the edit drops the derived
+// pages; undo puts back exactly what was there, redo does the edit again.
+TEST(SequenceDocument, FeaturesFollowEditsUndoAndRedo) {
+  TrackedDoc d;
+  const std::vector<std::string> opened = d.spans();
+  ASSERT_EQ(opened, (std::vector<std::string>{"5..10", "12..15", "17..19"}));
+  d.changes = 0;
+  std::vector<std::shared_ptr<const SequenceDocument::FeatureStep>> steps;
+  steps.push_back(d.replace(2, 0, "G"));  // before every feature: all move
+  EXPECT_EQ(d.changes, 0u);               // announced with the edit, once
+  d.document.edited();
+  EXPECT_EQ(d.changes & (SequenceDocument::RecordsChanged | SequenceDocument::PagesChanged),
+            SequenceDocument::RecordsChanged | SequenceDocument::PagesChanged);
+  steps.push_back(d.replace(12, 4, ""));  // the misc feature's bases (13..16 by now) go
+  d.document.edited();
+  std::vector<std::string> after = d.spans();
+  EXPECT_EQ(after, (std::vector<std::string>{"6..11", "14..16"}));
+  EXPECT_TRUE(d.document.featuresHold());
+  EXPECT_NE(d.document.singleRecord(), nullptr);
+  d.text = "ACGTACGTACGTACGTACGT";
+  d.document.undoChange(*steps[1]);
+  d.document.undoChange(*steps[0]);
+  EXPECT_EQ(d.spans(), opened);
+  for (auto& step : steps) {
+    ASSERT_TRUE(step);
+    step = d.document.redoChange(*step);
+  }
+  EXPECT_EQ(d.spans(), after);
+  d.document.undoChange(*steps[1]);
+  d.document.undoChange(*steps[0]);
+  EXPECT_EQ(d.spans(), opened);
+}
+
+// The two edits that move letters without adding any: features turn round with the
+// letters, or follow the new origin of the circle.
+TEST(SequenceDocument, FeaturesFollowReverseComplementAndOrigin) {
+  TrackedDoc d;
+  const std::vector<std::string> opened = d.spans();
+  const auto rc = d.document.changeSequence(records::SequenceChange::reverseComplement(3, 9));
+  ASSERT_TRUE(rc);
+  EXPECT_EQ(d.spans()[0], "6..11r");  // 5..10 within 4..12 turned round
+  d.document.undoChange(*rc);
+  EXPECT_EQ(d.spans(), opened);
+  const auto origin = d.document.changeSequence(records::SequenceChange::setOrigin(11));
+  ASSERT_TRUE(origin);
+  EXPECT_EQ(d.spans()[1], "1..4");
+  EXPECT_EQ(d.spans()[2], "6..8");
+  d.document.undoChange(*origin);
+  EXPECT_EQ(d.spans(), opened);
+}
+
+// Tracking starts with the first extraction that fits the records and ends with another
+// file or an empty text: an undo step from before then changes nothing.
+TEST(SequenceDocument, FeatureTrackingStartsAndEnds) {
+  Doc raw;
+  raw.text = "ACGT";
+  EXPECT_EQ(raw.document.changeSequence(records::SequenceChange::replace(0, 0, 1)), nullptr);
+
+  TrackedDoc d;
+  const auto step = d.replace(0, 0, "G-");
+  ASSERT_TRUE(step);
+  EXPECT_EQ(d.spans()[0], "7..12");
+  // An extraction again: the features move with the letters kept.
+  std::optional<std::vector<records::PlacedFeature>> followed = d.document.featuresToFollow();
+  ASSERT_TRUE(followed);
+  records::FollowExtraction(*followed, d.text);
+  d.text = "GACGTACGTACGTACGTACGT";
+  d.document.extracted("21 bases", 1, std::move(followed));
+  EXPECT_TRUE(d.document.featuresHold());
+  EXPECT_EQ(d.spans()[0], "6..11");
+  // One that cannot follow (no features given): the file's placement again, which does
+  // not fit 21 bases.
+  d.document.extracted("21 bases", 1);
+  EXPECT_FALSE(d.document.featuresHold());
+  EXPECT_EQ(d.spans()[0], "5..10");
+  EXPECT_FALSE(d.document.featuresToFollow().has_value());
+  d.document.undoChange(*step);
+  EXPECT_EQ(d.spans()[0], "5..10");
+  EXPECT_EQ(d.document.redoChange(*step), nullptr);
+
+  TrackedDoc cleared;
+  const auto before = cleared.replace(0, 0, "A");
+  cleared.document.clear();
+  EXPECT_FALSE(cleared.document.featuresHold());
+  cleared.document.undoChange(*before);
+  EXPECT_TRUE(cleared.document.placedFeatures().empty());
+}
+
+// Save writes the text as it stands until the bases are extracted, then the file's own
+// record format; a format chosen in Save As stays; a Save does not choose.
+TEST(SequenceDocument, SaveFormatFollowsExtractionAndSaveAs) {
+  using F = records::RecordFormat;
+  struct Row {
+    const char* what;
+    F file;
+    bool extracted;
+    std::optional<F> savedAs;  // chosen in Save As
+    std::optional<F> saved;    // written by Save
+    F expected;
+  } rows[] = {
+      {"GenBank as read", F::GenBank, false, {}, {}, F::PlainText},
+      {"GenBank extracted", F::GenBank, true, {}, {}, F::GenBank},
+      {"EMBL extracted", F::Embl, true, {}, {}, F::Embl},
+      {"FASTA extracted", F::Fasta, true, {}, {}, F::Fasta},
+      {"plain text extracted", F::PlainText, true, {}, {}, F::PlainText},
+      {"saved as text before extraction", F::GenBank, true, {}, F::PlainText, F::GenBank},
+      {"saved as FASTA", F::GenBank, true, F::Fasta, {}, F::Fasta},
+      {"saved as plain text", F::GenBank, true, F::PlainText, F::PlainText, F::PlainText},
+  };
+  for (const Row& row : rows) {
+    Doc d;
+    records::ReadResult read;
+    read.format = row.file;
+    if (row.file != F::PlainText)
+      read.records.resize(1);
+    d.document.opened("/f", TextEncoding::Latin1, 0, std::move(read));
+    if (row.saved)
+      d.document.saved("/f", *row.saved, TextEncoding::Latin1, false);
+    if (row.savedAs)
+      d.document.saved("/g", *row.savedAs, TextEncoding::Latin1);
+    if (row.extracted)
+      d.document.extracted("0 bases", 1);
+    EXPECT_EQ(d.document.saveFormat(), row.expected) << row.what;
+  }
+}
+
 TEST(SequenceDocument, FormatFromTheFileName) {
   using F = records::RecordFormat;
   const std::pair<const char*, F> cases[] = {

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include "tests/ui/modal_answers.h"
 
 #include "mainwindow/ui/main_window.h"
+#include "records/record.h"
 #include "settings/settings.h"
 #include "widgets/elided_label.h"
 #include "widgets/file_dialogs.h"
@@ -27,6 +30,7 @@
 #include "widgets/sequence_edit.h"
 
 using strandly::mainwindow::TFmStrandly;
+using strandly::records::Location;
 using strandly::settings::AppSettings;
 using strandly::settings::Rect;
 using strandly::widgets::AnswerNextFileDialog;
@@ -59,6 +63,17 @@ const QByteArray kGenBank =
     "                     /gene=\"abc\"\n"
     "ORIGIN\n"
     "        1 atgaaacccg ggttttaaac gtac\n"
+    "//\n";
+
+// A small EMBL entry with one feature.
+const QByteArray kEmbl =
+    "ID   TE000001; SV 1; linear; genomic DNA; STD; SYN; 24 BP.\n"
+    "XX\n"
+    "FH   Key             Location/Qualifiers\n"
+    "FT   gene            4..12\n"
+    "XX\n"
+    "SQ   Sequence 24 BP; 8 A; 5 C; 5 G; 6 T; 0 other;\n"
+    "     atgaaacccg ggttttaaac gtac                                         24\n"
     "//\n";
 
 // Makes writes beyond `bytes` fail with "File too large" while it lives, as a full disk
@@ -96,6 +111,54 @@ class DocumentWindowTest : public QObject {
   SequenceEdit* dna() { return m_window->findChild<SequenceEdit*>("REDNA"); }
   QString panel(int i) { return m_window->statusPanel(i)->text(); }
   QString path(const char* name) { return m_dir->filePath(name); }
+  // A copy of pPCP1 (9,609 bases, circular, 41 features) opened and its bases extracted.
+  void openPpcp1(const QString& copy) {
+    QVERIFY(QFile::copy(STRANDLY_PPCP1, copy));
+    QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner));
+    QVERIFY(m_window->openFile(copy));
+    m_window->SBBASEClick();
+    QCOMPARE(dna()->length(), qsizetype{9609});
+    QVERIFY(m_window->document().featuresHold());
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    dna()->setFocus();
+  }
+  std::vector<Location> placed() {
+    std::vector<Location> out;
+    for (const strandly::records::PlacedFeature& p : m_window->document().placedFeatures())
+      out.push_back(p.location);
+    return out;
+  }
+  // The placed feature whose only part is start..end.
+  static const Location* find(const std::vector<Location>& in, std::int64_t start,
+                              std::int64_t end) {
+    for (const Location& l : in) {
+      if (l.parts.size() == 1 && l.parts[0].start == start && l.parts[0].end == end)
+        return &l;
+    }
+    return nullptr;
+  }
+  void press(const QKeySequence& key) { QTest::keySequence(dna(), key); }
+
+  // The DNA page's context menu as the right mouse button opens it: its sequence commands.
+  QStringList popupCommands() {
+    QStringList commands;
+    QTimer::singleShot(0, [&commands] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr)
+        return;
+      for (QAction* a : menu->actions()) {
+        if (a->objectName().startsWith("Mnu"))
+          commands << a->text();
+      }
+      menu->close();
+    });
+    SequenceEdit* box = m_window->activeBox();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            box->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(box->viewport(), &event);
+    return commands;
+  }
   void typeDna(const char* text) {
     dna()->setFocus();
     dna()->setSelection(dna()->length(), 0);
@@ -442,12 +505,12 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(panel(0), QString("24 bases (A:8 C:5 G:5 T:6 X:0)"));
   }
 
-  // Plain text over a record asks whether to lose it, and offers Save As.
+  // Plain text over a record asks whether to lose it, and offers Save As. Before base
+  // extraction Save writes the file's text as it stands: plain text.
   void recordOverwriteQuestionOffersSaveAs() {
     const QString gb = path("test.gb");
     writeAll(gb, kGenBank);
     QVERIFY(m_window->openFile(gb));
-    m_window->SBBASEClick();
     MessageBox::presetAnswers({Answer::No});
     QVERIFY(!m_window->save());
     const QStringList asked = MessageBox::takeShownTexts();
@@ -514,8 +577,14 @@ class DocumentWindowTest : public QObject {
     QCOMPARE(record.features[1].qualifiers.at(0).value, std::string("abc"));
     QCOMPARE(record.sequence, std::string("atgaaacccgggttttaaacgtac"));
 
+    // A letter typed into the file's text before extraction: the extracted bases are no
+    // longer the record's, so its features cannot be placed in them.
+    const auto origin = static_cast<qsizetype>(dna()->text().find("        1 ") + 10);
+    dna()->setFocus();
+    dna()->setSelection(origin, 0);
+    QTest::keyClicks(dna(), "a");
     m_window->SBBASEClick();
-    typeDna("A");
+    QVERIFY(!m_window->document().featuresHold());
     AnswerNextFileDialog(path("longer.gb"));
     QVERIFY(m_window->saveAs());
     QVERIFY(MessageBox::takeShownTexts().constFirst().contains("without the features"));
@@ -535,17 +604,17 @@ class DocumentWindowTest : public QObject {
   }
 
   // Enter in each question on the way to a save presses the button that keeps what the
-  // file holds: over a record, plain text is written only on a click on Yes. Open over an
-  // extracted GenBank file, Enter, Enter: the record is still whole.
+  // file holds: over a record, plain text is written only on a click on Yes. Open over a
+  // GenBank file whose text was edited, Enter, Enter: the record is still whole.
   void enterInTheQuestionsKeepsTheRecord_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("asked");  // the start of each question's text
     QTest::addColumn<QList<int>>("defaults");
     QTest::addColumn<bool>("fileKept");
-    QTest::newRow("open over an extracted GenBank file")
+    QTest::newRow("open over a GenBank file edited before extraction")
         << "open" << QStringList{"Save the changes to test.gb?", "Same file exist.\ntest.gb holds"}
         << QList<int>{int(Answer::Save), int(Answer::SaveAs)} << true;
-    QTest::newRow("save an extracted GenBank file")
+    QTest::newRow("save a GenBank file edited before extraction")
         << "save" << QStringList{"Same file exist.\ntest.gb holds"}
         << QList<int>{int(Answer::SaveAs)} << true;
     QTest::newRow("save a plain text file")
@@ -581,7 +650,7 @@ class DocumentWindowTest : public QObject {
       bytes = kGenBank;
       writeAll(file, bytes);
       QVERIFY(m_window->openFile(file));
-      m_window->SBBASEClick();
+      typeDna("x");  // the file's text, not yet its bases: Save writes it as it stands
     }
     const std::string before = dna()->text();
     // Save As, where Enter leads to it, is cancelled; Open would read another file.
@@ -621,6 +690,7 @@ class DocumentWindowTest : public QObject {
     QTest::newRow("FASTA") << "two.fasta" << QByteArray(">one\nACGT\n")
                            << "FASTA (*.fasta *.fa *.fna *.ffn)";
     QTest::newRow("plain text") << "seq.txt" << QByteArray("ACGT") << "Plain text (*.txt)";
+    QTest::newRow("EMBL") << "entry.embl" << kEmbl << "EMBL files (*.embl)";
   }
   void saveAsProposesTheDocumentsOwnNameAndFormat() {
     QFETCH(QString, name);
@@ -723,6 +793,233 @@ class DocumentWindowTest : public QObject {
     m_window->requestPage(TFmStrandly::DNA);
     m_window->SBTranslationClick();
     QCOMPARE(panel(1), QString("1"));
+  }
+
+  // The sequence commands apply to extracted letters only: Reverse-complement selection
+  // to a selection, Set origin here to a circular sequence with the caret past its start.
+  // They stand in the Edit menu and the DNA page's context menu.
+  void sequenceCommandsApplyToLetters() {
+    QAction* revcomp = action("MnuReverseComplement");
+    QAction* origin = action("MnuSetOrigin");
+    QVERIFY(revcomp && origin);
+    QList<QAction*> inMenus;
+    for (QMenu* menu : m_window->menuBar()->findChildren<QMenu*>())
+      inMenus += menu->actions();
+    for (const char* name : {"MnuUndo", "MnuRedo", "MnuReverseComplement", "MnuSetOrigin"})
+      QVERIFY2(inMenus.contains(action(name)), name);
+
+    const QString gb = path("ring.gb");
+    writeAll(gb, kGenBank);  // circular
+    QVERIFY(m_window->openFile(gb));
+    dna()->setSelection(3, 5);
+    QVERIFY(!revcomp->isEnabled());  // the file's text as it stands
+    QVERIFY(!origin->isEnabled());
+    m_window->SBBASEClick();
+    struct Step {
+      const char* what;
+      qsizetype start, length;
+      bool revcomp, origin;
+    };
+    const Step steps[] = {
+        {"selection", 3, 5, true, true},      {"caret", 5, 0, false, true},
+        {"at the start", 0, 0, false, false}, {"at the end", 24, 0, false, false},
+        {"backwards", 9, -4, true, true},
+    };
+    for (const Step& step : steps) {
+      dna()->setSelection(step.start, step.length);
+      QVERIFY2(revcomp->isEnabled() == step.revcomp, step.what);
+      QVERIFY2(origin->isEnabled() == step.origin, step.what);
+    }
+    QCOMPARE(popupCommands(),
+             (QStringList{"Undo", "Redo", "Reverse-complement selection", "Set origin here"}));
+    m_window->setTopology(strandly::Topology::Linear);
+    QVERIFY(!origin->isEnabled());
+    m_window->setTopology(strandly::Topology::Circular);
+    QVERIFY(origin->isEnabled());
+    // An edited page still holds letters.
+    typeDna("A");
+    dna()->setSelection(2, 2);
+    QVERIFY(revcomp->isEnabled() && origin->isEnabled());
+    QVERIFY(action("MnuUndo")->isEnabled());
+    m_window->SBBASEClick();
+    QVERIFY(m_window->requestPage(TFmStrandly::DNAN));
+    QVERIFY(!revcomp->isEnabled() && !origin->isEnabled());
+    QVERIFY(popupCommands().isEmpty());
+  }
+
+  // Reverse-complement and a new origin are undone and redone with the window's keys, as
+  // typing is.
+  void sequenceCommandsAreUndoable() {
+    typeDna("aaaCGGTtt");
+    m_window->SBBASEClick();
+    m_window->setTopology(strandly::Topology::Circular);
+    QCOMPARE(action("MnuRedo")->shortcuts(),
+             (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_Y),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}));
+    dna()->setSelection(3, 4);
+    action("MnuReverseComplement")->trigger();
+    QCOMPARE(dna()->text(), std::string("AAAACCGTT"));
+    dna()->setSelection(7, 0);
+    action("MnuSetOrigin")->trigger();
+    QCOMPARE(dna()->text(), std::string("TTAAAACCG"));
+    const std::vector<std::pair<QKeySequence, std::string>> keys = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "AAAACCGTT"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Z), "AAACGGTTT"},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), "AAAACCGTT"},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), "TTAAAACCG"},
+    };
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    dna()->setFocus();
+    QSignalSpy undone(action("MnuUndo"), &QAction::triggered);
+    QSignalSpy redone(action("MnuRedo"), &QAction::triggered);
+    for (const auto& [key, text] : keys) {
+      QTest::keySequence(dna(), key);
+      QCOMPARE(dna()->text(), text);
+    }
+    QCOMPARE(undone.count(), 2);
+    QCOMPARE(redone.count(), 2);
+    QVERIFY(!action("MnuRedo")->isEnabled());
+    // Undo acts on the DNA page only.
+    m_window->SBCompClick();
+    QVERIFY(!action("MnuUndo")->isEnabled());
+  }
+
+  // One G typed after base 2,000 of pPCP1: the features after it move by one, those
+  // before stay, the source grows; undo puts every location back as it was, redo again.
+  void featuresFollowTypingUndoAndRedo() {
+    openPpcp1(path("p.gb"));
+    const std::string bases = dna()->text();
+    const std::vector<Location> opened = placed();
+    dna()->setSelection(2000, 0);
+    QTest::keyClicks(dna(), "G");
+    QCOMPARE(dna()->text().substr(1998, 4), bases.substr(1998, 2) + "G" + bases.substr(2000, 1));
+    QVERIFY(m_window->document().featuresHold());
+    QVERIFY(m_window->document().singleRecord() != nullptr);
+    const std::vector<Location> typed = placed();
+    QCOMPARE(typed.size(), opened.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < opened.size(); ++i) {
+      Location expected = opened[i];
+      const bool after = std::all_of(expected.parts.begin(), expected.parts.end(),
+                                     [](const auto& part) { return part.start > 2000; });
+      const bool before = std::all_of(expected.parts.begin(), expected.parts.end(),
+                                      [](const auto& part) { return part.end <= 2000; });
+      if (!after && !before)
+        continue;  // the source and the region around the G
+      for (auto& part : expected.parts) {
+        part.start += after ? 1 : 0;
+        part.end += after ? 1 : 0;
+      }
+      moved += after ? 1 : 0;
+      QVERIFY2(typed[i] == expected, qPrintable(QString::number(i)));
+    }
+    QVERIFY(moved > 20);
+    QVERIFY(find(typed, 2926, 3120) && find(typed, 1, 9610));
+
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(dna()->text(), bases);
+    QVERIFY(placed() == opened);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(placed() == typed);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));  // nothing more to redo
+    QVERIFY(placed() == typed);
+  }
+
+  // The gene at 2,925..3,119 inside a reverse-complemented stretch turns round with it; a
+  // new origin at base 5,001 moves the gene at 6,005..6,421 to 1,005..1,421. Both are undone
+  // and redone with the letters.
+  void featuresFollowReverseComplementAndOrigin() {
+    openPpcp1(path("p.gb"));
+    const std::vector<Location> opened = placed();
+    QVERIFY(find(opened, 2925, 3119) && find(opened, 6005, 6421));
+    dna()->setSelection(2900, 300);  // bases 2,901..3,200
+    action("MnuReverseComplement")->trigger();
+    const Location* turned = find(placed(), 2901 + 3200 - 3119, 2901 + 3200 - 2925);
+    QVERIFY(turned != nullptr && turned->parts[0].reverse);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(placed() == opened);
+
+    dna()->setSelection(5000, 0);
+    action("MnuSetOrigin")->trigger();
+    QCOMPARE(dna()->cursorPosition(), qsizetype{0});
+    const std::vector<Location> rotated = placed();
+    QVERIFY(find(rotated, 1005, 1421) && !find(rotated, 6005, 6421));
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QVERIFY(placed() == opened);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(placed() == rotated);
+  }
+
+  // Ctrl+S writes a record file in its own format once its bases are extracted, after an
+  // edit too: a default answer never turns a record into plain text.
+  void saveWritesTheFilesOwnFormat_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("GenBank") << "test.gb" << kGenBank << QByteArray("LOCUS       TESTSEQ ");
+    QTest::newRow("EMBL") << "entry.embl" << kEmbl << QByteArray("ID   TE000001; SV 1; ");
+    QTest::newRow("FASTA") << "one.fa" << QByteArray(">one the first\nACGT\n")
+                           << QByteArray(">one the first\nACGTA\n");
+  }
+  void saveWritesTheFilesOwnFormat() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, start);
+    const QString file = path(qPrintable(name));
+    writeAll(file, bytes);
+    QVERIFY(m_window->openFile(file));
+    m_window->SBBASEClick();
+    typeDna("A");
+    // Enter in the question: the default answer.
+    QList<EnterInBox> boxes;
+    {
+      ModalAnswers enter([&boxes](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+          boxes << PressEnter(box);
+      });
+      m_window->mnuSaveClick();
+    }
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].text, "Same file exist.\nDo you want to overwrite the existing file?");
+    const QByteArray written = readAll(file);
+    QVERIFY2(written.startsWith(start), written.constData());
+    QCOMPARE(strandly::records::DetectFormat(std::string_view(written.constData(), written.size())),
+             m_window->document().fileFormat());
+    QVERIFY(!m_window->document().isModified());
+  }
+
+  // Ctrl+S on an extracted GenBank file writes GenBank with its features, after an edit
+  // too, without a word of dropping them; after the edit is undone, what it wrote at first.
+  void saveKeepsTheRecordThroughEdits() {
+    const QString file = path("p.gb");
+    openPpcp1(file);
+    const QStringList overwrite{"Same file exist.\nDo you want to overwrite the existing file?"};
+    const auto save = [&] {
+      MessageBox::presetAnswers({Answer::Yes});
+      action("mnuSave")->trigger();
+      return readAll(file);
+    };
+    const auto recordIn = [](const QByteArray& bytes) {
+      strandly::records::ReadResult read =
+          strandly::records::ReadRecords(std::string_view(bytes.constData(), bytes.size()));
+      return read.records.empty() ? strandly::records::Record{} : read.records.front();
+    };
+    const QByteArray first = save();
+    QCOMPARE(MessageBox::takeShownTexts(), overwrite);
+    QVERIFY(first.startsWith("LOCUS       NC_005816 "));
+    QCOMPARE(recordIn(first).features.size(), std::size_t{41});
+
+    dna()->setSelection(2000, 0);
+    QTest::keyClicks(dna(), "G");
+    const strandly::records::Record edited = recordIn(save());
+    QCOMPARE(MessageBox::takeShownTexts(), overwrite);
+    QCOMPARE(edited.features.size(), std::size_t{41});
+    QCOMPARE(strandly::records::ExtractedLength(edited), std::int64_t{9610});
+    QCOMPARE(edited.features[14].locationText, std::string("2926..3120"));
+
+    press(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(save(), first);
   }
 
   void helpWithoutABrowserSaysWhereTheGuideIs() {

@@ -21,7 +21,9 @@
 #include "widgets/report_collector.h"
 #include "widgets/sequence_edit.h"
 
+using strandly::widgets::EditNote;
 using strandly::widgets::SequenceEdit;
+using strandly::widgets::TextEdit;
 using RowColumn = SequenceEdit::RowColumn;
 using WrapMode = SequenceEdit::WrapMode;
 
@@ -136,6 +138,34 @@ bool layoutMatches(const SequenceEdit& edit, QString* why) {
   return true;
 }
 
+// An owner's note that remembers the edit it was made for.
+struct SeenEdit : EditNote {
+  explicit SeenEdit(const TextEdit& e) : edit(e) {}
+  TextEdit edit;
+};
+
+// The edits a box reported, as "kind at removed inserted" words, and the notes it handed
+// back on undo ('u') and redo ('r'), by the offsets of their edits, in the order given.
+struct EditLog {
+  QStringList edits;
+  QStringList undone;
+  void watch(SequenceEdit& box) {
+    box.setEditHook([this](const TextEdit& e) {
+      const char* kind = e.kind == TextEdit::Kind::Replace             ? "replace"
+                         : e.kind == TextEdit::Kind::ReverseComplement ? "revcomp"
+                                                                       : "rotate";
+      edits << QString("%1 %2 %3 %4").arg(kind).arg(e.at).arg(e.removed).arg(e.inserted);
+      return std::make_shared<SeenEdit>(e);
+    });
+    box.setUndoHook([this](const std::vector<std::shared_ptr<EditNote>>& notes, bool redo) {
+      QStringList step;
+      for (const auto& note : notes)
+        step << QString::number(static_cast<const SeenEdit&>(*note).edit.at);
+      undone << QString(redo ? "r " : "u ") + step.join(',');
+    });
+  }
+};
+
 std::string randomBases(std::size_t n, quint32 seed) {
   QRandomGenerator rng(seed);
   std::string s(n, 'A');
@@ -168,6 +198,10 @@ class SequenceEditTest : public QObject {
   void wrapAtBlanksKeepsNumbers();
   void noWrapKeepsColumnsUnderEachOther();
   void reportFromFile();
+  void notesFollowEveryEditAndUndo();
+  void editsInPlace_data();
+  void editsInPlace();
+  void undoKeepsAThousandSteps();
 };
 
 void SequenceEditTest::setTextNormalisesLineBreaks_data() {
@@ -485,7 +519,21 @@ void SequenceEditTest::randomEditsKeepLayout() {
     edit.setSelection(a, b - a);
     const qsizetype s = std::min(a, b);
     const qsizetype len = std::abs(b - a);
-    switch (rng.bounded(4)) {
+    switch (rng.bounded(6)) {
+      case 4: {
+        // Reverse-complemented in place: the pieces' letters map onto each other.
+        edit.reverseComplementSelection();
+        std::string turned(model.rbegin() + (n - s - len), model.rbegin() + (n - s));
+        for (char& c : turned)
+          c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'C' ? 'G' : c == 'G' ? 'C' : c;
+        model.replace(s, len, turned);
+        break;
+      }
+      case 5:
+        edit.rotateTo(b);
+        if (b > 0 && b < n)
+          std::rotate(model.begin(), model.begin() + b, model.end());
+        break;
       case 0: {
         std::string piece;
         for (quint32 k = rng.bounded(6); k > 0; --k)
@@ -709,6 +757,130 @@ void SequenceEditTest::print() {
     QVERIFY2(pages == c.pages, c.name);
     QVERIFY2(filePages == c.pages, c.name);
   }
+}
+
+// The owner hears of every kind of edit once, with the offsets of the text before it, and
+// gets its notes back step by step: merged keystrokes as one step, in reverse on undo.
+// Replacing the text is no edit.
+void SequenceEditTest::notesFollowEveryEditAndUndo() {
+  SequenceEdit edit;
+  EditLog log;
+  log.watch(edit);
+  edit.setText("ACGTACGT");
+  edit.setSelection(2, 0);
+  QTest::keyClicks(&edit, "gg");  // one step of two keystrokes
+  press(edit, {{Qt::Key_Backspace}, {Qt::Key_Delete}});
+  edit.setSelection(0, 2);
+  edit.cut();
+  edit.paste();
+  edit.setSelection(1, 3);
+  edit.replaceSelection("GATT");
+  edit.setSelection(1, 4);
+  edit.reverseComplementSelection();
+  edit.rotateTo(3);
+  QCOMPARE(edit.text(), std::string("TCACGTAAA"));
+  QCOMPARE(log.edits, (QStringList{"replace 2 0 1", "replace 3 0 1", "replace 3 1 0",
+                                   "replace 3 1 0", "replace 0 2 0", "replace 0 0 2",
+                                   "replace 1 3 4", "revcomp 1 4 4", "rotate 3 0 0"}));
+  while (edit.isUndoAvailable())
+    edit.undo();
+  QCOMPARE(edit.text(), std::string("ACGTACGT"));
+  // Backspace and Delete are steps of their own; a step's notes come back in their order.
+  QCOMPARE(log.undone, (QStringList{"u 3", "u 1", "u 1", "u 0", "u 0", "u 3", "u 3", "u 2,3"}));
+  log.undone.clear();
+  edit.redo();
+  edit.redo();
+  QCOMPARE(log.undone, (QStringList{"r 2,3", "r 3"}));
+  log.edits.clear();
+  edit.setText("ACGT");
+  edit.clear();
+  QVERIFY(log.edits.isEmpty());
+}
+
+void SequenceEditTest::editsInPlace_data() {
+  QTest::addColumn<QByteArray>("text");
+  QTest::addColumn<QString>("edit");  // "rc START COUNT" or "rotate OFFSET"
+  QTest::addColumn<QByteArray>("expected");
+  QTest::newRow("IUPAC letters keep their case")
+      << QByteArray("xxAcgRYmkBDhvSWNxx") << "rc 2 14" << QByteArray("xxNWSbdHVmkRYcgTxx");
+  QTest::newRow("odd middle letter") << QByteArray("AAGTT") << "rc 0 5" << QByteArray("AACTT");
+  QTest::newRow("other characters kept") << QByteArray("A-C*u") << "rc 0 5" << QByteArray("u*G-T");
+  QTest::newRow("line breaks and blanks move")
+      << QByteArray("AC\nG T\nTT") << "rc 1 7" << QByteArray("AA\nA C\nGT");
+  QTest::newRow("rotate one line") << QByteArray("ACGTTT") << "rotate 4" << QByteArray("TTACGT");
+  QTest::newRow("rotate lines") << QByteArray("AC\nG T\nTT") << "rotate 5"
+                                << QByteArray("T\nTTAC\nG ");
+  QTest::newRow("rotate at the start: nothing")
+      << QByteArray("ACGT") << "rotate 0" << QByteArray("ACGT");
+  QTest::newRow("rotate at the end: nothing")
+      << QByteArray("ACGT") << "rotate 4" << QByteArray("ACGT");
+}
+
+// The edits that keep no letters: the text, its layout and the selection after the edit,
+// after undo (as before it) and after redo (as after it), wrapped at blanks and not wrapped.
+void SequenceEditTest::editsInPlace() {
+  QFETCH(QByteArray, text);
+  QFETCH(QString, edit);
+  QFETCH(QByteArray, expected);
+  const QStringList words = edit.split(' ');
+  const bool rotate = words[0] == "rotate";
+  const bool changed = expected != text;
+  for (const WrapMode mode : {WrapMode::AtBlanks, WrapMode::None}) {
+    SequenceEdit box;
+    box.setWrapMode(mode);
+    box.setWrapColumn(2);
+    box.setText(text.toStdString());
+    box.setSelection(3, -2);  // the caret before the anchor
+    if (rotate) {
+      box.rotateTo(words[1].toLongLong());
+    } else {
+      box.reverseComplement(words[1].toLongLong(), words[2].toLongLong());
+    }
+    QCOMPARE(box.text(), expected.toStdString());
+    QCOMPARE(box.isUndoAvailable(), changed);
+    QString why;
+    QVERIFY2(layoutMatches(box, &why), qPrintable(why));
+    const std::pair<qsizetype, qsizetype> after{box.selectionStart(), box.selectionLength()};
+    if (!rotate) {
+      QCOMPARE(after,
+               std::make_pair(qsizetype(words[1].toLongLong()), qsizetype(words[2].toLongLong())));
+    } else if (changed) {
+      QCOMPARE(after, std::make_pair(qsizetype{0}, qsizetype{0}));
+    }
+    if (!changed)
+      continue;
+    box.undo();
+    QCOMPARE(box.text(), text.toStdString());
+    QVERIFY2(layoutMatches(box, &why), qPrintable(why));
+    QCOMPARE(box.cursorPosition(), qsizetype{1});
+    QCOMPARE(box.selectionLength(), qsizetype{2});
+    box.redo();
+    QCOMPARE(box.text(), expected.toStdString());
+    QVERIFY2(layoutMatches(box, &why), qPrintable(why));
+    QCOMPARE(std::make_pair(box.selectionStart(), box.selectionLength()), after);
+  }
+}
+
+// Undo reaches back 1,000 steps, notes and all; older steps go with their notes.
+void SequenceEditTest::undoKeepsAThousandSteps() {
+  SequenceEdit edit;
+  EditLog log;
+  log.watch(edit);
+  edit.setText("A");
+  constexpr int kSteps = 1005;
+  for (int i = 0; i < kSteps; ++i) {
+    edit.setSelection(edit.length(), 0);
+    edit.replaceSelection("C");  // not merged: each is a step of its own
+  }
+  int undone = 0;
+  while (edit.isUndoAvailable()) {
+    edit.undo();
+    ++undone;
+  }
+  QCOMPARE(undone, 1000);
+  QCOMPARE(edit.text(), "A" + std::string(kSteps - 1000, 'C'));
+  QCOMPARE(log.undone.size(), 1000);
+  QCOMPARE(log.undone.back(), QString("u %1").arg(kSteps - 1000 + 1));
 }
 
 int main(int argc, char** argv) {

@@ -303,6 +303,23 @@ class ToolCouplingsTest : public QObject, protected WindowFixture {
     QVERIFY(throughOrigin("16", "15"));
   }
 
+  // Every key of the main window's commands, the tools' included, starts one command only.
+  void noTwoCommandsShareAKey() {
+    QMap<QString, QString> owner;
+    for (QAction* a : m_main->findChildren<QAction*>()) {
+      // The context menu's twins only show their main command's key.
+      if (a->shortcutContext() == Qt::WidgetShortcut)
+        continue;
+      for (const QKeySequence& key : a->shortcuts()) {
+        const QString text = key.toString();
+        QVERIFY2(!owner.contains(text),
+                 qPrintable(text + ": " + owner.value(text) + " and " + a->objectName()));
+        owner.insert(text, a->objectName());
+      }
+    }
+    QVERIFY(owner.contains("Ctrl+Shift+R") && owner.contains("F7"));
+  }
+
   // Every control of the main window a keyboard reaches has a name a screen reader can say.
   void everyControlOfTheMainWindowIsNamed() {
     const QStringList unnamed = UnnamedControls(*m_main);
