@@ -298,6 +298,25 @@ TEST(PlasmidMap, CrowdsKeepFeaturesThenSingleCuttersThenDoubleCutters) {
   EXPECT_GT(first, 10u);  // every feature has its label, and some sites
 }
 
+TEST(PlasmidMap, EveryTextIsReadableAtTheDefaultSize) {
+  // Labels, ruler, name, length and the note of labels left out, on both shapes.
+  std::mt19937 random(3);
+  const std::vector<MapFeature> features = RandomFeatures(random, 9000, 120);
+  std::vector<MapEnzyme> enzymes;
+  for (int e = 0; e < 40; ++e)
+    enzymes.push_back(
+        {"Enz" + std::to_string(e), {1 + static_cast<std::int64_t>(random() % 9000)}});
+  for (const Topology shape : {Topology::Circular, Topology::Linear}) {
+    const PlasmidMap map = LayoutPlasmidMap("pTest", 9000, shape, features, enzymes);
+    double smallest = 1e9;
+    for (const DrawItem& item : map.Picture.Items) {
+      if (item.Type == DrawItem::Kind::Text)
+        smallest = std::min(smallest, item.FontSize);
+    }
+    EXPECT_GE(smallest, 9) << (shape == Topology::Circular ? "circular" : "linear");
+  }
+}
+
 TEST(PlasmidMap, SvgHoldsFeaturesEnzymesNameAndLength) {
   records::Record record;
   record.name = "pTest";
