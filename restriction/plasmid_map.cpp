@@ -68,19 +68,30 @@ std::string withThousands(std::int64_t value) {
   return out;
 }
 
-// Long names are cut so that the map keeps its room; the feature list has them whole.
+// Long names are cut so that the map keeps its room for the ring: a label is at most a
+// fifth of the picture wide (and at most 28 letters); the feature list and the hover text
+// have them whole.
 constexpr std::size_t kMaxLabelLetters = 28;
-std::string shortLabel(const std::string& text) {
-  if (text.size() <= kMaxLabelLetters)
+double labelRoom(const PlasmidMapOptions& o, double width) {
+  return std::max(width * 0.2, o.Measure("MMMMMMMMMMMM", o.FontSize));
+}
+std::string shortLabel(const std::string& text, double room, const PlasmidMapOptions& o) {
+  if (text.size() <= kMaxLabelLetters && o.Measure(text, o.FontSize) <= room)
     return text;
-  std::size_t cut = kMaxLabelLetters - 3;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
-    --cut;  // not inside a UTF-8 letter
+  std::size_t cut = std::min(text.size(), kMaxLabelLetters - 3);
+  while (cut > 1) {
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+      --cut;  // not inside a UTF-8 letter
+    if (o.Measure(text.substr(0, cut) + "...", o.FontSize) <= room)
+      break;
+    --cut;
+  }
   return text.substr(0, cut) + "...";
 }
 
 // Enzymes that cut at one place share one label: "EcoRI, XmnI (396)"; isoschizomers are
-// common, and a label each would crowd the map. At most four names, then "+N".
+// common, and a label each would crowd the map. As many names as the label's room takes,
+// at most four, then "+N".
 struct CutLabel {
   std::int64_t Position = 0;
   std::vector<std::string> Names;
@@ -97,14 +108,22 @@ std::vector<CutLabel> cutLabels(std::span<const MapEnzyme> enzymes) {
     labels.push_back({key.first, std::move(names), key.second});
   return labels;
 }
-std::string cutLabelText(const CutLabel& label) {
+std::string cutLabelText(const CutLabel& label, double room, const PlasmidMapOptions& o) {
+  const std::string at = " (" + std::to_string(label.Position) + ")";
   std::string text;
-  const std::size_t shown = label.Names.size() > 4 ? 3 : label.Names.size();
-  for (std::size_t k = 0; k < shown; ++k)
-    text += (k ? ", " : "") + label.Names[k];
-  if (shown < label.Names.size())
-    text += " +" + std::to_string(label.Names.size() - shown);
-  return text + " (" + std::to_string(label.Position) + ")";
+  for (std::size_t shown = std::min<std::size_t>(label.Names.size(), 4); shown >= 1; --shown) {
+    if (shown == 4 && label.Names.size() > 4)
+      continue;  // "+1" would take the room of the name it stands for
+    text.clear();
+    for (std::size_t k = 0; k < shown; ++k)
+      text += (k ? ", " : "") + label.Names[k];
+    if (shown < label.Names.size())
+      text += " +" + std::to_string(label.Names.size() - shown);
+    text += at;
+    if (o.Measure(text, o.FontSize) <= room)
+      break;
+  }
+  return text;
 }
 std::string cutTip(const CutLabel& label) {
   std::string names;
@@ -391,7 +410,8 @@ struct RingLabels {
   std::vector<LabelBox> Boxes;
   std::vector<std::size_t> Placed;  // the label of each box
   std::size_t DroppedFeatures = 0, DroppedSites = 0;
-  double Extent = 0;  // how far the labels reach from the vertical through the centre
+  // How far the ring and the labels reach left and right of the centre.
+  double Left = 0, Right = 0;
 };
 
 // The labels of one quarter of the picture: one side of the ring, above or below its centre,
@@ -464,11 +484,9 @@ void placeQuarter(const Ring& ring, bool right, std::vector<std::size_t> members
         if (j == k)
           continue;
         const std::vector<Point>& other = boxes[j].Leader;
-        const bool shared =
-            std::abs(other[1].X - line[1].X) + std::abs(other[1].Y - line[1].Y) < 1e-9;
-        for (std::size_t s = 1; s + 1 < line.size(); ++s) {
+        for (std::size_t s = 0; s + 1 < line.size(); ++s) {
           bool clash = segmentEntersBox(line[s], line[s + 1], boxes[j], 1);
-          for (std::size_t t = 1; !clash && j > k && !shared && t + 1 < other.size(); ++t)
+          for (std::size_t t = 0; !clash && j > k && t + 1 < other.size(); ++t)
             clash = segmentsCross(line[s], line[s + 1], other[t], other[t + 1]);
           if (clash) {
             clashA = k;
@@ -489,7 +507,8 @@ void placeQuarter(const Ring& ring, bool right, std::vector<std::size_t> members
     dropWorst(first, last);
   }
   for (std::size_t k = 0; k < boxes.size(); ++k) {
-    out.Extent = std::max({out.Extent, std::abs(boxes[k].Left), std::abs(boxes[k].Right)});
+    out.Left = std::max(out.Left, -boxes[k].Left);
+    out.Right = std::max(out.Right, boxes[k].Right);
     out.Boxes.push_back(std::move(boxes[k]));
     out.Placed.push_back(members[k]);
   }
@@ -511,6 +530,7 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
   const std::vector<int> fwdLane = assignLanes(features, 1, length, kMaxLanes, fwdLanes);
   const std::vector<int> revLane = assignLanes(features, -1, length, kMaxLanes, revLanes);
 
+  const double room = labelRoom(o, o.Width);
   std::vector<PendingLabel> labels;
   const std::vector<bool> labelled = labelledFeatures(features, length);
   std::size_t unnamed = 0;
@@ -524,8 +544,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     double mid = (f.Start - 1 + end) / 2;
     if (mid >= L)
       mid -= L;
-    PendingLabel l =
-        newLabel(shortLabel(f.Name), o.Palette.Foreground, f.Start, f.End, featureTip(f, length));
+    PendingLabel l = newLabel(shortLabel(f.Name, room, o), o.Palette.Foreground, f.Start, f.End,
+                              featureTip(f, length));
     l.Angle = angleOf(mid);
     // A forward feature's line starts at its own arrow; a reverse one's at the backbone.
     l.From = f.Strand < 0 ? 1 : 2 + fwdLane[k] * (kLaneWidth + kLaneGap) + kLaneWidth;
@@ -533,9 +553,11 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     labels.push_back(std::move(l));
   }
   for (const CutLabel& c : cutLabels(enzymes)) {
-    PendingLabel l = newLabel(cutLabelText(c), c.Unique ? o.Palette.Foreground : o.Palette.Muted,
-                              c.Position, c.Position, cutTip(c));
-    l.Angle = angleOf(static_cast<double>(c.Position));
+    const double angle = angleOf(static_cast<double>(c.Position));
+    PendingLabel l =
+        newLabel(cutLabelText(c, room, o), c.Unique ? o.Palette.Foreground : o.Palette.Muted,
+                 c.Position, c.Position, cutTip(c));
+    l.Angle = angle;
     l.From = 6;  // the tick's end
     l.Group = c.Unique ? 1 : 2;
     labels.push_back(std::move(l));
@@ -593,6 +615,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
       placeQuarter(ring, right != 0, quarters[right][0], labels, pitch / 2,
                    hi - (right != 0 ? 0 : noteRoom), fs, pitch, placed);
     }
+    placed.Left = std::max(placed.Left, ring.Elbow);
+    placed.Right = std::max(placed.Right, ring.Elbow);
     return placed;
   };
   // The ring as large as the height and the label columns allow.
@@ -601,7 +625,8 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
         std::max(smallest, std::min(H / 2 - (outward + elbowGap + standoff.Gap + fs / 2 + margin),
                                     W / 2 - margin - outward - elbowGap - standoff.Gap));
     const auto fits = [&](double radius) {
-      return place(radius, standoff, 0).Extent <= W / 2 - margin;
+      const RingLabels placed = place(radius, standoff, 0);
+      return placed.Left + placed.Right <= W - 2 * margin;
     };
     if (labels.empty() || fits(largest))
       return largest;
@@ -643,11 +668,13 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
   if (leftOut(placed) + unnamed > 0)
     placed = place(radius, standoff, pitch);  // room for the note under the left column
   const std::size_t droppedFeatures = placed.DroppedFeatures + unnamed;
-  // Labels wider than the picture allows widen it.
-  W = std::max(W, 2 * (placed.Extent + margin));
+  // Labels wider than the picture allows widen it. The ring stands off the middle when the
+  // labels of one side are wider than those of the other.
+  W = std::max(W, placed.Left + placed.Right + 2 * margin);
   d.Width = W;
   d.Height = H;
-  const double cx = W / 2, cy = H / 2;
+  const double cx = margin + placed.Left + (W - 2 * margin - placed.Left - placed.Right) / 2;
+  const double cy = H / 2;
   map.Centre = {cx, cy};
   const auto at = [&](double angle, double r) {
     return Point{cx + r * std::sin(angle), cy - r * std::cos(angle)};
@@ -899,6 +926,7 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
   const std::vector<int> fwdLane = assignLanes(features, 1, length, kMaxLanes, fwdLanes);
   const std::vector<int> revLane = assignLanes(features, -1, length, kMaxLanes, revLanes);
 
+  const double labelWidth = labelRoom(o, W);
   std::vector<PendingLabel> labels;
   std::vector<std::size_t> labelFeature;  // the feature of each feature label
   const std::vector<bool> labelled = labelledFeatures(features, length);
@@ -912,16 +940,17 @@ PlasmidMap layoutLinear(const std::string& name, std::int64_t length,
     labelFeature.push_back(k);
     // A linear text has no origin to run through; such a span is drawn to the end.
     const double end = f.End >= f.Start ? static_cast<double>(f.End) : L;
-    PendingLabel l =
-        newLabel(shortLabel(f.Name), o.Palette.Foreground, f.Start, f.End, featureTip(f, length));
+    PendingLabel l = newLabel(shortLabel(f.Name, labelWidth, o), o.Palette.Foreground, f.Start,
+                              f.End, featureTip(f, length));
     l.At = (f.Start - 1 + end) / 2.0;
     l.Below = f.Strand < 0 ? 1 : 0;
     l.Weight = end - f.Start + 1;
     labels.push_back(std::move(l));
   }
   for (const CutLabel& c : cutLabels(enzymes)) {
-    PendingLabel l = newLabel(cutLabelText(c), c.Unique ? o.Palette.Foreground : o.Palette.Muted,
-                              c.Position, c.Position, cutTip(c));
+    PendingLabel l =
+        newLabel(cutLabelText(c, labelWidth, o), c.Unique ? o.Palette.Foreground : o.Palette.Muted,
+                 c.Position, c.Position, cutTip(c));
     l.At = static_cast<double>(c.Position);
     l.Group = c.Unique ? 1 : 2;
     labels.push_back(std::move(l));
