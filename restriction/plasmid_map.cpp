@@ -700,9 +700,13 @@ PlasmidMap layoutCircular(const std::string& name, std::int64_t length,
     d.Items.push_back(lineItem(at(a, rulerR), at(a, rulerR - 5), o.Palette.Muted, 1));
     if (pos > 0 && L - pos < step * 0.4)
       continue;
-    const Point p = at(a, rulerR - 9 - rulerFs * 0.75);
-    d.Items.push_back(textItem(withThousands(pos == 0 ? 1 : static_cast<std::int64_t>(pos)), p.X,
-                               p.Y + rulerFs * 0.35, rulerFs, TextAnchor::Middle, o.Palette.Muted));
+    // The number's box clear of its tick, whichever way the radius runs through it.
+    std::string number = withThousands(pos == 0 ? 1 : static_cast<std::int64_t>(pos));
+    const double clear = std::abs(std::sin(a)) * o.Measure(number, rulerFs) / 2 +
+                         std::abs(std::cos(a)) * rulerFs * 0.5;
+    const Point p = at(a, rulerR - 8 - clear);
+    d.Items.push_back(textItem(std::move(number), p.X, p.Y + rulerFs * 0.35, rulerFs,
+                               TextAnchor::Middle, o.Palette.Muted));
   }
   d.Items.push_back(
       textItem(name, cx, cy - 2, fs * 1.4, TextAnchor::Middle, o.Palette.Foreground, true));
