@@ -234,6 +234,13 @@ class PlasmidMapWindowTest : public QObject {
     m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(0);
     QTRY_COMPARE(m_window->mapDrawing().Height, double(mapView->height()));
     QVERIFY(SmallestShownText(mapView, m_window->mapDrawing()) >= 9);
+    // pUC18 as a circle: its cloning site crowds a dozen cut sites into 60 bases.
+    OpenAndExtract(*m_context, STRANDLY_PUC18);
+    m_context->setTopology(Topology::Circular);
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(2686)), qPrintable(mapStatus()));
+    QVERIFY(SmallestShownText(mapView, m_window->mapDrawing()) >= 9);
+    QVERIFY(Mentions(m_window->mapDrawing(), "HindIII (2283)"));
+    shoot(*m_window, "plasmid_map_puc18_circular.png");
   }
 
   // The list shows each location as written: a site, a partial end, order() and a join
