@@ -134,6 +134,32 @@ void LayoutOf5MbWith5000Features(benchmark::State& state) {
   }
 }
 
+// The labels' worst case: 300 features and 120 single cutters crowding a fiftieth of a
+// 10 kb plasmid, where the layout tries its standoffs and drops labels one by one.
+void LayoutOfACrowdedMap(benchmark::State& state) {
+  const std::int64_t length = 10'000;
+  strandly::bench::SplitMix64 random(9);
+  std::vector<re::MapFeature> features;
+  for (int k = 0; k < 300; ++k) {
+    re::MapFeature f;
+    f.Start = 1 + static_cast<std::int64_t>(random.next() % 200);
+    f.End = f.Start + static_cast<std::int64_t>(random.next() % 100);
+    f.Strand = random.next() % 2 ? 1 : -1;
+    f.Type = "misc_feature";
+    f.Name = "feature " + std::to_string(k);
+    features.push_back(f);
+  }
+  std::vector<re::MapEnzyme> enzymes;
+  for (int k = 0; k < 120; ++k)
+    enzymes.push_back(
+        {"Enz" + std::to_string(k), {1 + static_cast<std::int64_t>(random.next() % 200)}});
+  const auto shape = state.range(0) ? strandly::Topology::Circular : strandly::Topology::Linear;
+  for (auto _ : state) {
+    const re::PlasmidMap map = re::LayoutPlasmidMap("crowded", length, shape, features, enzymes);
+    benchmark::DoNotOptimize(map.Labels.size());
+  }
+}
+
 // A record as the reader leaves it: each feature with its location and a /gene name, every
 // other one on the complementary strand.
 strandly::records::Record RecordWithManyFeatures(std::int64_t length, int count) {
@@ -186,6 +212,12 @@ int main(int argc, char** argv) {
     add("Digest/ecoli/scan_only", ScanOnlyEcoli);
   }
   add("PlasmidMap/5Mb/5000_features_layout", LayoutOf5MbWith5000Features);
+  benchmark::RegisterBenchmark("PlasmidMap/crowded_labels/circular", LayoutOfACrowdedMap)
+      ->Arg(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("PlasmidMap/crowded_labels/linear", LayoutOfACrowdedMap)
+      ->Arg(0)
+      ->Unit(benchmark::kMillisecond);
   add("PlasmidMap/5Mb/100000_features_read_and_layout", FeaturesAndLayoutOf5MbWith100000Features);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

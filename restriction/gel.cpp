@@ -249,19 +249,104 @@ GelLane DigestLane(std::string label, std::span<const std::int64_t> fragmentSize
   return lane;
 }
 
+namespace {
+
+// A lane's name in lines no wider than `room`, broken after a '/' (between the enzymes of a
+// digest) or at a space; a part wider than the room has a line of its own, whole.
+std::vector<std::string> wrapLabel(const std::string& label, double room, double size) {
+  struct Part {
+    std::string Text;
+    bool Spaced = false;  // a space stood before it
+  };
+  std::vector<Part> parts;
+  bool spaced = false;
+  for (const char c : label) {
+    if (c == ' ') {
+      spaced = !parts.empty();
+      if (!parts.empty() && !parts.back().Text.empty())
+        parts.push_back({"", true});
+      continue;
+    }
+    if (parts.empty())
+      parts.push_back({"", false});
+    if (parts.back().Text.empty())
+      parts.back().Spaced = spaced;
+    parts.back().Text += c;
+    spaced = false;
+    if (c == '/')
+      parts.push_back({"", false});
+  }
+  std::vector<std::string> lines;
+  for (const Part& part : parts) {
+    if (part.Text.empty())
+      continue;
+    const std::string joined =
+        lines.empty() ? part.Text : lines.back() + (part.Spaced ? " " : "") + part.Text;
+    if (!lines.empty() && FixedPitchWidth(joined, size) <= room)
+      lines.back() = joined;
+    else
+      lines.push_back(part.Text);
+  }
+  if (lines.empty())
+    lines.push_back("");
+  return lines;
+}
+
+// The widest part a lane's name breaks into.
+double widestPart(const std::string& label, double size) {
+  double widest = 0;
+  for (const std::string& line : wrapLabel(label, 0, size))
+    widest = std::max(widest, FixedPitchWidth(line, size));
+  return widest;
+}
+
+DrawItem gelText(std::string text, double x, double y, double size, TextAnchor anchor, Colour ink) {
+  DrawItem item;
+  item.Type = DrawItem::Kind::Text;
+  item.Points = {{x, y}};
+  item.Text = std::move(text);
+  item.FontSize = size;
+  item.Anchor = anchor;
+  item.Fill = ink;
+  return item;
+}
+
+}  // namespace
+
 Drawing DrawGel(std::span<const GelLane> lanes, double width, double height,
                 const PicturePalette& palette, const std::string& fontFamily) {
   Drawing d;
-  d.Width = width;
-  d.Height = height;
   d.Background = palette.Background;
   d.FontFamily = fontFamily;
+  // One size for every text, readable at the picture's own scale.
   const double fs = 11;
-  const double sizeColumn = 56;
-  const double top = 44, bottom = height - 14;
-  const double gelLeft = sizeColumn, gelRight = width - 10;
+  const double lineHeight = std::ceil(fs * 1.25);
+  // The ladder's sizes to the left of the gel, as wide as the longest.
+  double sizeWidth = FixedPitchWidth("500", fs);
+  for (const GelLane& lane : lanes) {
+    if (!lane.IsLadder)
+      continue;
+    for (const GelBand& band : lane.Bands)
+      sizeWidth = std::max(sizeWidth, FixedPitchWidth(std::to_string(band.Sizes.front()), fs));
+  }
+  const double gelLeft = std::ceil(sizeWidth + 12);
   const double laneCount = static_cast<double>(std::max<std::size_t>(lanes.size(), 1));
-  const double pitch = (gelRight - gelLeft) / laneCount;
+  // Lanes share the width; a lane whose name has a part (an enzyme) wider than that widens
+  // them all, and the picture with them. Names are broken into lines, never cut.
+  double pitch = (width - gelLeft - 10) / laneCount;
+  for (const GelLane& lane : lanes)
+    pitch = std::max(pitch, widestPart(lane.Label, fs) + 8);
+  const double gelRight = gelLeft + pitch * laneCount;
+  d.Width = std::max(width, gelRight + 10);
+  std::vector<std::vector<std::string>> names;
+  std::size_t lines = 1;
+  for (const GelLane& lane : lanes) {
+    names.push_back(wrapLabel(lane.Label, pitch - 6, fs));
+    lines = std::max(lines, names.back().size());
+  }
+  const double top = 14 + static_cast<double>(lines) * lineHeight + 6;
+  d.Height = std::max(height, top + 200);
+  const double bottom = d.Height - 14;
   const double wellWidth = pitch * 0.7;
   const double runTop = top + 16, runBottom = bottom - 8;
   const auto yOf = [&](double distance) { return runTop + (runBottom - runTop) * distance; };
@@ -284,20 +369,17 @@ Drawing DrawGel(std::span<const GelLane> lanes, double width, double height,
     well.Stroke = {90, 90, 90};
     well.StrokeWidth = 0.6;
     d.Items.push_back(well);
-    // The label, cut to the lane's width.
-    std::string label = lane.Label;
-    const auto room = static_cast<std::size_t>(std::max(3.0, pitch / (fs * 0.6)));
-    if (label.size() > room)
-      label = label.substr(0, room - 1) + "~";
-    DrawItem text;
-    text.Type = DrawItem::Kind::Text;
-    text.Points = {{centre, top - 8}};
-    text.Text = label;
-    text.FontSize = fs;
-    text.Anchor = TextAnchor::Middle;
-    text.Fill = palette.Foreground;
-    text.Tip = lane.Label;
-    d.Items.push_back(text);
+    // The name above the lane, its last line just over the well.
+    const std::vector<std::string>& name = names[k];
+    for (std::size_t line = 0; line < name.size(); ++line) {
+      const double baseline = top - 8 - static_cast<double>(name.size() - 1 - line) * lineHeight;
+      DrawItem text =
+          gelText(name[line], centre, baseline, fs, TextAnchor::Middle, palette.Foreground);
+      text.Tip = lane.Label;
+      d.Items.push_back(std::move(text));
+    }
+    // The ladder's sizes beside its bands, moved apart where bands lie closer than a line.
+    std::vector<double> sizeAt;
     for (const GelBand& band : lane.Bands) {
       DrawItem bar;
       bar.Type = DrawItem::Kind::Rect;
@@ -310,16 +392,19 @@ Drawing DrawGel(std::span<const GelLane> lanes, double width, double height,
         tip += (tip.empty() ? "" : " + ") + std::to_string(size);
       bar.Tip = tip + " bp";
       d.Items.push_back(bar);
-      if (lane.IsLadder && k == 0) {
-        DrawItem size;
-        size.Type = DrawItem::Kind::Text;
-        size.Points = {{gelLeft - 4, y + fs * 0.35}};
-        size.Text = std::to_string(band.Sizes.front());
-        size.FontSize = fs * 0.9;
-        size.Anchor = TextAnchor::End;
-        size.Fill = palette.Foreground;
-        d.Items.push_back(size);
-      }
+      sizeAt.push_back(y + fs * 0.35);
+    }
+    if (!lane.IsLadder || k != 0)
+      continue;
+    for (std::size_t b = 1; b < sizeAt.size(); ++b)
+      sizeAt[b] = std::max(sizeAt[b], sizeAt[b - 1] + fs);
+    for (std::size_t b = sizeAt.size(); b-- > 0;) {
+      const double limit = b + 1 == sizeAt.size() ? d.Height - 2 : sizeAt[b + 1] - fs;
+      sizeAt[b] = std::min(sizeAt[b], limit);
+    }
+    for (std::size_t b = 0; b < lane.Bands.size(); ++b) {
+      d.Items.push_back(gelText(std::to_string(lane.Bands[b].Sizes.front()), gelLeft - 4, sizeAt[b],
+                                fs, TextAnchor::End, palette.Foreground));
     }
   }
   return d;

@@ -77,8 +77,11 @@ GelLane LadderLane(const Ladder& ladder, const GelSettings& settings);
 GelLane DigestLane(std::string label, std::span<const std::int64_t> fragmentSizes,
                    const Ladder& ladder, const GelSettings& settings);
 
-// The gel as a picture: wells, lanes side by side with their labels on top, the ladder's
-// sizes to its left, bands as bright bars on a dark gel.
+// The gel as a picture: wells, lanes side by side with their names on top, the ladder's
+// sizes to its left, bands as bright bars on a dark gel. Every text is 11 px. A name too
+// long for its lane is broken into lines (after a '/' between enzymes, or at a space), never
+// cut; the picture grows wider when one enzyme's name is wider than a lane, and taller for
+// the lines.
 Drawing DrawGel(std::span<const GelLane> lanes, double width, double height,
                 const PicturePalette& palette, const std::string& fontFamily = "monospace");
 

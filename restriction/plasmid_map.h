@@ -63,23 +63,39 @@ struct PlasmidMapOptions {
   TextWidth Measure = FixedPitchWidth;
 };
 
-// Where one label went; kept for checking that no two overlap.
+// Where one label went, the place it names and the line joining them; kept so that the
+// layout can be checked (no two labels overlap, no line crosses another or runs through a
+// label).
 struct LabelBox {
   double Left = 0, Top = 0, Right = 0, Bottom = 0;
   std::string Text;
+  Point Anchor;               // on the ring (or the line) where the feature or cut is
+  std::vector<Point> Leader;  // from Anchor to the label's edge: straight or with elbows
 };
 
 struct PlasmidMap {
   Drawing Picture;
   std::vector<LabelBox> Labels;
+  Point Centre;             // circular: the ring's centre
+  std::size_t LeftOut = 0;  // features and cut sites drawn without a label, for want of room
 };
 
 // The map: circular (a ring with a ruler, features as arrows outside the ring for the
 // forward strand and inside it for the reverse strand) or linear (a line with a ruler,
 // forward features above, reverse below), the name and length in the middle, enzyme cuts
-// as ticks, and every feature and enzyme labelled, labels set apart so that none overlap
-// and each joined to its place by a line. Of more than 300 features the 300 longest are
-// labelled; the picture grows taller when its labels need the room.
+// as ticks, and features and cut sites labelled.
+// Circular: the labels stand in two columns beside the ring, in the order of their places
+// down each side (right of the ring for the right half, left for the left half, and above
+// or below the centre as their places are), none overlapping; each is joined to its place
+// by a line that runs out from the ring and turns once towards the label, so that no two
+// lines cross and none runs through a label. The ring is as large as the columns leave
+// room for. Labels that do not fit go, the least important first (cut sites before
+// features, sites of enzymes cutting twice before those cutting once, short features
+// before long ones); the picture says how many went.
+// Linear: each label starts beside its place, above the line for forward features and
+// cuts, below it for reverse features, in rows so that its line runs straight up (or
+// down) past the rows nearer the line; the picture grows taller for the rows.
+// Of more than 300 features the 300 longest are labelled.
 PlasmidMap LayoutPlasmidMap(const std::string& name, std::int64_t length, Topology shape,
                             std::span<const MapFeature> features,
                             std::span<const MapEnzyme> enzymes,

@@ -22,6 +22,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -130,6 +131,17 @@ std::vector<MapEnzyme> ShownEnzymes(const std::vector<MapEnzyme>& cutters, int m
   return enzymes;
 }
 
+// The size a picture is laid out at: its view's, so that the view shows its text at its
+// own size; `fallback` before the view has been given one.
+QSize laidOutSize(const QWidget* view, QSize fallback) {
+  const QSize size = view->size();
+  if (size.width() < view->minimumWidth() || size.height() < view->minimumHeight())
+    return fallback;
+  return size;
+}
+const QSize kMapFallback(720, 640);
+const QSize kGelFallback(420, 560);
+
 }  // namespace
 
 // What the map's job makes: on a reread the features and cutters too.
@@ -180,6 +192,19 @@ PlasmidMapWindow::PlasmidMapWindow(ToolContext& context, QWidget* parent)
     if (next != Pending::None)
       startMap(next == Pending::Reread);
   });
+  m_relayout = new QTimer(this);
+  m_relayout->setSingleShot(true);
+  m_relayout->setInterval(120);
+  connect(m_relayout, &QTimer::timeout, this, [this] {
+    if (m_stale || !isVisible())
+      return;
+    if (!m_text.empty() && laidOutSize(m_mapView, kMapFallback) != m_mapSize)
+      redrawMap();
+    if (laidOutSize(m_gelView, kGelFallback) != m_gelSize)
+      redrawGel();
+  });
+  m_mapView->installEventFilter(this);
+  m_gelView->installEventFilter(this);
   loadEnzymes();
   widgets::NameControls(*this);
   connect(&context, &ToolContext::documentChanged, this, &PlasmidMapWindow::documentChanged);
@@ -643,6 +668,7 @@ void PlasmidMapWindow::startMap(bool reread) {
   const int maxCuts = m_doubleCutters->isChecked() ? 2 : 1;
   std::vector<std::string> only = splitNames(m_mapEnzymes->text());
   PlasmidMapOptions options = mapOptions(screenPalette());
+  m_mapSize = QSize(static_cast<int>(options.Width), static_cast<int>(options.Height));
   std::string name = mapName();
   if (name.empty())
     name = "sequence";
@@ -821,8 +847,9 @@ PlasmidMapOptions PlasmidMapWindow::mapOptions(const PicturePalette& palette) co
   options.Palette = palette;
   options.Measure = PictureTextWidth();
   options.FontFamily = "DejaVu Sans Mono, monospace";
-  options.Width = 1000;
-  options.Height = 800;
+  const QSize size = laidOutSize(m_mapView, kMapFallback);
+  options.Width = size.width();
+  options.Height = size.height();
   return options;
 }
 
@@ -929,11 +956,12 @@ Drawing PlasmidMapWindow::drawGel(const PicturePalette& palette) const {
       sizes.push_back(f.Length);
     lanes.push_back(DigestLane(lane.Label, sizes, ladder, settings));
   }
-  const double width = 70.0 + 90.0 * static_cast<double>(lanes.size());
-  return DrawGel(lanes, width, 480, palette, "DejaVu Sans Mono, monospace");
+  const QSize size = laidOutSize(m_gelView, kGelFallback);
+  return DrawGel(lanes, size.width(), size.height(), palette, "DejaVu Sans Mono, monospace");
 }
 
 void PlasmidMapWindow::redrawGel() {
+  m_gelSize = laidOutSize(m_gelView, kGelFallback);
   m_gel = drawGel(screenPalette());
   m_gelView->setDrawing(m_gel);
   QString status = QStringLiteral("%1 beside the ladder; %2% agarose, %3.")
@@ -1016,6 +1044,12 @@ void PlasmidMapWindow::changeEvent(QEvent* event) {
     redrawGel();
   }
   ToolWindow::changeEvent(event);
+}
+
+bool PlasmidMapWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && (watched == m_mapView || watched == m_gelView))
+    m_relayout->start();
+  return ToolWindow::eventFilter(watched, event);
 }
 
 }  // namespace strandly::restriction

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSize>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QShortcut;
 class QTabWidget;
+class QTimer;
 class QTreeWidget;
 
 namespace strandly::widgets {
@@ -70,6 +73,7 @@ class PlasmidMapWindow : public widgets::ToolWindow {
 
  protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -138,6 +142,11 @@ class PlasmidMapWindow : public widgets::ToolWindow {
   bool m_mapRereads = false;  // the running job reads the features
   Drawing m_map;
   Drawing m_gel;
+  // The pictures are laid out at their views' sizes, so that their text keeps its size on
+  // the screen; a view that changes size has its picture laid out again once it settles.
+  QSize m_mapSize;
+  QSize m_gelSize;
+  QTimer* m_relayout = nullptr;
 
   struct Lane {
     std::vector<std::string> Enzymes;

@@ -62,6 +62,65 @@ TEST(Gel, LanesMergeUnresolvedBandsAndDropWhatRunsOff) {
   EXPECT_LT(lane.Bands[0].Distance, lane.Bands[1].Distance);
 }
 
+// No text of a picture is smaller than this many pixels at the picture's own size.
+constexpr double kSmallestReadable = 9;
+
+TEST(Gel, LaneNamesStayWholeAndEveryTextReadable) {
+  // The longest ladder name and four digests, one of six enzymes, at the width the window
+  // and the command line give five lanes, a narrow window's, and a cramped one.
+  GelSettings settings;
+  const Ladder& lambda = StandardLadders()[2];
+  const std::vector<std::int64_t> fragments{9000, 4000, 2000, 1200, 500, 240};
+  std::vector<GelLane> lanes{LadderLane(lambda, settings)};
+  for (const char* name :
+       {"EcoRI", "HindIII", "EcoRV/HindIII", "BamHI/EcoRI/HindIII/PstI/SalI/XbaI"})
+    lanes.push_back(DigestLane(name, fragments, lambda, settings));
+  for (const double width : {70.0 + 90.0 * 5, 400.0, 250.0}) {
+    const Drawing d = DrawGel(lanes, width, 480, {});
+    EXPECT_GE(d.Width, width);
+    EXPECT_GE(d.Height, 480);
+    struct Span {
+      double Left, Right, Baseline;
+    };
+    std::vector<Span> spans;
+    std::vector<double> sizeBaselines;
+    for (const GelLane& lane : lanes) {
+      // The lane's lines, top to bottom, give back its name.
+      std::string joined;
+      for (const DrawItem& item : d.Items) {
+        if (item.Type != DrawItem::Kind::Text || item.Tip != lane.Label)
+          continue;
+        joined += (joined.empty() || joined.back() == '/' ? "" : " ") + item.Text;
+        const double w = FixedPitchWidth(item.Text, item.FontSize);
+        spans.push_back({item.Points[0].X - w / 2, item.Points[0].X + w / 2, item.Points[0].Y});
+      }
+      EXPECT_EQ(joined, lane.Label) << "width " << width;
+    }
+    for (const DrawItem& item : d.Items) {
+      if (item.Type != DrawItem::Kind::Text)
+        continue;
+      EXPECT_GE(item.FontSize, kSmallestReadable) << item.Text;
+      EXPECT_EQ(item.Text.find('~'), std::string::npos) << item.Text;
+      if (item.Tip.empty())
+        sizeBaselines.push_back(item.Points[0].Y);
+    }
+    EXPECT_EQ(sizeBaselines.size(), lambda.Sizes.size());
+    for (std::size_t a = 0; a < spans.size(); ++a) {
+      EXPECT_GE(spans[a].Left, 0) << "width " << width;
+      EXPECT_LE(spans[a].Right, d.Width) << "width " << width;
+      for (std::size_t b = a + 1; b < spans.size(); ++b) {
+        if (spans[a].Baseline == spans[b].Baseline) {
+          EXPECT_TRUE(spans[a].Right <= spans[b].Left || spans[b].Right <= spans[a].Left)
+              << "lane names overlap at width " << width;
+        }
+      }
+    }
+    // The ladder's sizes a line apart, even where its bands crowd (2,322 and 2,027).
+    for (std::size_t k = 1; k < sizeBaselines.size(); ++k)
+      EXPECT_GE(sizeBaselines[k] - sizeBaselines[k - 1], 11 - 1e-9);
+  }
+}
+
 TEST(Gel, TypedLadders) {
   const auto ladder = ParseLadder("10 kb, 500bp 3000;1.5kb");
   ASSERT_TRUE(ladder);

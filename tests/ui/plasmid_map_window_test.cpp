@@ -100,6 +100,19 @@ bool Mentions(const Drawing& drawing, const std::string& part) {
   return false;
 }
 
+// The smallest text of a picture as its view shows it: the view scales the picture to fit.
+double SmallestShownText(const QWidget* view, const Drawing& drawing) {
+  if (drawing.Width <= 0 || drawing.Height <= 0)
+    return 0;
+  const double scale = std::min(view->width() / drawing.Width, view->height() / drawing.Height);
+  double smallest = 1e9;
+  for (const DrawItem& item : drawing.Items) {
+    if (item.Type == DrawItem::Kind::Text)
+      smallest = std::min(smallest, item.FontSize * scale);
+  }
+  return smallest;
+}
+
 }  // namespace
 
 class PlasmidMapWindowTest : public QObject {
@@ -189,6 +202,45 @@ class PlasmidMapWindowTest : public QObject {
     const std::size_t before = m_window->mapDrawing().Items.size();
     m_window->findChild<QCheckBox*>("CBDoubleCutters")->setChecked(true);
     QVERIFY(m_window->mapDrawing().Items.size() > before);
+  }
+
+  // At the window's own size the map and the gel with four lanes show their text at 9 px
+  // or more (they are laid out at their views' sizes, not made large and scaled down), lane
+  // names whole; after the window is made smaller the pictures are laid out again.
+  void picturesAreReadableAtTheWindowsSize() {
+    OpenAndExtract(*m_context, STRANDLY_PPCP1);
+    m_window->showOrRaise();
+    auto* mapView = m_window->findChild<QWidget*>("MapView");
+    QTRY_VERIFY2(SmallestShownText(mapView, m_window->mapDrawing()) >= 9,
+                 qPrintable(QString::number(SmallestShownText(mapView, m_window->mapDrawing()))));
+    shoot(*m_window, "plasmid_map_ppcp1_default_size.png");
+    m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(1);
+    m_window->setLadderIndex(2);  // Lambda HindIII: the longest ladder name
+    QVERIFY(m_window->addLane({"HindIII"}));
+    QVERIFY(m_window->addLane({"EcoRV", "HindIII"}));
+    QVERIFY(m_window->addLane({"EcoRI"}));
+    QVERIFY(m_window->addLane({"BamHI", "PstI", "SalI"}));
+    auto* gelView = m_window->findChild<QWidget*>("GelView");
+    QTRY_VERIFY2(SmallestShownText(gelView, m_window->gelDrawing()) >= 9,
+                 qPrintable(QString::number(SmallestShownText(gelView, m_window->gelDrawing()))));
+    for (const DrawItem& item : m_window->gelDrawing().Items)
+      QVERIFY2(item.Text.find('~') == std::string::npos, item.Text.c_str());
+    QVERIFY(Mentions(m_window->gelDrawing(), "Lambda"));
+    QVERIFY(Mentions(m_window->gelDrawing(), "HindIII"));
+    shoot(*m_window, "digest_gel_four_lanes.png");
+    m_window->resize(1000, 680);
+    QTRY_COMPARE(m_window->gelDrawing().Height, double(gelView->height()));
+    QVERIFY(SmallestShownText(gelView, m_window->gelDrawing()) >= 9);
+    m_window->findChild<QTabWidget*>("MapTabs")->setCurrentIndex(0);
+    QTRY_COMPARE(m_window->mapDrawing().Height, double(mapView->height()));
+    QVERIFY(SmallestShownText(mapView, m_window->mapDrawing()) >= 9);
+    // pUC18 as a circle: its cloning site crowds a dozen cut sites into 60 bases.
+    OpenAndExtract(*m_context, STRANDLY_PUC18);
+    m_context->setTopology(Topology::Circular);
+    QVERIFY2(mapStatus().startsWith("Circular, " + bp(2686)), qPrintable(mapStatus()));
+    QVERIFY(SmallestShownText(mapView, m_window->mapDrawing()) >= 9);
+    QVERIFY(Mentions(m_window->mapDrawing(), "HindIII (2283)"));
+    shoot(*m_window, "plasmid_map_puc18_circular.png");
   }
 
   // The list shows each location as written: a site, a partial end, order() and a join
