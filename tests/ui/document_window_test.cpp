@@ -935,7 +935,8 @@ class DocumentWindowTest : public QObject {
     QVERIFY(find(opened, 2925, 3119) && find(opened, 6005, 6421));
     dna()->setSelection(2900, 300);  // bases 2,901..3,200
     action("MnuReverseComplement")->trigger();
-    const Location* turned = find(placed(), 2901 + 3200 - 3119, 2901 + 3200 - 2925);
+    const std::vector<Location> afterTurn = placed();
+    const Location* turned = find(afterTurn, 2901 + 3200 - 3119, 2901 + 3200 - 2925);
     QVERIFY(turned != nullptr && turned->parts[0].reverse);
     press(QKeySequence(Qt::CTRL | Qt::Key_Z));
     QVERIFY(placed() == opened);
